@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace orvanel {
+
+// Everything the program asks of or tells the user through a modal box or dialog.
+// The window uses the real boxes; tests put a recorder in their place.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // "情報" box with the information icon and an OK button.
+    virtual void showInformation(const QString &text) = 0;
+    // The general error report: error icon, the application's title as caption.
+    virtual void showError(const QString &message) = 0;
+    // A plain message dialog with an OK button ("ComPort Open Error").
+    virtual void showPlain(const QString &text) = 0;
+    // "情報" question with Yes (default) and No; anything but Yes is No.
+    virtual bool askYesNo(const QString &text) = 0;
+    // File dialogs opened in the given folder with a filter of the form
+    // "name (*.ext)|*.ext|..."; an empty result means the user cancelled.
+    virtual QString chooseOpenFile(const QString &folder, const QString &filter) = 0;
+    virtual QString chooseSaveFile(const QString &folder, const QString &filter) = 0;
+};
+
+} // namespace orvanel

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/MonitorGrid.h"
+#include "comments/CommentTable.h"
+#include "monitor/MonitorCycle.h"
+#include "remote/ConnectionControl.h"
+#include "remote/LineDetector.h"
+#include "remote/PortMap.h"
+#include "remote/RemotePort.h"
+
+#include <QFont>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace orvanel {
+
+class Dialogs;
+class PlcAccess;
+
+// The main window. Its controls hold much of the program's state (head device, last
+// change, selected relay, file name, scales); the handlers wire them to the rules.
+class TForm4 : public QWidget, public MonitorView, public ConnectionView {
+    Q_OBJECT
+public:
+    TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void Timer1Timer();
+    void Button2Click();
+    void Button3Click();
+    void Edit1Change();
+    void Edit7Change();
+    void Edit8Change();
+    void SpeedButton1Click(QObject *sender);
+    void SpeedButton3Click(QObject *sender);
+    void SpeedButton7Click(QObject *sender);
+    void SpeedButton8Click(QObject *sender);
+    void StringGrid1Click();
+    void StringGrid1DrawCell(QPainter &painter, int column, int row, const QRect &rect);
+
+    QString GetDeviceComment(const QString &devStr) const;
+
+    MonitorState &monitorState() { return monitor_.state(); }
+    CommentTable &commentTable() { return StringGrid2Cells; }
+
+    // MonitorView
+    QString headText() const override;
+    void showLastChange(const QString &relay, Edge edge) override;
+    void showLastChangeComment(const QString &comment) override;
+    void clearLastChange() override;
+    void setMonitorCell(int column, int row, const QString &text) override;
+    void setRowLabel(int row, const QString &text) override;
+    void toggleHeartbeat() override;
+
+    // ConnectionView
+    QString portListText() const override;
+    std::int32_t selectedModelCode() const override;
+    void setPortListEnabled(bool enabled) override;
+    void setModelListEnabled(bool enabled) override;
+    void setMonitorTimerEnabled(bool enabled) override;
+    void setLineDetectorEnabled(bool enabled) override;
+
+    double GB_SgTextScale = 2.0;
+    double GB_SgWidthScale = 1.0;
+
+    // Controls and components, under their designer names.
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QWidget *TabSheet2;
+    QCheckBox *CheckBox1;
+    QCheckBox *CheckBox2;
+    QComboBox *ComboBox1;
+    QComboBox *ComboBox2;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QPushButton *Button3;
+    QPushButton *Button4;
+    QPushButton *Button5;
+    QPushButton *Button6;
+    QLineEdit *Edit1;
+    QLineEdit *Edit2;
+    QLineEdit *Edit3;
+    QLineEdit *Edit4;
+    QLineEdit *Edit5;
+    QLineEdit *Edit6;
+    QLineEdit *Edit7;
+    QLineEdit *Edit8;
+    QToolButton *SpeedButton1;
+    QToolButton *SpeedButton2;
+    QToolButton *SpeedButton3;
+    QToolButton *SpeedButton4;
+    QToolButton *SpeedButton5;
+    QToolButton *SpeedButton6;
+    QToolButton *SpeedButton7;
+    QToolButton *SpeedButton8;
+    MonitorGrid *StringGrid1;
+    QTableView *StringGrid2;
+    CommentTable StringGrid2Cells;
+    QTimer *Timer1;
+    RemotePort ApdComPort1;
+    LineDetector ApdDataPacket1;
+    PlcAccess &DBCommManager1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildIoTab();
+    void buildCommentTab();
+    void wireHandlers();
+    template <class Handler> void guarded(Handler &&handler);
+    const QFont &monitorFont();
+    void selectRelay(RelayNumber relay);
+    void applyCommentColumnWidth();
+
+    Dialogs &dialogs_;
+    QString settingsPath_;
+    PortMap ports_;
+    MonitorCycle monitor_;
+    ConnectionControl connection_;
+    QFont monitorFont_;
+    int monitorFontHeight_ = 0;
+    bool shown_ = false;
+};
+
+} // namespace orvanel

@@ -1,0 +1,27 @@
+#include "app/ErrorReport.h"
+#include "app/IniFile.h"
+#include "app/QtDialogs.h"
+#include "app/SettingsPath.h"
+#include "app/TForm4.h"
+#include "plc/PlcLink.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanel"));
+
+    orvanel::QtDialogs dialogs;
+    std::unique_ptr<orvanel::PlcAccess> plc;
+    orvanel::runGuarded(dialogs, [&] {
+        plc = orvanel::createPlcAccess(orvanel::IniFile(orvanel::settingsFilePath()));
+    });
+    if (!plc)
+        return 1;
+
+    orvanel::TForm4 form(*plc, dialogs, orvanel::settingsFilePath());
+    dialogs.setWindow(&form);
+    form.show();
+    return application.exec();
+}

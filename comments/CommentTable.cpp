@@ -1,0 +1,117 @@
+#include "comments/CommentTable.h"
+
+#include "monitor/RelayNumbers.h"
+
+#include <algorithm>
+
+namespace orvanel {
+
+CommentTable::CommentTable(QObject *parent) : QAbstractTableModel(parent) {}
+
+void CommentTable::setRowCount(int rows)
+{
+    rows = std::max(rows, 1);
+    if (rows == rowCount_)
+        return;
+    if (rows > rowCount_) {
+        beginInsertRows({}, rowCount_ - 1, rows - 2);
+        rowCount_ = rows;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows - 1, rowCount_ - 2);
+        rowCount_ = rows;
+        endRemoveRows();
+    }
+    invalidateIndex();
+}
+
+QString CommentTable::cell(int column, int row) const
+{
+    if (column < 0 || column >= kColumns || row < 0 || std::size_t(row) >= cells_.size())
+        return {};
+    return cells_[row][column];
+}
+
+void CommentTable::setCell(int column, int row, const QString &text)
+{
+    if (column < 0 || column >= kColumns || row < 0)
+        return;
+    if (std::size_t(row) >= cells_.size()) {
+        if (text.isEmpty())
+            return;
+        cells_.resize(std::size_t(row) + 1);
+    }
+    QString &stored = cells_[row][column];
+    if (stored == text)
+        return;
+    stored = text;
+    if (column == 0)
+        invalidateIndex();
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    else if (row < rowCount_)
+        emit dataChanged(index(row - 1, column), index(row - 1, column));
+}
+
+QString CommentTable::GetDeviceComment(const QString &devStr) const
+{
+    if (!indexValid_)
+        buildIndex();
+    const auto found = firstRowOfDevice_.constFind(integerOr(devStr, 0));
+    return found == firstRowOfDevice_.cend() ? QString() : cell(1, *found);
+}
+
+void CommentTable::buildIndex() const
+{
+    firstRowOfDevice_.clear();
+    const int lastRow = std::min<int>(rowCount_, int(cells_.size()));
+    for (int row = 1; row < lastRow; ++row) {
+        const QString &device = cells_[row][0];
+        if (!device.isEmpty())
+        {
+            const std::int32_t value = integerOr(device, 0);
+            if (!firstRowOfDevice_.contains(value))
+                firstRowOfDevice_.insert(value, row);
+        }
+    }
+    indexValid_ = true;
+}
+
+int CommentTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rowCount_ - 1;
+}
+
+int CommentTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant CommentTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return cell(index.column(), index.row() + 1);
+}
+
+bool CommentTable::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setCell(index.column(), index.row() + 1, value.toString());
+    return true;
+}
+
+QVariant CommentTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return cell(section, 0);
+}
+
+Qt::ItemFlags CommentTable::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+} // namespace orvanel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "monitor/RelayNumbers.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace orvanel {
+
+class CommentTable;
+class PlcAccess;
+
+// The monitor state, zero at start and reset only by a head change.
+struct MonitorState {
+    std::array<std::uint16_t, kWindowChannels> GB_ReadWords{};
+    std::array<std::uint16_t, kWindowChannels> GB_SentWords{};
+    std::array<std::uint8_t, kWindowRelays> GB_Bits{};
+    std::array<std::uint8_t, kWindowRelays> GB_PrevBits{};
+};
+
+enum class Edge { On, Off };
+
+// What the cycle reads from and writes to the window.
+class MonitorView {
+public:
+    virtual ~MonitorView() = default;
+    virtual QString headText() const = 0;                                 // Edit1
+    virtual void showLastChange(const QString &relay, Edge edge) = 0;     // Edit2, Edit3
+    virtual void showLastChangeComment(const QString &comment) = 0;       // Edit6
+    virtual void clearLastChange() = 0;                                   // Edit2, Edit3
+    virtual void setMonitorCell(int column, int row, const QString &text) = 0;
+    virtual void setRowLabel(int row, const QString &text) = 0;
+    virtual void toggleHeartbeat() = 0;                                   // Label2
+};
+
+class MonitorCycle {
+public:
+    MonitorCycle(PlcAccess &plc, const CommentTable &comments);
+
+    // One cycle while the link is active: read the ten channel words, find the edges,
+    // write the grid and the last change, toggle the heartbeat. Returns whether an edge
+    // was found; does nothing when the link is not active. A failing read throws and
+    // leaves the words read so far stored and the relay states untouched.
+    bool run(MonitorView &view);
+
+    // A new head device: row labels, monitor state reset, last change cleared.
+    void headChanged(MonitorView &view);
+
+    MonitorState &state() { return state_; }
+    const MonitorState &state() const { return state_; }
+
+private:
+    void readWords(RelayNumber head);
+    void expandBits();
+    bool writeRelays(MonitorView &view, RelayNumber head);
+
+    PlcAccess &plc_;
+    const CommentTable &comments_;
+    MonitorState state_;
+};
+
+} // namespace orvanel

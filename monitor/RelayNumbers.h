@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace orvanel {
+
+// The integer value of a text: leading blanks, an optional sign, then decimal digits or
+// a hexadecimal number introduced by "$", "x" or "0x"; the whole text must convert and
+// fit a signed 32-bit integer (hexadecimal up to FFFFFFFF, read as two's complement).
+std::optional<std::int32_t> parseInteger(QStringView text);
+// The same with a value for texts that do not convert.
+std::int32_t integerOr(QStringView text, std::int32_t fallback);
+
+// A relay number: channel * 100 + bit. Texts that are not integers read as 0. Numbers are
+// 64-bit so that a head device of any 32-bit value plus its window never overflows.
+using RelayNumber = std::int64_t;
+
+inline constexpr RelayNumber kHeadDeviceMax = 59000;
+inline constexpr RelayNumber kChannelMax = 599;
+inline constexpr int kWindowChannels = 10;
+inline constexpr int kBitsPerChannel = 16;
+inline constexpr int kWindowRelays = kWindowChannels * kBitsPerChannel;
+
+// "%.4d": at least four digits, zero padded.
+QString relayText(RelayNumber relay);
+RelayNumber readRelayNumber(QStringView text);
+// Decimal without leading zeros, as the relay inversion names a relay to the PLC.
+QString plainRelayText(RelayNumber relay);
+
+RelayNumber windowRelay(RelayNumber head, int index);
+RelayNumber cellRelay(RelayNumber head, int column, int row);
+
+struct GridCell {
+    int column;
+    int row;
+    bool operator==(const GridCell &) const = default;
+};
+// The data cell (columns 1-16, rows 1-10) that shows the relay, if any.
+std::optional<GridCell> cellOfRelay(RelayNumber relay, RelayNumber head);
+
+enum class Step { Small, Large };
+
+RelayNumber headUp(RelayNumber head, Step step);   // +1000 or +10000, at most 59000
+RelayNumber headDown(RelayNumber head, Step step); // -1000 or -10000, at least 0
+// Selected relay: Large steps one channel, Small one bit.
+RelayNumber selectedUp(RelayNumber selected, Step step);
+RelayNumber selectedDown(RelayNumber selected, Step step);
+
+} // namespace orvanel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "plc/PlcAccess.h"
+
+#include <QHash>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvanel {
+
+// A PLC held in memory: every relay number keeps the value last written to it (0 at
+// start). With the demo on, a few relays of the first channels follow a slow pattern
+// that a newcomer can watch: a running light over relays 0000 to 0007 (one step a
+// second) and relay 0100 blinking (one second on, one off). Those relays are driven by
+// the "PLC program": writes to them do not stick.
+class SimulatedPlc : public PlcAccess {
+public:
+    using Clock = std::function<std::int64_t()>; // milliseconds
+
+    enum class ConnectOutcome { Links, StaysInactive, Throws };
+
+    explicit SimulatedPlc(bool demo = false, Clock clock = {});
+
+    void setPeer(const QString &peer) override;
+    void setPLC(std::int32_t modelCode) override;
+    void Connect() override;
+    bool Active() const override { return active_; }
+    void Disconnect() override;
+    std::int32_t ReadDevice(int device, const QString &strNo) override;
+    void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override;
+
+    // Direct access for tests and the demo, bypassing the link.
+    void setRelay(std::int64_t relay, std::int32_t value);
+    std::int32_t relay(std::int64_t relay) const;
+    void setWord(std::int64_t firstRelay, std::uint32_t word);
+    // A relay that the PLC program holds at a value: writes to it do not stick.
+    void force(std::int64_t relay, std::int32_t value);
+
+    // Failures on request.
+    void setConnectOutcome(ConnectOutcome outcome) { connectOutcome_ = outcome; }
+    // The n-th read from now (1 = the next one) throws; 0 cancels.
+    void failReadNumber(int n) { failingRead_ = n; }
+    // The link drops: Active becomes false and every call throws until Connect.
+    void dropLink() { active_ = false; }
+
+    const QString &peer() const { return peer_; }
+    std::int32_t modelCode() const { return modelCode_; }
+    int readCount() const { return readCount_; }
+    int writeCount() const { return writeCount_; }
+
+private:
+    std::int64_t relayNumber(const QString &strNo) const;
+    void requireLink() const;
+    std::int32_t currentValue(std::int64_t relay) const;
+    std::optional<std::int32_t> demoValue(std::int64_t relay) const;
+
+    bool demo_;
+    Clock clock_;
+    bool active_ = false;
+    QString peer_;
+    std::int32_t modelCode_ = 0;
+    ConnectOutcome connectOutcome_ = ConnectOutcome::Links;
+    int failingRead_ = 0;
+    int readCount_ = 0;
+    int writeCount_ = 0;
+    QHash<std::int64_t, std::int32_t> values_;
+    QHash<std::int64_t, std::int32_t> forced_;
+};
+
+} // namespace orvanel

@@ -1,0 +1,55 @@
+#include "remote/RemotePort.h"
+
+#include "app/Errors.h"
+
+namespace orvanel {
+
+RemotePort::RemotePort(QObject *parent) : QObject(parent)
+{
+    connect(&port_, &QSerialPort::errorOccurred, this, &RemotePort::handleError);
+    connect(&port_, &QSerialPort::readyRead, this, [this] { emit bytesReceived(port_.readAll()); });
+}
+
+void RemotePort::open(const QString &devicePath)
+{
+    if (port_.isOpen())
+        port_.close();
+    port_.setPortName(devicePath);
+    port_.setBaudRate(QSerialPort::Baud9600);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (devicePath.isEmpty() || !port_.open(QIODevice::ReadWrite))
+        throw ComPortError(QStringLiteral("%1 を開けません: %2")
+                               .arg(devicePath.isEmpty() ? QStringLiteral("(未設定)") : devicePath,
+                                    port_.errorString()));
+    port_.setDataTerminalReady(true);
+    port_.setRequestToSend(true);
+}
+
+void RemotePort::close()
+{
+    if (port_.isOpen())
+        port_.close();
+}
+
+void RemotePort::putString(const QByteArray &bytes)
+{
+    if (port_.isOpen())
+        port_.write(bytes);
+}
+
+void RemotePort::handleError(QSerialPort::SerialPortError error)
+{
+    // A vanished device reports a read error over and over without closing the port:
+    // that is the link closing, not something to retry.
+    const bool fatal = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError || error == QSerialPort::PermissionError;
+    if (!fatal || !port_.isOpen())
+        return;
+    port_.close();
+    emit closedByFailure();
+}
+
+} // namespace orvanel

@@ -1,0 +1,98 @@
+#include "monitor/RelayNumbers.h"
+
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+TEST(RelayText, PadsToFourDigitsAndPrintsWiderNumbersInFull)
+{
+    EXPECT_EQ(relayText(0), "0000");
+    EXPECT_EQ(relayText(7), "0007");
+    EXPECT_EQ(relayText(1203), "1203");
+    EXPECT_EQ(relayText(12345), "12345");
+    EXPECT_EQ(relayText(-5), "-0005");
+    EXPECT_EQ(plainRelayText(500), "500");
+    EXPECT_EQ(plainRelayText(0), "0");
+}
+
+struct IntegerCase {
+    const char16_t *text;
+    std::optional<std::int32_t> value;
+};
+
+class IntegerConversion : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerConversion, ReadsLikeTheLookupDoes)
+{
+    EXPECT_EQ(parseInteger(QString::fromUtf16(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, IntegerConversion,
+                         ::testing::Values(IntegerCase{u"0500", 500}, IntegerCase{u"  500", 500},
+                                           IntegerCase{u"500 ", std::nullopt}, IntegerCase{u"-12", -12},
+                                           IntegerCase{u"+12", 12}, IntegerCase{u"$1F", 31},
+                                           IntegerCase{u"x1f", 31}, IntegerCase{u"0x10", 16},
+                                           IntegerCase{u"-$10", -16}, IntegerCase{u"$FFFFFFFF", -1},
+                                           IntegerCase{u"$100000000", std::nullopt},
+                                           IntegerCase{u"2147483647", 2147483647},
+                                           IntegerCase{u"2147483648", std::nullopt},
+                                           IntegerCase{u"-2147483648", INT32_MIN},
+                                           IntegerCase{u"", std::nullopt}, IntegerCase{u"-", std::nullopt},
+                                           IntegerCase{u"0x", std::nullopt}, IntegerCase{u"Edit2", std::nullopt},
+                                           IntegerCase{u"12a", std::nullopt}, IntegerCase{u"\t5", std::nullopt}));
+
+TEST(RelayNumbers, UnreadableTextsCountAsZero)
+{
+    EXPECT_EQ(readRelayNumber(u"Edit2"), 0);
+    EXPECT_EQ(readRelayNumber(u""), 0);
+    EXPECT_EQ(readRelayNumber(u"1000"), 1000);
+}
+
+struct StepCase {
+    RelayNumber (*rule)(RelayNumber, Step);
+    RelayNumber from;
+    Step step;
+    RelayNumber to;
+};
+
+class StepRules : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepRules, ClampAndCarryAsTheButtonsDo)
+{
+    const StepCase &c = GetParam();
+    EXPECT_EQ(c.rule(c.from, c.step), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Head, StepRules,
+    ::testing::Values(StepCase{headUp, 59000, Step::Small, 59000}, StepCase{headUp, 59000, Step::Large, 59000},
+                      StepCase{headUp, 58500, Step::Small, 59000}, StepCase{headUp, 50000, Step::Large, 59000},
+                      StepCase{headUp, 1050, Step::Small, 2050}, StepCase{headDown, 0, Step::Small, 0},
+                      StepCase{headDown, 500, Step::Small, 0}, StepCase{headDown, 12000, Step::Large, 2000}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Selected, StepRules,
+    ::testing::Values(StepCase{selectedUp, 15, Step::Small, 100}, StepCase{selectedUp, 500, Step::Small, 501},
+                      StepCase{selectedUp, 59915, Step::Small, 59915},
+                      StepCase{selectedUp, 59900, Step::Large, 59900},
+                      StepCase{selectedUp, 59815, Step::Large, 59915},
+                      StepCase{selectedUp, 520, Step::Small, 600}, StepCase{selectedDown, 0, Step::Small, 0},
+                      StepCase{selectedDown, 100, Step::Small, 15}, StepCase{selectedDown, 500, Step::Small, 415},
+                      StepCase{selectedDown, 5, Step::Large, 5}, StepCase{selectedDown, 105, Step::Large, 5},
+                      StepCase{selectedDown, 520, Step::Small, 519}));
+
+TEST(GridMapping, CellsAndRelaysCorrespond)
+{
+    EXPECT_EQ(cellRelay(1000, 5, 3), 1204);
+    EXPECT_EQ(windowRelay(0, 159), 915);
+    EXPECT_EQ(windowRelay(1000, 17), 1101);
+    EXPECT_EQ(cellOfRelay(915, 0), (GridCell{16, 10}));
+    EXPECT_EQ(cellOfRelay(3, 0), (GridCell{4, 1}));
+    EXPECT_EQ(cellOfRelay(16, 0), std::nullopt);
+    EXPECT_EQ(cellOfRelay(915, 1000), std::nullopt);
+    EXPECT_EQ(cellOfRelay(1000, 0), std::nullopt);
+}
+
+} // namespace
+} // namespace orvanel

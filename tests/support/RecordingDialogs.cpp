@@ -1,0 +1,30 @@
+#include "support/RecordingDialogs.h"
+
+namespace orvanel::test {
+
+bool RecordingDialogs::askYesNo(const QString &text)
+{
+    questions << text;
+    if (answers.empty())
+        return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+QString RecordingDialogs::chooseOpenFile(const QString &folder, const QString &)
+{
+    fileDialogFolders << folder;
+    if (chosenFiles.empty())
+        return {};
+    QString file = chosenFiles.front();
+    chosenFiles.pop_front();
+    return file;
+}
+
+QString RecordingDialogs::chooseSaveFile(const QString &folder, const QString &filter)
+{
+    return chooseOpenFile(folder, filter);
+}
+
+} // namespace orvanel::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+namespace orvanel::test {
+
+// Records every box instead of showing it; questions and file dialogs take the answers
+// queued beforehand (No and cancel when none is queued).
+class RecordingDialogs : public Dialogs {
+public:
+    void showInformation(const QString &text) override { information << text; }
+    void showError(const QString &message) override { errors << message; }
+    void showPlain(const QString &text) override { plain << text; }
+    bool askYesNo(const QString &text) override;
+    QString chooseOpenFile(const QString &folder, const QString &filter) override;
+    QString chooseSaveFile(const QString &folder, const QString &filter) override;
+
+    bool nothingShown() const { return information.isEmpty() && errors.isEmpty() && plain.isEmpty(); }
+
+    QStringList information;
+    QStringList errors;
+    QStringList plain;
+    QStringList questions;
+    QStringList fileDialogFolders;
+    std::deque<bool> answers;
+    std::deque<QString> chosenFiles;
+};
+
+} // namespace orvanel::test
