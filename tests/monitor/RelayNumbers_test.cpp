@@ -21,6 +21,8 @@ struct IntegerCase {
     std::optional<std::int32_t> value;
 };
 
+void PrintTo(const IntegerCase &c, std::ostream *out) { *out << QString::fromUtf16(c.text).toStdString(); }
+
 class IntegerConversion : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerConversion, ReadsLikeTheLookupDoes)
@@ -55,6 +57,8 @@ struct StepCase {
     Step step;
     RelayNumber to;
 };
+
+void PrintTo(const StepCase &c, std::ostream *out) { *out << c.from << " -> " << c.to; }
 
 class StepRules : public ::testing::TestWithParam<StepCase> {};
 

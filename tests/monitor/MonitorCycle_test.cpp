@@ -1,0 +1,220 @@
+#include "monitor/MonitorCycle.h"
+
+#include "app/Errors.h"
+#include "comments/CommentTable.h"
+#include "plc/SimulatedPlc.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace orvanel {
+namespace {
+
+// The window as the cycle sees it, with the rule that an unchanged text is not written.
+struct FakeView : MonitorView {
+    QString head = QStringLiteral("0000");
+    QString lastRelay = QStringLiteral("Edit2");
+    QString lastEdge = QStringLiteral("Edit2");
+    std::optional<Edge> colour;
+    QString comment;
+    std::map<std::pair<int, int>, QString> cells;
+    std::map<int, QString> rowLabels;
+    int heartbeats = 0;
+    QStringList commentsLookedUp;
+
+    QString headText() const override { return head; }
+    void showLastChange(const QString &relay, Edge edge) override
+    {
+        lastRelay = relay;
+        lastEdge = edge == Edge::On ? QStringLiteral("ON") : QStringLiteral("OFF");
+        colour = edge;
+    }
+    void showLastChangeComment(const QString &text) override
+    {
+        comment = text;
+        commentsLookedUp << text;
+    }
+    void clearLastChange() override
+    {
+        lastRelay.clear();
+        lastEdge.clear();
+    }
+    void setMonitorCell(int column, int row, const QString &text) override { cells[{column, row}] = text; }
+    void setRowLabel(int row, const QString &text) override { rowLabels[row] = text; }
+    void toggleHeartbeat() override { ++heartbeats; }
+
+    QString cell(int column, int row) const
+    {
+        const auto found = cells.find({column, row});
+        return found == cells.end() ? QString() : found->second;
+    }
+};
+
+class MonitorCycleTest : public ::testing::Test {
+protected:
+    MonitorCycleTest()
+    {
+        plc.Connect();
+        comments.setRowCount(4);
+        comments.setCell(0, 1, QStringLiteral("0003"));
+        comments.setCell(1, 1, QStringLiteral("搬送モーター"));
+        comments.setCell(0, 2, QStringLiteral("912"));
+        comments.setCell(1, 2, QStringLiteral("非常停止"));
+    }
+
+    SimulatedPlc plc;
+    CommentTable comments;
+    MonitorCycle cycle{plc, comments};
+    FakeView view;
+};
+
+TEST_F(MonitorCycleTest, InactiveLinkReadsAndChangesNothing)
+{
+    plc.Disconnect();
+    plc.setRelay(3, 1);
+    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(plc.readCount(), 0);
+    EXPECT_EQ(view.heartbeats, 0);
+    EXPECT_TRUE(view.cells.empty());
+    EXPECT_EQ(view.lastRelay, "Edit2");
+}
+
+TEST_F(MonitorCycleTest, QuietRelaysWriteEmptyCellsAndBeatTheHeart)
+{
+    EXPECT_FALSE(cycle.run(view));
+    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(plc.readCount(), 20);
+    EXPECT_EQ(view.cells.size(), 160U);
+    EXPECT_EQ(view.heartbeats, 2);
+    EXPECT_EQ(view.lastRelay, "Edit2");
+}
+
+TEST_F(MonitorCycleTest, RisingEdgeShowsAtOnceAndReachesTheGridOneCycleLater)
+{
+    cycle.run(view);
+    plc.setRelay(3, 1);
+    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(view.lastRelay, "0003");
+    EXPECT_EQ(view.lastEdge, "ON");
+    EXPECT_EQ(view.colour, Edge::On);
+    EXPECT_EQ(view.comment, "搬送モーター");
+    EXPECT_EQ(view.cell(4, 1), "");
+    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(view.cell(4, 1), "0003");
+}
+
+TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndEveryEdgeLooksUpItsComment)
+{
+    plc.setRelay(5, 1);
+    plc.setRelay(912, 1);
+    cycle.run(view);
+    cycle.run(view);
+    view.commentsLookedUp.clear();
+    plc.setRelay(5, 0);
+    plc.setRelay(912, 0);
+    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(view.lastRelay, "0912");
+    EXPECT_EQ(view.lastEdge, "OFF");
+    EXPECT_EQ(view.colour, Edge::Off);
+    EXPECT_EQ(view.commentsLookedUp, (QStringList{QString(), QStringLiteral("非常停止")}));
+    EXPECT_EQ(view.cell(6, 1), "0005") << "a falling edge keeps the number one more cycle";
+    cycle.run(view);
+    EXPECT_EQ(view.cell(6, 1), "");
+}
+
+TEST_F(MonitorCycleTest, OneCyclePulseNeverReachesTheGrid)
+{
+    cycle.run(view);
+    plc.setRelay(7, 1);
+    cycle.run(view);
+    plc.setRelay(7, 0);
+    cycle.run(view);
+    EXPECT_EQ(view.cell(8, 1), "");
+    EXPECT_EQ(view.lastEdge, "OFF");
+}
+
+TEST_F(MonitorCycleTest, WordsAreUnsignedAndHighBitsDropped)
+{
+    view.head = QStringLiteral("1000");
+    plc.setRelay(1215, 1);
+    cycle.run(view);
+    EXPECT_EQ(cycle.state().GB_ReadWords[2], 0x8000);
+    EXPECT_EQ(cycle.state().GB_Bits[2 * 16 + 15], 1);
+    EXPECT_EQ(view.lastRelay, "1215");
+}
+
+class WideWordPlc : public SimulatedPlc {
+public:
+    std::int32_t ReadDevice(int device, const QString &strNo) override
+    {
+        SimulatedPlc::ReadDevice(device, strNo);
+        return strNo == u"0000" ? 65537 : 0;
+    }
+};
+
+TEST(MonitorCycleWords, Word65537KeepsOnlyItsLow16Bits)
+{
+    WideWordPlc plc;
+    plc.Connect();
+    CommentTable comments;
+    MonitorCycle cycle(plc, comments);
+    FakeView view;
+    cycle.run(view);
+    EXPECT_EQ(cycle.state().GB_ReadWords[0], 1);
+    EXPECT_EQ(std::count(cycle.state().GB_Bits.begin(), cycle.state().GB_Bits.end(), 1), 1);
+    EXPECT_EQ(view.lastRelay, "0000");
+}
+
+TEST_F(MonitorCycleTest, FailingFifthReadKeepsEarlierWordsAndOldStates)
+{
+    plc.setWord(0, 0x0001);
+    cycle.run(view);
+    const auto cellsBefore = view.cells;
+    plc.setWord(0, 0x0003);
+    plc.setWord(400, 0x0010);
+    plc.setWord(500, 0x0010);
+    plc.failReadNumber(5);
+    EXPECT_THROW(cycle.run(view), PlcError);
+    const MonitorState &state = cycle.state();
+    EXPECT_EQ(state.GB_ReadWords[0], 0x0003) << "words read before the failure are stored";
+    EXPECT_EQ(state.GB_ReadWords[4], 0) << "the failing slot keeps its old word";
+    EXPECT_EQ(state.GB_ReadWords[5], 0);
+    EXPECT_EQ(state.GB_Bits[1], 0);
+    EXPECT_EQ(state.GB_PrevBits[0], 1);
+    EXPECT_EQ(view.cells, cellsBefore);
+    EXPECT_EQ(view.heartbeats, 1);
+}
+
+TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdges)
+{
+    plc.setRelay(5, 1);
+    plc.setRelay(1005, 1);
+    cycle.run(view);
+    cycle.run(view);
+    cycle.state().GB_SentWords[0] = 0x1234;
+    view.head = QStringLiteral("1000");
+    cycle.headChanged(view);
+    EXPECT_EQ(view.rowLabels[1], "1000");
+    EXPECT_EQ(view.rowLabels[10], "1900");
+    EXPECT_EQ(view.lastRelay, "");
+    EXPECT_EQ(view.lastEdge, "");
+    const MonitorState zero{};
+    EXPECT_EQ(cycle.state().GB_ReadWords, zero.GB_ReadWords);
+    EXPECT_EQ(cycle.state().GB_SentWords, zero.GB_SentWords);
+    EXPECT_EQ(cycle.state().GB_PrevBits, zero.GB_PrevBits);
+
+    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(view.lastRelay, "1005");
+    EXPECT_EQ(view.cell(6, 1), "0005") << "the cell keeps the old window's text for one cycle";
+}
+
+TEST_F(MonitorCycleTest, HeadTextThatIsNotANumberWatchesFromRelayZero)
+{
+    view.head = QStringLiteral("ABC");
+    plc.setRelay(3, 1);
+    cycle.run(view);
+    EXPECT_EQ(view.lastRelay, "0003");
+}
+
+} // namespace
+} // namespace orvanel
