@@ -43,6 +43,8 @@ void setTextIfChanged(QLineEdit *edit, const QString &text)
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
+    if (widget->palette().color(QPalette::Text) == colour)
+        return;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, colour);
     palette.setColor(QPalette::WindowText, colour);

@@ -1,0 +1,89 @@
+// One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
+// comment table; target: under 1 ms per cycle.
+#include "app/TForm4.h"
+#include "comments/CommentTable.h"
+#include "monitor/MonitorCycle.h"
+#include "plc/SimulatedPlc.h"
+#include "support/NullDialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace orvanel {
+namespace {
+
+void fillComments(CommentTable &table, int rows)
+{
+    table.setRowCount(rows + 1);
+    for (int row = 1; row <= rows; ++row) {
+        table.setCell(0, row, relayText(RelayNumber(row - 1) / 16 * 100 + (row - 1) % 16));
+        table.setCell(1, row, QStringLiteral("コメント %1").arg(row));
+    }
+}
+
+void flipAllRelays(SimulatedPlc &plc, bool on)
+{
+    for (int slot = 0; slot < kWindowChannels; ++slot)
+        plc.setWord(slot * 100, on ? 0xFFFF : 0);
+}
+
+struct NullView : MonitorView {
+    QString headText() const override { return QStringLiteral("0000"); }
+    void showLastChange(const QString &, Edge) override {}
+    void showLastChangeComment(const QString &comment) override { benchmark::DoNotOptimize(comment); }
+    void clearLastChange() override {}
+    void setMonitorCell(int, int, const QString &) override {}
+    void setRowLabel(int, const QString &) override {}
+    void toggleHeartbeat() override {}
+};
+
+void BM_CycleAllEdges(benchmark::State &state)
+{
+    SimulatedPlc plc;
+    plc.Connect();
+    CommentTable comments;
+    fillComments(comments, int(state.range(0)));
+    MonitorCycle cycle(plc, comments);
+    NullView view;
+    bool on = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        flipAllRelays(plc, on = !on);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cycle.run(view));
+    }
+}
+BENCHMARK(BM_CycleAllEdges)->Arg(10'000)->Arg(160)->Unit(benchmark::kMicrosecond);
+
+// The same through the real window: edit boxes, grid cells and their repaint requests.
+void BM_WindowCycleAllEdges(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SimulatedPlc plc;
+    NullDialogs dialogs;
+    TForm4 form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
+    fillComments(form.StringGrid2Cells, 10'000);
+    plc.Connect();
+    bool on = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        flipAllRelays(plc, on = !on);
+        state.ResumeTiming();
+        form.Timer1Timer();
+    }
+}
+BENCHMARK(BM_WindowCycleAllEdges)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace orvanel
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
