@@ -3,6 +3,7 @@
 #include "app/QtDialogs.h"
 #include "app/SettingsPath.h"
 #include "app/TForm4.h"
+#include "app/TerminationSignals.h"
 #include "plc/PlcLink.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 
     orvanel::TForm4 form(*plc, dialogs, orvanel::settingsFilePath());
     dialogs.setWindow(&form);
+    orvanel::closeOnTerminationSignals(&form);
     form.show();
     return application.exec();
 }
