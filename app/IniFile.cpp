@@ -17,8 +17,14 @@ namespace {
 constexpr qint64 kCopyChunk = 1024 * 1024;
 constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool isBlank(QChar c) { return c.unicode() < 0x80 && isBlank(char(c.unicode())); }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isBlank(QChar c)
+{
+    return c.unicode() < 0x80 && isBlank(char(c.unicode()));
+}
 
 template <class View> View trimBlanks(View text)
 {
@@ -34,7 +40,10 @@ QString decodeLine(QByteArrayView bytes)
     return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : fromAnsi(bytes);
 }
 
-bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // One line of the file as offsets: its content, then its line end (CR LF, LF or none).
 struct Line {
@@ -50,9 +59,9 @@ Line lineAt(QByteArrayView data, qsizetype begin)
 {
     const qsizetype newline = data.indexOf('\n', begin);
     if (newline < 0)
-        return {begin, data.size(), data.size()};
+        return { begin, data.size(), data.size() };
     const bool crlf = newline > begin && data[newline - 1] == '\r';
-    return {begin, crlf ? newline - 1 : newline, newline + 1};
+    return { begin, crlf ? newline - 1 : newline, newline + 1 };
 }
 
 QString sectionName(QStringView header)
@@ -167,7 +176,10 @@ QByteArray lookupPart(QFile &file)
 
 } // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path)
+    : path_(std::move(path))
+{
+}
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
 {

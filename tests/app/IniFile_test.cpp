@@ -1,13 +1,12 @@
 #include "app/AnsiCodePage.h"
 #include "app/Errors.h"
 #include "app/IniFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace orvanel {
 namespace {
@@ -36,29 +35,6 @@ QString writeFailure(IniFile &ini, const QString &value = QStringLiteral("1"))
     return {};
 }
 
-// Files larger than this limit cannot be written by this process, as on a full disk;
-// works for root too, whom file permissions do not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 class IniFileTest : public ::testing::Test {
 protected:
     QString path(const QString &name = QStringLiteral("orvanel.ini")) const { return dir_.filePath(name); }
@@ -72,7 +48,10 @@ protected:
 };
 
 // A literal with the NUL bytes it holds.
-template <std::size_t N> QByteArray bytes(const char (&literal)[N]) { return QByteArray(literal, N - 1); }
+template <std::size_t N> QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
 
 struct ReadCase {
     const char *name;
@@ -82,42 +61,44 @@ struct ReadCase {
     const char *expected; // nullptr: the fallback
 };
 
-class IniFileRead : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+class IniFileRead : public IniFileTest, public ::testing::WithParamInterface<ReadCase> { };
 
 TEST_P(IniFileRead, FindsTheValueOrGivesTheFallback)
 {
     const ReadCase &c = GetParam();
     const IniFile ini = iniWith(c.file);
-    const QString value = ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
-                                         QStringLiteral("<fallback>"));
+    const QString value = ini.readString(
+        QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<fallback>"));
     EXPECT_EQ(value, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<fallback>"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IniFileRead,
-    ::testing::Values(
-        ReadCase{"plain", "[COM]\nPortIndex=3\n", "COM", "PortIndex", "3"},
-        ReadCase{"namesIgnoreCase", "[grid]\ntextscale=1.5\n", "GRID", "TextScale", "1.5"},
-        ReadCase{"blanksTrimmed", "  [ Grid ]  \r\n\t TextScale  =  2,5 \t\r\n", "Grid", "TextScale", "2,5"},
-        ReadCase{"emptyValue", "[Comment]\nFileName=\n", "Comment", "FileName", ""},
-        ReadCase{"valueKeepsEquals", "[PLC]\nLink=a=b\n", "PLC", "Link", "a=b"},
-        ReadCase{"missingSection", "[COM]\nPortIndex=3\n", "ORVANEL", "PortIndex", nullptr},
-        ReadCase{"missingKey", "[COM]\nPortIndex=3\n", "COM", "PLCIndex", nullptr},
-        ReadCase{"keyOfAnotherSection", "[COM]\n[ORVANEL]\nPortIndex=3\n", "COM", "PortIndex", nullptr},
-        ReadCase{"keyBeforeAnySection", "PortIndex=3\n[COM]\n", "COM", "PortIndex", nullptr},
-        ReadCase{"firstOfDuplicateKeys", "[COM]\nPortIndex=1\nportindex=2\n", "COM", "PortIndex", "1"},
-        ReadCase{"firstOfDuplicateSections", "[COM]\nPortIndex=1\n[COM]\nPortIndex=2\n", "COM", "PortIndex", "1"},
-        ReadCase{"laterSectionOfSameName", "[COM]\nX=1\n[Grid]\n[com]\nPortIndex=2\n", "COM", "PortIndex", "2"},
-        ReadCase{"sectionWithoutClosingBracket", "[COM\nPortIndex=4\n", "COM", "PortIndex", "4"},
-        ReadCase{"keyWithoutEquals", "[COM]\nPortIndex\nPortIndex=5\n", "COM", "PortIndex", "5"},
-        ReadCase{"commentedKey", "[COM]\n;PortIndex=1\n# PortIndex=2\nPortIndex=6\n", "COM", "PortIndex", "6"},
-        ReadCase{"lastLineWithoutLineEnd", "[COM]\nPortIndex=7", "COM", "PortIndex", "7"},
-        ReadCase{"byteOrderMark", "\xEF\xBB\xBF[COM]\r\nPortIndex=8\r\n", "COM", "PortIndex", "8"},
-        ReadCase{"binaryJunk", bytes("\x00\xFF[\x81\n=\n[CO\x00M]\nPortIndex=9\n\xFE\xFF"), "COM", "PortIndex",
-                 nullptr},
-        ReadCase{"junkAroundTheSection", bytes("\x00\xFF\x81]\n[COM]\x00\nPortIndex=9\n\xFE\xFF"), "COM",
-                 "PortIndex", "9"},
-        ReadCase{"empty", "", "COM", "PortIndex", nullptr}),
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileRead,
+    ::testing::Values(ReadCase { "plain", "[COM]\nPortIndex=3\n", "COM", "PortIndex", "3" },
+        ReadCase { "namesIgnoreCase", "[grid]\ntextscale=1.5\n", "GRID", "TextScale", "1.5" },
+        ReadCase {
+            "blanksTrimmed", "  [ Grid ]  \r\n\t TextScale  =  2,5 \t\r\n", "Grid", "TextScale", "2,5" },
+        ReadCase { "emptyValue", "[Comment]\nFileName=\n", "Comment", "FileName", "" },
+        ReadCase { "valueKeepsEquals", "[PLC]\nLink=a=b\n", "PLC", "Link", "a=b" },
+        ReadCase { "missingSection", "[COM]\nPortIndex=3\n", "ORVANEL", "PortIndex", nullptr },
+        ReadCase { "missingKey", "[COM]\nPortIndex=3\n", "COM", "PLCIndex", nullptr },
+        ReadCase { "keyOfAnotherSection", "[COM]\n[ORVANEL]\nPortIndex=3\n", "COM", "PortIndex", nullptr },
+        ReadCase { "keyBeforeAnySection", "PortIndex=3\n[COM]\n", "COM", "PortIndex", nullptr },
+        ReadCase { "firstOfDuplicateKeys", "[COM]\nPortIndex=1\nportindex=2\n", "COM", "PortIndex", "1" },
+        ReadCase {
+            "firstOfDuplicateSections", "[COM]\nPortIndex=1\n[COM]\nPortIndex=2\n", "COM", "PortIndex", "1" },
+        ReadCase {
+            "laterSectionOfSameName", "[COM]\nX=1\n[Grid]\n[com]\nPortIndex=2\n", "COM", "PortIndex", "2" },
+        ReadCase { "sectionWithoutClosingBracket", "[COM\nPortIndex=4\n", "COM", "PortIndex", "4" },
+        ReadCase { "keyWithoutEquals", "[COM]\nPortIndex\nPortIndex=5\n", "COM", "PortIndex", "5" },
+        ReadCase {
+            "commentedKey", "[COM]\n;PortIndex=1\n# PortIndex=2\nPortIndex=6\n", "COM", "PortIndex", "6" },
+        ReadCase { "lastLineWithoutLineEnd", "[COM]\nPortIndex=7", "COM", "PortIndex", "7" },
+        ReadCase { "byteOrderMark", "\xEF\xBB\xBF[COM]\r\nPortIndex=8\r\n", "COM", "PortIndex", "8" },
+        ReadCase { "binaryJunk", bytes("\x00\xFF[\x81\n=\n[CO\x00M]\nPortIndex=9\n\xFE\xFF"), "COM",
+            "PortIndex", nullptr },
+        ReadCase { "junkAroundTheSection", bytes("\x00\xFF\x81]\n[COM]\x00\nPortIndex=9\n\xFE\xFF"), "COM",
+            "PortIndex", "9" },
+        ReadCase { "empty", "", "COM", "PortIndex", nullptr }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, MissingFileReadsAsTheFallback)
@@ -130,7 +111,8 @@ TEST_F(IniFileTest, MissingFileReadsAsTheFallback)
 TEST_F(IniFileTest, IntegersThatAreNotNumbersReadAsZero)
 {
     const IniFile ini = iniWith("[N]\nletters=abc\nnegative=-1\nhex=$10\nempty=\nhuge=99999999999\n");
-    const auto read = [&](const char *key) { return ini.readInteger(QStringLiteral("N"), QString::fromUtf8(key), 42); };
+    const auto read
+        = [&](const char *key) { return ini.readInteger(QStringLiteral("N"), QString::fromUtf8(key), 42); };
     EXPECT_EQ(read("letters"), 0);
     EXPECT_EQ(read("negative"), -1);
     EXPECT_EQ(read("hex"), 16);
@@ -172,25 +154,26 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherLineOfAHandEditedFile)
     ini.writeString(QStringLiteral("Grid"), QStringLiteral("WidthScale"), QStringLiteral("1.25"));
     ini.writeString(QStringLiteral("PLC"), QStringLiteral("Model"), QStringLiteral("7"));
     ini.writeString(QStringLiteral("Comment"), QStringLiteral("FileName"), QStringLiteral("/tmp/a.csv"));
-    EXPECT_EQ(readBytes(path()), "; Orvanel settings\r\n"
-                                 "\r\n"
-                                 "[com]\r\n"
-                                 "  portindex =  11\r\n"
-                                 "\r\n"
-                                 "[Ports]\n"
-                                 "COM1=/dev/ttyUSB0\n"
-                                 "COM2 = /dev/ttyS0\n"
-                                 "; keys of the grid follow\n"
-                                 "[GRID]\r\n"
-                                 "WidthScale=1.25\r\n"
-                                 "TextScale=3\r\n"
-                                 "; the text scale is new\r\n"
-                                 "\r\n"
-                                 "[PLC]\r\n"
-                                 "Link=simulator\r\n"
-                                 "Model=7\r\n"
-                                 "[Comment]\r\n"
-                                 "FileName=/tmp/a.csv\r\n");
+    EXPECT_EQ(readBytes(path()),
+        "; Orvanel settings\r\n"
+        "\r\n"
+        "[com]\r\n"
+        "  portindex =  11\r\n"
+        "\r\n"
+        "[Ports]\n"
+        "COM1=/dev/ttyUSB0\n"
+        "COM2 = /dev/ttyS0\n"
+        "; keys of the grid follow\n"
+        "[GRID]\r\n"
+        "WidthScale=1.25\r\n"
+        "TextScale=3\r\n"
+        "; the text scale is new\r\n"
+        "\r\n"
+        "[PLC]\r\n"
+        "Link=simulator\r\n"
+        "Model=7\r\n"
+        "[Comment]\r\n"
+        "FileName=/tmp/a.csv\r\n");
 }
 
 TEST_F(IniFileTest, WritingReplacesOnlyTheKeyThatReadingSees)
@@ -215,10 +198,11 @@ TEST_F(IniFileTest, AddsALineEndBeforeWhatItAppendsToALastLineWithoutOne)
 TEST_F(IniFileTest, AValueCannotAddLinesOfItsOwn)
 {
     IniFile ini = iniWith("[Comment]\nFileName=a\n[PLC]\nLink=simulator\n");
-    ini.writeString(QStringLiteral("Comment"), QStringLiteral("FileName"),
-                    QStringLiteral("x\r\n[PLC]\nLink=other"));
+    ini.writeString(
+        QStringLiteral("Comment"), QStringLiteral("FileName"), QStringLiteral("x\r\n[PLC]\nLink=other"));
     EXPECT_EQ(ini.readString(QStringLiteral("PLC"), QStringLiteral("Link"), {}), "simulator");
-    EXPECT_EQ(ini.readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), "x  [PLC] Link=other");
+    EXPECT_EQ(
+        ini.readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), "x  [PLC] Link=other");
 }
 
 // An earlier version wrote the file in code page 932; "ソ" and "表" carry a "\" byte.
@@ -236,7 +220,8 @@ TEST_F(IniFileTest, ReadsAndKeepsCodePage932LinesOfEarlierVersions)
 
     const QString newName = QStringLiteral("/home/技術/ソフト表.csv");
     ini.writeString(QStringLiteral("Comment"), QStringLiteral("FileName"), newName);
-    EXPECT_EQ(readBytes(path()), "[COM]\r\nPortIndex=2\r\n[Comment]\r\nFileName=" + newName.toUtf8() + "\r\n" + comment);
+    EXPECT_EQ(readBytes(path()),
+        "[COM]\r\nPortIndex=2\r\n[Comment]\r\nFileName=" + newName.toUtf8() + "\r\n" + comment);
     EXPECT_EQ(ini.readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), newName);
 }
 
@@ -245,7 +230,8 @@ TEST_F(IniFileTest, JapanesePathsAndValuesReadBackUnchanged)
     IniFile ini(dir_.filePath(QStringLiteral("設定フォルダ/オルヴァネル.ini")));
     const QString fileName = QStringLiteral("/home/技術部/デバイスコメント ソフト表.csv");
     ini.writeString(QStringLiteral("Comment"), QStringLiteral("FileName"), fileName);
-    EXPECT_EQ(IniFile(ini.path()).readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), fileName);
+    EXPECT_EQ(
+        IniFile(ini.path()).readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), fileName);
     EXPECT_EQ(readBytes(ini.path()), "[Comment]\nFileName=" + fileName.toUtf8() + "\n");
 }
 
@@ -269,12 +255,12 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileAsItWas)
     const QByteArray old = "; hand-made\n[Grid]\nTextScale=2\n";
     IniFile ini = iniWith(old);
     {
-        const FileSizeLimit fullDisk(rlim_t(old.size()));
+        const test::FileSizeLimit fullDisk(rlim_t(old.size()));
         EXPECT_EQ(writeFailure(ini, QStringLiteral("12345")), path() + QStringLiteral(" に書き込めません"));
     }
     EXPECT_EQ(readBytes(path()), old);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{QStringLiteral("orvanel.ini")});
+        QStringList { QStringLiteral("orvanel.ini") });
 }
 
 // 50 MB of binary junk behind the settings: lookups see the first part only, and a
