@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace orvanel {
 
-// The settings file: the executable's own path with ".ini" in place of its extension.
+// Where the settings file lives: the executable's path with ".ini" in place of its
+// extension (same folder, same base name) while the executable's folder can be written;
+// otherwise the same file name in the folder "orvanel" of the user's configuration
+// folder, since the file is rewritten through a temporary file beside it.
+QString settingsFilePath(const QString &executablePath, const QString &userConfigFolder,
+    const std::function<bool(const QString &folder)> &canWriteFolder);
+
+// The rule above for this program, formed afresh from the executable's full path.
 QString settingsFilePath();
 
 } // namespace orvanel

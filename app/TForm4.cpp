@@ -5,6 +5,8 @@
 #include "app/GridPainter.h"
 #include "app/IniFile.h"
 #include "app/Scales.h"
+#include "app/SettingsControls.h"
+#include "app/TextControls.h"
 #include "app/UiFonts.h"
 #include "plc/PlcAccess.h"
 #include "remote/ModelList.h"
@@ -32,14 +34,6 @@ constexpr int kTimerIntervalMs = 250;
 const QColor kLime{0, 255, 0};
 const QColor kHeartbeatGreen{0, 128, 0};
 const QColor kSilver{192, 192, 192};
-
-// A control's text is state: writing the text it already holds does nothing, so no
-// change handler runs.
-void setTextIfChanged(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -106,6 +100,12 @@ QComboBox *makeList(QWidget *page, QRect place)
     list->setGeometry(place);
     list->setFont(uiFont(13));
     return list;
+}
+
+SettingsControls settingsControlsOf(TForm4 &form)
+{
+    return SettingsControls({form.ComboBox2, form.ComboBox1, form.Edit5, form.Edit7, form.Edit8,
+                             form.GB_SgTextScale, form.GB_SgWidthScale});
 }
 
 } // namespace
@@ -271,6 +271,9 @@ void TForm4::FormCreate()
     applyCommentColumnWidth();
     StringGrid2Cells.setCell(0, 0, QStringLiteral(" デバイス"));
     StringGrid2Cells.setCell(1, 0, QStringLiteral(" コメント"));
+
+    SettingsControls settings = settingsControlsOf(*this);
+    Settings(settingsPath_).read(settings);
 }
 
 void TForm4::showEvent(QShowEvent *event)
@@ -287,6 +290,7 @@ void TForm4::FormShow() {}
 void TForm4::FormDestroy()
 {
     connection_.shutdown();
+    Settings(settingsPath_).write(settingsControlsOf(*this));
 }
 
 void TForm4::Timer1Timer()
