@@ -21,6 +21,8 @@ struct RuleCase {
     InversionOutcome outcome;
 };
 
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << "value " << c.value << (c.forced ? " forced" : ""); }
+
 class InversionRule : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(InversionRule, ReadsWritesTheDistanceFromOneAndReadsBack)

@@ -65,6 +65,8 @@ struct LineCase {
     QString shown; // Label5
 };
 
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+
 class CommandMatching : public RemoteCommands, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(CommandMatching, StripsBothEndsAndMatchesCaseSensitively)

@@ -31,8 +31,9 @@ public:
 
 // The real main window on a recording PLC and recording dialogs. Its settings file names
 // the serial ports outright, so that no test ever probes the machine's own devices.
-struct FormUnderTest {
-    explicit FormUnderTest(const QString &portsSection = QStringLiteral("COM1=/nonexistent/orvanel-port\n"))
+template <class DialogsType = RecordingDialogs>
+struct BasicFormUnderTest {
+    explicit BasicFormUnderTest(const QString &portsSection = QStringLiteral("COM1=/nonexistent/orvanel-port\n"))
     {
         const QString settings = dir.filePath(QStringLiteral("orvanel.ini"));
         QFile file(settings);
@@ -44,8 +45,10 @@ struct FormUnderTest {
 
     QTemporaryDir dir;
     RecordingPlc plc;
-    RecordingDialogs dialogs;
+    DialogsType dialogs;
     std::unique_ptr<TForm4> form;
 };
+
+using FormUnderTest = BasicFormUnderTest<>;
 
 } // namespace orvanel::test
