@@ -225,6 +225,18 @@ TEST_F(RemoteUnitOnTheLine, TwoLinesInOneWriteAndOneLineByteByByte)
     EXPECT_EQ(remote.exchange("\n"), "ON\r\n");
 }
 
+// OPEN on an open port opens it again and re-arms the detector: a half line from before
+// is gone, the line after it is answered.
+TEST_F(RemoteUnitOnTheLine, OpenAgainDropsAHalfLineAndListensOn)
+{
+    ASSERT_TRUE(remote.send("CP"));
+    EXPECT_EQ(remote.receiveFor(100), "");
+    form().Button2Click();
+    ASSERT_TRUE(form().ApdComPort1.isOpen());
+    EXPECT_EQ(remote.exchange("U\r\n"), "??\r\n");
+    EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
+}
+
 TEST_F(RemoteUnitOnTheLine, WriteWithTheLinkDownSendsNoReplyAndTheNextLineIsAnswered)
 {
     under.plc.dropLink();
