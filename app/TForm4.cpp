@@ -8,6 +8,7 @@
 #include "app/SettingsControls.h"
 #include "app/TextControls.h"
 #include "app/UiFonts.h"
+#include "monitor/Inversion.h"
 #include "plc/PlcAccess.h"
 #include "remote/ModelList.h"
 
@@ -116,7 +117,8 @@ TForm4::TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *
       dialogs_(dialogs),
       settingsPath_(std::move(settingsPath)),
       monitor_(plc, StringGrid2Cells),
-      connection_(plc, ApdComPort1, ports_, dialogs)
+      connection_(plc, ApdComPort1, ports_, dialogs),
+      remote_(plc, monitor_.state())
 {
     setWindowTitle(QStringLiteral("Orvanel Ver. 2019.03.13"));
     setFont(uiFont(12));
@@ -219,6 +221,7 @@ void TForm4::buildCommentTab()
 void TForm4::wireHandlers()
 {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
@@ -237,6 +240,8 @@ void TForm4::wireHandlers()
         guarded([&] { StringGrid1DrawCell(painter, column, row, rect); });
     });
     connect(&ApdComPort1, &RemotePort::bytesReceived, &ApdDataPacket1, &LineDetector::feed);
+    connect(&ApdDataPacket1, &LineDetector::lineReceived, this,
+            [this](const QByteArray &line) { guarded([&] { ApdDataPacket1StringPacket(line); }); });
     connect(&ApdComPort1, &RemotePort::closedByFailure, this, [this] { setPortListEnabled(true); });
 }
 
@@ -299,6 +304,14 @@ void TForm4::Timer1Timer()
     runInformationGuarded(dialogs_, [this] {
         monitor_.run(*this);
         Timer1->start();
+    });
+}
+
+void TForm4::Button1Click()
+{
+    runInformationGuarded(dialogs_, [this] {
+        if (const auto outcome = invertSelectedRelay(DBCommManager1, Edit4->text()))
+            setTextColour(Edit4, inversionColour(*outcome));
     });
 }
 
@@ -379,6 +392,8 @@ const QFont &TForm4::monitorFont()
     return monitorFont_;
 }
 
+void TForm4::ApdDataPacket1StringPacket(const QByteArray &line) { remote_.handleLine(*this, line); }
+
 QString TForm4::GetDeviceComment(const QString &devStr) const
 {
     return StringGrid2Cells.GetDeviceComment(devStr);
@@ -435,5 +450,21 @@ void TForm4::setMonitorTimerEnabled(bool enabled)
 }
 
 void TForm4::setLineDetectorEnabled(bool enabled) { ApdDataPacket1.setEnabled(enabled); }
+
+QString TForm4::modelListText() const { return ComboBox1->currentText(); }
+
+void TForm4::setHeadText(const QString &text) { setTextIfChanged(Edit1, text); }
+
+QString TForm4::lastChangeText() const { return Edit2->text(); }
+
+void TForm4::showCommandLine(const QString &text)
+{
+    Label5->setText(text);
+    Label5->adjustSize();
+}
+
+QString TForm4::deviceComment(const QString &devStr) const { return GetDeviceComment(devStr); }
+
+void TForm4::sendReply(const QByteArray &bytes) { ApdComPort1.putString(bytes); }
 
 } // namespace orvanel

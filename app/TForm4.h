@@ -7,6 +7,7 @@
 #include "remote/LineDetector.h"
 #include "remote/PortMap.h"
 #include "remote/RemotePort.h"
+#include "remote/RemoteProtocol.h"
 
 #include <QFont>
 #include <QWidget>
@@ -28,7 +29,7 @@ class PlcAccess;
 
 // The main window. Its controls hold much of the program's state (head device, last
 // change, selected relay, file name, scales); the handlers wire them to the rules.
-class TForm4 : public QWidget, public MonitorView, public ConnectionView {
+class TForm4 : public QWidget, public MonitorView, public ConnectionView, public RemoteView {
     Q_OBJECT
 public:
     TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *parent = nullptr);
@@ -39,6 +40,7 @@ public:
     void FormShow();
     void FormDestroy();
     void Timer1Timer();
+    void Button1Click();
     void Button2Click();
     void Button3Click();
     void Edit1Change();
@@ -50,13 +52,14 @@ public:
     void SpeedButton8Click(QObject *sender);
     void StringGrid1Click();
     void StringGrid1DrawCell(QPainter &painter, int column, int row, const QRect &rect);
+    void ApdDataPacket1StringPacket(const QByteArray &line);
 
     QString GetDeviceComment(const QString &devStr) const;
 
     MonitorState &monitorState() { return monitor_.state(); }
     CommentTable &commentTable() { return StringGrid2Cells; }
 
-    // MonitorView
+    // MonitorView and RemoteView
     QString headText() const override;
     void showLastChange(const QString &relay, Edge edge) override;
     void showLastChangeComment(const QString &comment) override;
@@ -72,6 +75,14 @@ public:
     void setModelListEnabled(bool enabled) override;
     void setMonitorTimerEnabled(bool enabled) override;
     void setLineDetectorEnabled(bool enabled) override;
+
+    // RemoteView
+    QString modelListText() const override;
+    void setHeadText(const QString &text) override;
+    QString lastChangeText() const override;
+    void showCommandLine(const QString &text) override;
+    QString deviceComment(const QString &devStr) const override;
+    void sendReply(const QByteArray &bytes) override;
 
     double GB_SgTextScale = 2.0;
     double GB_SgWidthScale = 1.0;
@@ -136,6 +147,7 @@ private:
     PortMap ports_;
     MonitorCycle monitor_;
     ConnectionControl connection_;
+    RemoteProtocol remote_;
     QFont monitorFont_;
     int monitorFontHeight_ = 0;
     bool shown_ = false;

@@ -1,11 +1,27 @@
 #include "remote/LineDetector.h"
 
+#include <utility>
+
 namespace orvanel {
 
-LineDetector::LineDetector(QObject *parent) : QObject(parent)
+namespace {
+
+// The index just past the first CR LF at or after from; afterCr tells whether the byte
+// before from was a CR. -1 when the bytes hold no line end.
+qsizetype lineEnd(const QByteArray &bytes, qsizetype from, bool afterCr)
+{
+    if (afterCr && from < bytes.size() && bytes[from] == '\n')
+        return from + 1;
+    const qsizetype crlf = bytes.indexOf("\r\n", from);
+    return crlf < 0 ? -1 : crlf + 2;
+}
+
+} // namespace
+
+LineDetector::LineDetector(int timeoutMs, QObject *parent) : QObject(parent)
 {
     timeout_.setSingleShot(true);
-    timeout_.setInterval(kTimeoutMs);
+    timeout_.setInterval(timeoutMs);
     connect(&timeout_, &QTimer::timeout, this, [this] {
         discard();
         arm();
@@ -14,8 +30,10 @@ LineDetector::LineDetector(QObject *parent) : QObject(parent)
 
 void LineDetector::setEnabled(bool enabled)
 {
+    ++generation_;
     enabled_ = enabled;
-    buffer_.clear();
+    discard();
+    held_.clear();
     if (enabled)
         arm();
     else
@@ -26,35 +44,69 @@ void LineDetector::feed(const QByteArray &bytes)
 {
     if (!enabled_)
         return;
-    buffer_.append(bytes);
-    if (!delivering_)
-        deliverLines();
+    if (delivering_) {
+        hold(bytes);
+        return;
+    }
+    delivering_ = true;
+    for (QByteArray chunk = bytes; !chunk.isEmpty() && enabled_; chunk = std::exchange(held_, {}))
+        collect(chunk);
+    delivering_ = false;
 }
 
-void LineDetector::deliverLines()
+void LineDetector::collect(const QByteArray &chunk)
 {
-    delivering_ = true;
-    for (qsizetype end = buffer_.indexOf("\r\n"); end >= 0 && enabled_; end = buffer_.indexOf("\r\n")) {
-        const QByteArray line = buffer_.left(end + 2);
-        buffer_.remove(0, end + 2);
-        timeout_.stop();
-        emit lineReceived(line);
-        if (enabled_)
-            arm();
-    }
-    // A line past the bound can never be delivered whole: drop what came so far, but keep
-    // a final CR so that a CR LF split across reads still ends the next line.
-    if (buffer_.size() > kMaxLineBytes) {
-        const bool endsWithCr = buffer_.endsWith('\r');
+    qsizetype pos = 0;
+    while (pos < chunk.size()) {
+        const bool afterCr = skipping_ ? skippedCr_ : line_.endsWith('\r');
+        const qsizetype end = lineEnd(chunk, pos, afterCr);
+        if (end < 0) {
+            const qsizetype rest = chunk.size() - pos;
+            if (!skipping_ && line_.size() + rest < kMaxLineBytes) {
+                line_.append(chunk.constData() + pos, rest);
+                return;
+            }
+            // No line of this length can be delivered: skip to its end.
+            line_.clear();
+            skipping_ = true;
+            skippedCr_ = chunk.endsWith('\r');
+            return;
+        }
+        QByteArray line;
+        if (!skipping_ && line_.size() + (end - pos) <= kMaxLineBytes)
+            line = std::exchange(line_, {}).append(chunk.constData() + pos, end - pos);
         discard();
-        if (endsWithCr)
-            buffer_.append('\r');
+        pos = end;
+        if (!deliver(line))
+            return;
     }
-    delivering_ = false;
+}
+
+// False when the handler switched the detector off or on: the rest of the bytes in hand
+// then belong to no line.
+bool LineDetector::deliver(const QByteArray &line)
+{
+    const quint64 generation = generation_;
+    timeout_.stop();
+    emit lineReceived(line);
+    if (generation != generation_)
+        return false;
+    arm();
+    return true;
+}
+
+void LineDetector::hold(const QByteArray &bytes)
+{
+    held_.append(bytes.left(kInputBufferBytes - held_.size()));
 }
 
 void LineDetector::arm() { timeout_.start(); }
 
-void LineDetector::discard() { buffer_.clear(); }
+void LineDetector::discard()
+{
+    line_.clear();
+    skipping_ = false;
+    skippedCr_ = false;
+}
 
 } // namespace orvanel

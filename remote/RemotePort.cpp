@@ -7,7 +7,8 @@ namespace orvanel {
 RemotePort::RemotePort(QObject *parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::errorOccurred, this, &RemotePort::handleError);
-    connect(&port_, &QSerialPort::readyRead, this, [this] { emit bytesReceived(port_.readAll()); });
+    connect(&port_, &QSerialPort::readyRead, this, &RemotePort::forwardReceivedBytes);
+    port_.setReadBufferSize(kBufferBytes);
 }
 
 void RemotePort::open(const QString &devicePath)
@@ -36,8 +37,16 @@ void RemotePort::close()
 
 void RemotePort::putString(const QByteArray &bytes)
 {
-    if (port_.isOpen())
+    if (port_.isOpen() && port_.bytesToWrite() < kBufferBytes)
         port_.write(bytes);
+}
+
+void RemotePort::forwardReceivedBytes()
+{
+    // The port does not signal again while a receiver is still busy (a handler with a
+    // modal box open), so what arrived meanwhile is passed on once it returns.
+    while (port_.isOpen() && port_.bytesAvailable() > 0)
+        emit bytesReceived(port_.readAll());
 }
 
 void RemotePort::handleError(QSerialPort::SerialPortError error)

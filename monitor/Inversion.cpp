@@ -1,0 +1,59 @@
+#include "monitor/Inversion.h"
+
+#include "monitor/RelayNumbers.h"
+#include "plc/PlcAccess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace orvanel {
+
+namespace {
+
+// |value - 1| without overflow: the lowest value wraps to the highest, as 32-bit
+// arithmetic would give it.
+std::int32_t oppositeValue(std::int32_t value)
+{
+    const std::int64_t opposite = std::llabs(std::int64_t(value) - 1);
+    return std::int32_t(std::min<std::int64_t>(opposite, std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+InversionResult invertRelay(PlcAccess &plc, const QString &relay)
+{
+    const std::int32_t before = plc.ReadDevice(RelayDevice, relay);
+    plc.WriteDevice(RelayDevice, relay, oppositeValue(before));
+    const std::int32_t after = plc.ReadDevice(RelayDevice, relay);
+    return {before, after};
+}
+
+InversionOutcome inversionOutcome(const InversionResult &result)
+{
+    if (result.after == result.before)
+        return InversionOutcome::Unchanged;
+    return result.after == 1 ? InversionOutcome::NowOn : InversionOutcome::NowOff;
+}
+
+QColor inversionColour(InversionOutcome outcome)
+{
+    switch (outcome) {
+    case InversionOutcome::Unchanged:
+        return {255, 255, 0};
+    case InversionOutcome::NowOn:
+        return {255, 0, 0};
+    case InversionOutcome::NowOff:
+        break;
+    }
+    return {0, 255, 0};
+}
+
+std::optional<InversionOutcome> invertSelectedRelay(PlcAccess &plc, QStringView selectedText)
+{
+    if (!plc.Active())
+        return std::nullopt;
+    return inversionOutcome(invertRelay(plc, plainRelayText(readRelayNumber(selectedText))));
+}
+
+} // namespace orvanel

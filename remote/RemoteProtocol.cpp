@@ -1,0 +1,76 @@
+#include "remote/RemoteProtocol.h"
+
+#include "app/AnsiCodePage.h"
+#include "monitor/Inversion.h"
+#include "monitor/MonitorCycle.h"
+
+namespace orvanel {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+void reply(RemoteView &view, const QString &text) { view.sendReply(toAnsi(text)); }
+
+void appendWords(QString &text, const std::array<std::uint16_t, kWindowChannels> &words)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    for (const std::uint16_t word : words)
+        for (int shift = 12; shift >= 0; shift -= 4)
+            text.append(QChar(kDigits[(word >> shift) & 0xF]));
+}
+
+} // namespace
+
+QString commandLineOf(QStringView decoded)
+{
+    qsizetype first = 0;
+    qsizetype last = decoded.size();
+    while (first < last && decoded[first].unicode() <= u' ')
+        ++first;
+    while (last > first && decoded[last - 1].unicode() <= u' ')
+        --last;
+    return decoded.sliced(first, last - first).toString();
+}
+
+RemoteProtocol::RemoteProtocol(PlcAccess &plc, MonitorState &state) : plc_(plc), state_(state) {}
+
+void RemoteProtocol::handleLine(RemoteView &view, const QByteArray &line)
+{
+    const QString command = commandLineOf(fromAnsi(line));
+    view.showCommandLine(command);
+    if (command == u"CPU") {
+        reply(view, view.modelListText() + kLineEnd);
+    } else if (command == u"RD") {
+        reply(view, wordsReply(view));
+        state_.GB_SentWords = state_.GB_ReadWords;
+    } else if (command.startsWith(u"WR ")) {
+        const InversionResult result = invertRelay(plc_, command.sliced(3));
+        reply(view, result.after == 1 ? QStringLiteral("ON\r\n") : QStringLiteral("OFF\r\n"));
+    } else if (command.startsWith(u"CF ")) {
+        view.setHeadText(command.sliced(3));
+        reply(view, QStringLiteral("OK\r\n"));
+    } else {
+        reply(view, QStringLiteral("??\r\n"));
+    }
+}
+
+QString RemoteProtocol::wordsReply(const RemoteView &view) const
+{
+    const QString head = view.headText();
+    const QString lastChange = view.lastChangeText();
+    const QString comment = lastChange.isEmpty() ? QString() : view.deviceComment(lastChange);
+    QString text;
+    text.reserve(2 * kWindowChannels * 4 + head.size() + comment.size() + 4);
+    appendWords(text, state_.GB_ReadWords);
+    appendWords(text, state_.GB_SentWords);
+    text += u' ';
+    text += head;
+    if (!comment.isEmpty()) {
+        text += u' ';
+        text += comment;
+    }
+    return text + kLineEnd;
+}
+
+} // namespace orvanel

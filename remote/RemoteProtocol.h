@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace orvanel {
+
+class PlcAccess;
+struct MonitorState;
+
+// What the remote commands read from and set in the window.
+class RemoteView {
+public:
+    virtual ~RemoteView() = default;
+    virtual QString modelListText() const = 0;             // ComboBox1's current text
+    virtual QString headText() const = 0;                  // Edit1
+    // Edit1; a text equal to the shown one changes nothing and fires no change handler.
+    virtual void setHeadText(const QString &text) = 0;
+    virtual QString lastChangeText() const = 0;            // Edit2
+    virtual void showCommandLine(const QString &text) = 0; // Label5
+    virtual QString deviceComment(const QString &devStr) const = 0;
+    virtual void sendReply(const QByteArray &bytes) = 0;   // the serial port
+};
+
+// A received line decoded and stripped at both ends of every character up to the space
+// (blanks and control characters); what lies inside stays.
+QString commandLineOf(QStringView decoded);
+
+// The remote commands, one reply line each:
+//   "CPU"     the model list's current text
+//   "RD"      the current and the last reported monitor words, the head device and the
+//             last change's comment; the current words then count as reported
+//   "WR " N   inverts relay N (taken as sent) and answers "ON" or "OFF"
+//   "CF " H   makes H the head device and answers "OK"
+//   else      "??"
+// Text on the wire is code page 932 both ways. A failing PLC call in "WR" throws: no
+// reply is sent.
+class RemoteProtocol {
+public:
+    RemoteProtocol(PlcAccess &plc, MonitorState &state);
+
+    void handleLine(RemoteView &view, const QByteArray &line);
+
+private:
+    QString wordsReply(const RemoteView &view) const;
+
+    PlcAccess &plc_;
+    MonitorState &state_;
+};
+
+} // namespace orvanel
