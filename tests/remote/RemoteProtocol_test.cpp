@@ -96,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ShiftJisText", "\x8c\xb4\x93\x5f\r\n", "??\r\n", QStringLiteral("原点")}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine) { EXPECT_EQ(send("CPU\r\n"), "\r\n"); }
+TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
+{
+    form().ComboBox1->setCurrentIndex(-1);
+    EXPECT_EQ(send("CPU\r\n"), "\r\n");
+}
 
 TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrentAsReported)
 {
