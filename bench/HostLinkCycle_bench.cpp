@@ -55,6 +55,9 @@ void BM_MonitorCycleOverLoopback(benchmark::State &state)
     for (int slot = 0; slot < kWindowChannels; ++slot)
         requests << QStringLiteral("RD R%1.U\r").arg(relayText(slot * 100)).toLatin1();
 
+    // The first cycle finds every ON relay as an edge; the loop measures the steady state.
+    cycle.run(view);
+
     QElapsedTimer clock;
     std::int64_t cycleNs = 0;
     std::int64_t bareNs = 0;
@@ -75,9 +78,11 @@ void BM_MonitorCycleOverLoopback(benchmark::State &state)
     state.counters["bare10_us"] = static_cast<double>(bareNs) / iterations / 1e3;
     state.counters["ratio"] = ratio;
     if (ratio >= kAllowedRatio)
-        state.SkipWithError("a cycle takes 1.2 times ten bare round trips or more");
+        state.SkipWithError(
+            ("a cycle takes " + std::to_string(ratio) + " times ten bare round trips").c_str());
 }
-BENCHMARK(BM_MonitorCycleOverLoopback)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// A fixed count: one run, whose ratio rests on many cycles.
+BENCHMARK(BM_MonitorCycleOverLoopback)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 
