@@ -36,6 +36,7 @@ public:
     void setWord(std::int64_t firstRelay, std::uint32_t word);
     // A relay that the PLC program holds at a value: writes to it do not stick.
     void force(std::int64_t relay, std::int32_t value);
+    void release(std::int64_t relay) { forced_.remove(relay); }
 
     // Failures on request.
     void setConnectOutcome(ConnectOutcome outcome) { connectOutcome_ = outcome; }

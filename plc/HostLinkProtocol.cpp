@@ -1,0 +1,133 @@
+#include "plc/HostLinkProtocol.h"
+
+#include <algorithm>
+
+namespace orvanel::hostlink {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+// Digits only and short enough that the value fits: no sign, no blanks, no overflow.
+std::int32_t decimalValue(std::string_view digits)
+{
+    std::int32_t value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+std::string request(std::string_view command, std::string_view device)
+{
+    std::string text;
+    text.reserve(command.size() + device.size() + 6);
+    text.append(command).append(" R").append(device);
+    return text;
+}
+
+Reply valueReply(std::int32_t value)
+{
+    return { ReplyStatus::Value, value };
+}
+
+Reply parseLine(std::string_view line, ReplyForm form)
+{
+    if (line == "E0")
+        return { ReplyStatus::DeviceOutOfRange };
+    if (line == "E1")
+        return { ReplyStatus::NotUnderstood };
+    if (line == "E4")
+        return { ReplyStatus::WriteProtected };
+    switch (form) {
+    case ReplyForm::ModelCode:
+        if (allDigits(line) && line.size() <= kMaxRelayDigits)
+            return valueReply(decimalValue(line));
+        break;
+    case ReplyForm::Bit:
+        if (line == "0" || line == "1")
+            return valueReply(line[0] - '0');
+        break;
+    case ReplyForm::Word:
+        if (line.size() == 5 && allDigits(line) && decimalValue(line) <= 0xFFFF)
+            return valueReply(decimalValue(line));
+        break;
+    case ReplyForm::Ok:
+        if (line == "OK")
+            return valueReply(0);
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool isRelayNumberText(std::string_view text)
+{
+    return allDigits(text) && text.size() <= kMaxRelayDigits;
+}
+
+std::string modelQuery()
+{
+    return "?K\r";
+}
+
+std::string readBitRequest(std::string_view relay)
+{
+    return request("RD", relay) + '\r';
+}
+
+std::string readWordRequest(std::string_view firstRelay)
+{
+    return request("RD", firstRelay) + ".U\r";
+}
+
+std::string writeBitRequest(std::string_view relay, bool on)
+{
+    return request("WR", relay) + (on ? " 1\r" : " 0\r");
+}
+
+Reply parseReply(std::string_view bytes, ReplyForm form)
+{
+    if (bytes.size() < kLineEnd.size() || bytes.size() > kMaxReplyBytes || !bytes.ends_with(kLineEnd))
+        return {};
+    const std::string_view line = bytes.substr(0, bytes.size() - kLineEnd.size());
+    if (line.find_first_of("\r\n") != std::string_view::npos)
+        return {};
+    return parseLine(line, form);
+}
+
+bool holdsLineEnd(std::string_view bytes)
+{
+    return bytes.find(kLineEnd) != std::string_view::npos;
+}
+
+std::string spelledOut(std::string_view bytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (code < 0x20 || code == 0x7F)
+            shown.append("\\x").append(1, kHex[code >> 4]).append(1, kHex[code & 0xF]);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace orvanel::hostlink

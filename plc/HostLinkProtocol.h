@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The ASCII host link that KV-series PLCs answer over TCP: one request ending with CR, one
+// reply line ending with CR LF. Plain C++, no I/O: the TCP client and the simulator share it.
+namespace orvanel::hostlink {
+
+inline constexpr std::uint16_t kDefaultPort = 8501;
+// A relay number on the wire: 1 to 9 decimal digits, nothing else.
+inline constexpr std::size_t kMaxRelayDigits = 9;
+// The longest reply line the client accepts, CR LF included; the longest valid one has 7.
+inline constexpr std::size_t kMaxReplyBytes = 64;
+// The simulator's bound for one request line (the longest valid one is about 20 bytes).
+inline constexpr std::size_t kMaxRequestBytes = 256;
+
+// Whether a text may go on the wire as a relay number. Anything else (a sign, a space, a
+// letter, CR or LF) could change the command it is put in, so it is refused beforehand.
+bool isRelayNumberText(std::string_view text);
+
+// Requests, CR included. The relay texts must have passed isRelayNumberText.
+std::string modelQuery(); // "?K"
+std::string readBitRequest(std::string_view relay); // "RD R500"
+std::string readWordRequest(std::string_view firstRelay); // "RD R1000.U"
+std::string writeBitRequest(std::string_view relay, bool on); // "WR R500 1"
+
+// The reply form a request expects.
+enum class ReplyForm {
+    ModelCode, // decimal digits
+    Bit, // "0" or "1"
+    Word, // five decimal digits, 00000 to 65535
+    Ok, // "OK"
+};
+
+enum class ReplyStatus {
+    Value, // the expected value (or "OK")
+    DeviceOutOfRange, // "E0"
+    NotUnderstood, // "E1"
+    WriteProtected, // "E4"
+    Malformed, // anything else
+};
+
+struct Reply {
+    ReplyStatus status = ReplyStatus::Malformed;
+    std::int32_t value = 0;
+};
+
+// The bytes received for one request: exactly one line ending with CR LF, nothing after it.
+Reply parseReply(std::string_view bytes, ReplyForm form);
+
+// Whether the received bytes hold the end of a reply line yet.
+bool holdsLineEnd(std::string_view bytes);
+
+// Bytes made fit to show: CR as \r, LF as \n, other control bytes as \xNN.
+std::string spelledOut(std::string_view bytes);
+
+} // namespace orvanel::hostlink

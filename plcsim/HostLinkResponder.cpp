@@ -1,0 +1,96 @@
+#include "plcsim/HostLinkResponder.h"
+
+#include "plc/HostLinkProtocol.h"
+#include "plc/SimulatedPlc.h"
+
+#include <QString>
+
+namespace orvanel {
+
+namespace {
+
+constexpr std::string_view kOutOfRange = "E0\r\n";
+constexpr std::string_view kNotUnderstood = "E1\r\n";
+constexpr std::string_view kWordSuffix = ".U";
+
+std::string line(std::string_view text)
+{
+    return std::string(text) + "\r\n";
+}
+
+// "R" + digits: the digits, or nothing when the text names no relay at all.
+std::optional<std::string_view> relayDigits(std::string_view device)
+{
+    if (!device.starts_with('R'))
+        return std::nullopt;
+    device.remove_prefix(1);
+    if (device.empty() || device.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return device;
+}
+
+QString relayText(std::string_view digits)
+{
+    return QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
+}
+
+} // namespace
+
+std::optional<std::int64_t> simulatorRelay(std::string_view digits)
+{
+    if (!hostlink::isRelayNumberText(digits))
+        return std::nullopt;
+    const std::int64_t relay = std::stoll(std::string(digits));
+    if (relay % 100 > 15)
+        return std::nullopt;
+    return relay;
+}
+
+HostLinkResponder::HostLinkResponder(SimulatedPlc &plc, std::int32_t modelCode)
+    : plc_(plc)
+    , modelCode_(modelCode)
+{
+}
+
+std::string HostLinkResponder::reply(std::string_view request)
+{
+    if (request == "?K")
+        return line(std::to_string(modelCode_));
+    if (request.starts_with("RD "))
+        return read(request.substr(3));
+    if (request.starts_with("WR "))
+        return write(request.substr(3));
+    return std::string(kNotUnderstood);
+}
+
+std::string HostLinkResponder::read(std::string_view device)
+{
+    const bool word = device.ends_with(kWordSuffix);
+    if (word)
+        device.remove_suffix(kWordSuffix.size());
+    const std::optional<std::string_view> digits = relayDigits(device);
+    if (!digits)
+        return std::string(kNotUnderstood);
+    if (!simulatorRelay(*digits))
+        return std::string(kOutOfRange);
+    if (!word)
+        return line(std::to_string(plc_.ReadDevice(RelayDevice, relayText(*digits))));
+    const std::string value = std::to_string(plc_.ReadDevice(ChannelWordDevice, relayText(*digits)) & 0xFFFF);
+    return line(std::string(5 - value.size(), '0') + value);
+}
+
+std::string HostLinkResponder::write(std::string_view arguments)
+{
+    const std::size_t space = arguments.find(' ');
+    const std::string_view value
+        = space == std::string_view::npos ? std::string_view() : arguments.substr(space + 1);
+    const std::optional<std::string_view> digits = relayDigits(arguments.substr(0, space));
+    if (!digits || (value != "0" && value != "1"))
+        return std::string(kNotUnderstood);
+    if (!simulatorRelay(*digits))
+        return std::string(kOutOfRange);
+    plc_.WriteDevice(RelayDevice, relayText(*digits), value == "1" ? 1 : 0);
+    return line("OK");
+}
+
+} // namespace orvanel

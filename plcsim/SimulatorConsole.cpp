@@ -1,0 +1,133 @@
+#include "plcsim/SimulatorConsole.h"
+
+#include "monitor/RelayNumbers.h"
+#include "plc/SimulatedPlc.h"
+#include "plcsim/HostLinkResponder.h"
+#include "plcsim/SimulatorServer.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace orvanel {
+
+namespace {
+
+// A command that cannot be carried out; its text is the answer's reason.
+struct Refusal {
+    QString reason;
+};
+
+std::int64_t relayArgument(const QString &text)
+{
+    QString digits = text;
+    if (digits.startsWith(u'R', Qt::CaseInsensitive))
+        digits.remove(0, 1);
+    if (const std::optional<std::int64_t> relay = simulatorRelay(digits.toStdString()))
+        return *relay;
+    throw Refusal {
+        QStringLiteral("\"%1\" is not a relay number (1 to 9 digits, last two 00 to 15)").arg(text)
+    };
+}
+
+int bitArgument(const QString &text)
+{
+    if (text == u"0" || text == u"1")
+        return text.toInt();
+    throw Refusal { QStringLiteral("\"%1\" is not 0 or 1").arg(text) };
+}
+
+bool switchArgument(const QString &text)
+{
+    if (text == u"on" || text == u"off")
+        return text == u"on";
+    throw Refusal { QStringLiteral("\"%1\" is not on or off").arg(text) };
+}
+
+std::int64_t channelArgument(const QString &text)
+{
+    const std::int64_t relay = relayArgument(text);
+    if (relay % 100 == 0)
+        return relay;
+    throw Refusal {
+        QStringLiteral("\"%1\" is not the first relay of a channel (last two digits 00)").arg(text)
+    };
+}
+
+std::uint32_t wordArgument(const QString &text)
+{
+    const std::optional<std::int32_t> value = parseInteger(text);
+    if (value && *value >= 0 && *value <= 0xFFFF)
+        return static_cast<std::uint32_t>(*value);
+    throw Refusal { QStringLiteral("\"%1\" is not a word from 0 to 65535 (or 0x0000 to 0xFFFF)").arg(text) };
+}
+
+} // namespace
+
+SimulatorConsole::SimulatorConsole(SimulatedPlc &plc, SimulatorServer &server)
+    : plc_(plc)
+    , server_(server)
+{
+}
+
+QString SimulatorConsole::execute(const QString &line)
+{
+    const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    const auto expect = [&](qsizetype arguments) {
+        if (words.size() != arguments + 1)
+            throw Refusal { QStringLiteral("%1 takes %2 argument(s); try help").arg(command).arg(arguments) };
+    };
+    try {
+        if (command == u"set") {
+            expect(2);
+            plc_.setRelay(relayArgument(words[1]), bitArgument(words[2]));
+        } else if (command == u"word") {
+            expect(2);
+            plc_.setWord(channelArgument(words[1]), wordArgument(words[2]));
+        } else if (command == u"force") {
+            expect(2);
+            plc_.force(relayArgument(words[1]), bitArgument(words[2]));
+        } else if (command == u"release") {
+            expect(1);
+            plc_.release(relayArgument(words[1]));
+        } else if (command == u"get") {
+            expect(1);
+            return QStringLiteral("ok %1").arg(plc_.relay(relayArgument(words[1])));
+        } else if (command == u"trace") {
+            expect(1);
+            server_.setTrace(switchArgument(words[1]));
+        } else if (command == u"silent") {
+            expect(1);
+            server_.setSilent(switchArgument(words[1]));
+        } else if (command == u"drop") {
+            expect(0);
+            server_.dropClients();
+        } else if (command == u"quit") {
+            expect(0);
+            quit_ = true;
+        } else if (command == u"help") {
+            return help() + QStringLiteral("\nok");
+        } else {
+            throw Refusal { QStringLiteral("unknown command \"%1\"; try help").arg(command) };
+        }
+    } catch (const Refusal &refusal) {
+        return QStringLiteral("error: ") + refusal.reason;
+    }
+    return QStringLiteral("ok");
+}
+
+QString SimulatorConsole::help()
+{
+    return QStringLiteral("commands:\n"
+                          "  set <relay> 0|1        set a relay (set 1005 1)\n"
+                          "  word <relay> <value>   set the 16 relays of a channel (word 1000 0x8001)\n"
+                          "  force <relay> 0|1      the PLC program holds the relay: writes do not stick\n"
+                          "  release <relay>        end a force\n"
+                          "  get <relay>            show a relay\n"
+                          "  trace on|off           print every request and reply\n"
+                          "  silent on|off          stop answering requests\n"
+                          "  drop                   close every connection\n"
+                          "  quit");
+}
+
+} // namespace orvanel

@@ -1,0 +1,150 @@
+// orvanel-plcsim: a PLC that answers the Ethernet host link, for trying Orvanel without
+// hardware and for its end-to-end tests. Relays are set from the standard input.
+
+#include "plc/HostLinkProtocol.h"
+#include "plc/SimulatedPlc.h"
+#include "plcsim/HostLinkResponder.h"
+#include "plcsim/SimulatorConsole.h"
+#include "plcsim/SimulatorServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using namespace orvanel;
+
+// Console lines longer than this are dropped, so the input cannot grow the buffer unbounded.
+constexpr qsizetype kMaxConsoleLine = 1024;
+
+void print(const QString &text)
+{
+    std::fputs(text.toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+struct Options {
+    QHostAddress address;
+    quint16 port;
+    std::chrono::milliseconds idleTimeout;
+    std::int32_t modelCode;
+    bool demo;
+};
+
+std::optional<Options> parseOptions(const QCoreApplication &application)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A PLC that answers the host link over TCP. Commands on the standard input:\n")
+        + SimulatorConsole::help());
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
+        QStringLiteral("port"), QString::number(hostlink::kDefaultPort));
+    const QCommandLineOption bind(QStringLiteral("bind"),
+        QStringLiteral("Address to listen on; 0.0.0.0 serves the network."), QStringLiteral("address"),
+        QStringLiteral("127.0.0.1"));
+    const QCommandLineOption idle(QStringLiteral("idle-timeout"),
+        QStringLiteral("Close a connection idle this long, like a PLC; 0 never."), QStringLiteral("seconds"),
+        QStringLiteral("10"));
+    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model code that \"?K\" answers."),
+        QStringLiteral("code"), QStringLiteral("55"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"), QStringLiteral("Run a light over relays 0000-0007 and blink relay 0100."));
+    parser.addOptions({ port, bind, idle, model, demo });
+    parser.process(application);
+
+    Options options {};
+    bool portOk = false;
+    bool idleOk = false;
+    bool modelOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    const double idleSeconds = parser.value(idle).toDouble(&idleOk);
+    options.modelCode = parser.value(model).toInt(&modelOk);
+    options.port = static_cast<quint16>(portNumber);
+    options.idleTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(idleSeconds * 1000));
+    options.demo = parser.isSet(demo);
+    QString problem;
+    if (!portOk || portNumber > 65535)
+        problem = QStringLiteral("--port must be 0 to 65535");
+    else if (!options.address.setAddress(parser.value(bind)))
+        problem = QStringLiteral("--bind must be an IP address");
+    else if (!idleOk || idleSeconds < 0 || idleSeconds > 86400)
+        problem = QStringLiteral("--idle-timeout must be 0 to 86400 seconds");
+    else if (!modelOk || options.modelCode < 0)
+        problem = QStringLiteral("--model must be a non-negative integer");
+    if (problem.isEmpty())
+        return options;
+    std::fprintf(stderr, "orvanel-plcsim: %s\n", problem.toUtf8().constData());
+    return std::nullopt;
+}
+
+// Reads the standard input as it comes, one command a line. At its end the simulator goes
+// on serving until it is stopped.
+class ConsoleInput {
+public:
+    explicit ConsoleInput(SimulatorConsole &console)
+        : console_(console)
+        , notifier_(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readAvailable(); });
+    }
+
+private:
+    void readAvailable()
+    {
+        char chunk[4096];
+        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
+            notifier_.setEnabled(false);
+            return;
+        }
+        pending_.append(chunk, count);
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
+            pending_.remove(0, end + 1);
+            if (!line.isEmpty())
+                print(console_.execute(line));
+            if (console_.quitRequested())
+                QCoreApplication::quit();
+        }
+        if (pending_.size() > kMaxConsoleLine) {
+            pending_.clear();
+            print(QStringLiteral("error: a command line is longer than %1 bytes").arg(kMaxConsoleLine));
+        }
+    }
+
+    SimulatorConsole &console_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanel-plcsim"));
+    const std::optional<Options> options = parseOptions(application);
+    if (!options)
+        return 2;
+
+    SimulatedPlc plc(options->demo);
+    plc.Connect(); // the relays answer the link from the start
+    HostLinkResponder responder(plc, options->modelCode);
+    SimulatorServer server(responder, options->idleTimeout, print);
+    if (!server.listen(options->address, options->port)) {
+        std::fprintf(stderr, "orvanel-plcsim: cannot listen on %s port %u: %s\n",
+            options->address.toString().toUtf8().constData(), options->port,
+            server.errorString().toUtf8().constData());
+        return 1;
+    }
+    SimulatorConsole console(plc, server);
+    ConsoleInput input(console);
+    print(QStringLiteral("listening on %1:%2").arg(server.address().toString()).arg(server.port()));
+    return application.exec();
+}

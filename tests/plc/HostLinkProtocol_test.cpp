@@ -1,0 +1,130 @@
+#include "plc/HostLinkProtocol.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace orvanel::hostlink {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(HostLinkRequests, NameRelaysAndChannelWords)
+{
+    EXPECT_EQ(modelQuery(), "?K\r");
+    EXPECT_EQ(readWordRequest("1000"), "RD R1000.U\r");
+    EXPECT_EQ(readBitRequest("500"), "RD R500\r");
+    EXPECT_EQ(readBitRequest("0500"), "RD R0500\r");
+    EXPECT_EQ(writeBitRequest("500", true), "WR R500 1\r");
+    EXPECT_EQ(writeBitRequest("500", false), "WR R500 0\r");
+}
+
+struct RelayTextCase {
+    std::string_view text;
+    bool sendable;
+};
+
+void PrintTo(const RelayTextCase &c, std::ostream *os)
+{
+    *os << "'" << spelledOut(c.text) << (c.sendable ? "' sent" : "' refused");
+}
+
+class RelayNumberTexts : public ::testing::TestWithParam<RelayTextCase> { };
+
+TEST_P(RelayNumberTexts, OnlyPlainDigitsMayGoOnTheWire)
+{
+    EXPECT_EQ(isRelayNumberText(GetParam().text), GetParam().sendable) << spelledOut(GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RelayNumberTexts,
+    ::testing::Values(RelayTextCase { "500", true }, RelayTextCase { "0500", true },
+        RelayTextCase { "0", true }, RelayTextCase { "123456789", true },
+        RelayTextCase { "1234567890", false }, RelayTextCase { "", false }, RelayTextCase { " 0500", false },
+        RelayTextCase { "500 ", false }, RelayTextCase { "500 1", false },
+        RelayTextCase { "500\rWR R600 1", false }, RelayTextCase { "500\n", false },
+        RelayTextCase { "R500", false }, RelayTextCase { "5a", false }, RelayTextCase { "-5", false },
+        RelayTextCase { "+5", false },
+        RelayTextCase { "\xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x90", false }, // full-width digits
+        RelayTextCase { "5\0"sv, false }));
+
+struct ReplyCase {
+    std::string_view bytes;
+    ReplyForm form;
+    ReplyStatus status;
+    std::int32_t value;
+};
+
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    static constexpr const char *kForms[] = { "model code", "bit", "word", "OK" };
+    *os << "'" << spelledOut(c.bytes) << "' as " << kForms[static_cast<int>(c.form)];
+}
+
+class Replies : public ::testing::TestWithParam<ReplyCase> { };
+
+TEST_P(Replies, AreTheExpectedFormOrAnError)
+{
+    const ReplyCase &c = GetParam();
+    const Reply reply = parseReply(c.bytes, c.form);
+    EXPECT_EQ(reply.status, c.status) << spelledOut(c.bytes);
+    if (c.status == ReplyStatus::Value) {
+        EXPECT_EQ(reply.value, c.value) << spelledOut(c.bytes);
+    }
+}
+
+constexpr ReplyStatus kValue = ReplyStatus::Value;
+constexpr ReplyStatus kMalformed = ReplyStatus::Malformed;
+
+INSTANTIATE_TEST_SUITE_P(Lines, Replies,
+    ::testing::Values(ReplyCase { "00012\r\n", ReplyForm::Word, kValue, 12 },
+        ReplyCase { "00000\r\n", ReplyForm::Word, kValue, 0 },
+        ReplyCase { "32768\r\n", ReplyForm::Word, kValue, 0x8000 },
+        ReplyCase { "65535\r\n", ReplyForm::Word, kValue, 0xFFFF },
+        ReplyCase { "65536\r\n", ReplyForm::Word, kMalformed, 0 },
+        ReplyCase { "0012\r\n", ReplyForm::Word, kMalformed, 0 },
+        ReplyCase { "000012\r\n", ReplyForm::Word, kMalformed, 0 },
+        ReplyCase { "-0012\r\n", ReplyForm::Word, kMalformed, 0 },
+        ReplyCase { "0001A\r\n", ReplyForm::Word, kMalformed, 0 },
+        ReplyCase { "1\r\n", ReplyForm::Bit, kValue, 1 }, ReplyCase { "0\r\n", ReplyForm::Bit, kValue, 0 },
+        ReplyCase { "2\r\n", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "00001\r\n", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "OK\r\n", ReplyForm::Ok, kValue, 0 },
+        ReplyCase { "ok\r\n", ReplyForm::Ok, kMalformed, 0 },
+        ReplyCase { "OK \r\n", ReplyForm::Ok, kMalformed, 0 },
+        ReplyCase { "55\r\n", ReplyForm::ModelCode, kValue, 55 },
+        ReplyCase { "123456789\r\n", ReplyForm::ModelCode, kValue, 123456789 },
+        ReplyCase { "1234567890\r\n", ReplyForm::ModelCode, kMalformed, 0 },
+        ReplyCase { " 55\r\n", ReplyForm::ModelCode, kMalformed, 0 },
+        ReplyCase { "\r\n", ReplyForm::ModelCode, kMalformed, 0 },
+        // Error replies whatever the request.
+        ReplyCase { "E0\r\n", ReplyForm::Word, ReplyStatus::DeviceOutOfRange, 0 },
+        ReplyCase { "E1\r\n", ReplyForm::Bit, ReplyStatus::NotUnderstood, 0 },
+        ReplyCase { "E4\r\n", ReplyForm::Ok, ReplyStatus::WriteProtected, 0 },
+        ReplyCase { "E2\r\n", ReplyForm::Ok, kMalformed, 0 },
+        ReplyCase { "E\r\n", ReplyForm::Ok, kMalformed, 0 },
+        // Framing: exactly one line ending with CR LF.
+        ReplyCase { "1", ReplyForm::Bit, kMalformed, 0 }, ReplyCase { "1\r", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "1\n", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "1\n\r\n", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "1\r\r\n", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "1\r\n1\r\n", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "1\r\nE0", ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "1\0\r\n"sv, ReplyForm::Bit, kMalformed, 0 },
+        ReplyCase { "", ReplyForm::Ok, kMalformed, 0 }));
+
+TEST(HostLinkReplies, LongLinesAreMalformedWhateverTheyEndWith)
+{
+    const std::string longLine = std::string(kMaxReplyBytes, '0') + "\r\n";
+    EXPECT_EQ(parseReply(longLine, ReplyForm::ModelCode).status, kMalformed);
+    EXPECT_TRUE(holdsLineEnd("00012\r\n"));
+    EXPECT_FALSE(holdsLineEnd("00012\r"));
+}
+
+TEST(HostLinkText, SpellsOutControlBytes)
+{
+    EXPECT_EQ(spelledOut("500\rWR R600 1\n\x01\x7F"
+                         "a"),
+        "500\\rWR R600 1\\n\\x01\\x7fa");
+}
+
+} // namespace
+} // namespace orvanel::hostlink
