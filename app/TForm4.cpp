@@ -2,12 +2,14 @@
 
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
+#include "app/FormSpeechView.h"
 #include "app/GridPainter.h"
 #include "app/IniFile.h"
 #include "app/Scales.h"
 #include "app/UiFonts.h"
 #include "plc/PlcAccess.h"
 #include "remote/ModelList.h"
+#include "speech/VoiceHolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,6 +271,8 @@ void TForm4::FormCreate()
     applyCommentColumnWidth();
     StringGrid2Cells.setCell(0, 0, QStringLiteral(" デバイス"));
     StringGrid2Cells.setCell(1, 0, QStringLiteral(" コメント"));
+
+    CreateVoice();
 }
 
 void TForm4::showEvent(QShowEvent *event)
@@ -291,7 +295,9 @@ void TForm4::Timer1Timer()
 {
     Timer1->stop();
     runInformationGuarded(dialogs_, [this] {
-        monitor_.run(*this);
+        const bool changed = monitor_.run(*this);
+        FormSpeechView speechView(*this);
+        speakLastChange(changed, speechView, readyVoice());
         Timer1->start();
     });
 }

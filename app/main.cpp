@@ -4,6 +4,7 @@
 #include "app/SettingsPath.h"
 #include "app/TForm4.h"
 #include "plc/PlcLink.h"
+#include "speech/VoiceHolder.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     if (!plc)
         return 1;
 
+    const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::TForm4 form(*plc, dialogs, orvanel::settingsFilePath());
     dialogs.setWindow(&form);
     form.show();
