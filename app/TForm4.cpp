@@ -272,7 +272,7 @@ void TForm4::FormCreate()
     StringGrid2Cells.setCell(0, 0, QStringLiteral(" デバイス"));
     StringGrid2Cells.setCell(1, 0, QStringLiteral(" コメント"));
 
-    CreateVoice();
+    createVoice();
 }
 
 void TForm4::showEvent(QShowEvent *event)

@@ -22,7 +22,7 @@ void setVoiceMaker(VoiceMaker maker)
     voiceMaker() = std::move(maker);
 }
 
-void CreateVoice()
+void createVoice()
 {
     GB_VoiceReady = false;
     try {
@@ -40,7 +40,7 @@ Voice *readyVoice()
     return GB_VoiceReady ? GB_Voice.get() : nullptr;
 }
 
-void ReleaseVoice()
+void releaseVoice()
 {
     GB_VoiceReady = false;
     GB_Voice.reset();

@@ -3,7 +3,6 @@
 #include "speech/EspeakVoice.h"
 #include "speech/SoundCardOutput.h"
 #include "speech/VoiceHolder.h"
-#include "support/RecordingDialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,18 +126,17 @@ TEST(EspeakVoice, CannotBeMadeWithoutAnOutput)
     recording.failOpen = true;
     EXPECT_THROW(EspeakVoice(std::make_unique<MemoryOutput>(recording)), SpeechError);
 
-    test::RecordingDialogs dialogs;
     setVoiceMaker([&] { return std::make_unique<EspeakVoice>(std::make_unique<MemoryOutput>(recording)); });
-    CreateVoice();
+    createVoice();
     EXPECT_FALSE(GB_VoiceReady);
     EXPECT_EQ(GB_Voice, nullptr);
     EXPECT_EQ(readyVoice(), nullptr);
 
     recording.failOpen = false;
-    CreateVoice();
+    createVoice();
     EXPECT_TRUE(GB_VoiceReady);
     EXPECT_NE(readyVoice(), nullptr);
-    ReleaseVoice();
+    releaseVoice();
     EXPECT_FALSE(GB_VoiceReady);
     EXPECT_EQ(GB_Voice, nullptr);
     setVoiceMaker({});
@@ -177,7 +175,7 @@ TEST_F(SoundCard, WithoutADeviceThereIsNoVoice)
     EXPECT_THROW(makeJapaneseVoice(), SpeechError);
 
     setVoiceMaker(makeJapaneseVoice);
-    CreateVoice();
+    createVoice();
     EXPECT_FALSE(GB_VoiceReady);
     setVoiceMaker({});
 }

@@ -101,7 +101,7 @@ protected:
     ~WindowSpeech() override
     {
         form.reset();
-        ReleaseVoice();
+        releaseVoice();
         setVoiceMaker({});
     }
 
@@ -209,7 +209,7 @@ TEST_F(WindowSpeech, NothingIsSpokenWithSpeechOffOrWithoutAVoice)
     EXPECT_TRUE(record.texts.isEmpty());
 
     setVoiceMaker({});
-    CreateVoice();
+    createVoice();
     ASSERT_FALSE(GB_VoiceReady);
     form->CheckBox1->setChecked(true);
     plc.setRelay(4, 1);
