@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
+#include "app/FormSpeechView.h"
 #include "app/GridPainter.h"
 #include "app/IniFile.h"
 #include "app/Scales.h"
@@ -11,6 +12,7 @@
 #include "monitor/Inversion.h"
 #include "plc/PlcAccess.h"
 #include "remote/ModelList.h"
+#include "speech/VoiceHolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -279,6 +281,7 @@ void TForm4::FormCreate()
 
     SettingsControls settings = settingsControlsOf(*this);
     Settings(settingsPath_).read(settings);
+    createVoice();
 }
 
 void TForm4::showEvent(QShowEvent *event)
@@ -302,7 +305,9 @@ void TForm4::Timer1Timer()
 {
     Timer1->stop();
     runInformationGuarded(dialogs_, [this] {
-        monitor_.run(*this);
+        const bool changed = monitor_.run(*this);
+        FormSpeechView speechView(*this);
+        speakLastChange(changed, speechView, readyVoice());
         Timer1->start();
     });
 }

@@ -5,6 +5,7 @@
 #include "app/TForm4.h"
 #include "app/TerminationSignals.h"
 #include "plc/PlcLink.h"
+#include "speech/VoiceHolder.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     if (!plc)
         return 1;
 
+    const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::TForm4 form(*plc, dialogs, orvanel::settingsFilePath());
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace orvanel {
+
+// The espeak-ng engine with its Japanese voice, synthesising to memory. The library
+// keeps its state in the process and cannot be set up twice, so there is one engine
+// for the whole run, set up on first use and never torn down.
+class EspeakEngine {
+public:
+    using SampleSink = std::function<void(const std::int16_t *samples, std::size_t count)>;
+
+    // Throws SpeechError, now and on every later call, when the engine or its Japanese
+    // voice is missing.
+    static EspeakEngine &instance();
+
+    int sampleRate() const { return sampleRate_; }
+
+    // Hands the samples of the spoken text to the sink as they are made and returns when
+    // the text is done. An exception from the sink stops the synthesis and is rethrown.
+    void synthesize(const QString &text, const SampleSink &sink);
+
+private:
+    EspeakEngine();
+
+    QString failure_;
+    int sampleRate_ = 0;
+};
+
+} // namespace orvanel

@@ -1,0 +1,49 @@
+#include "speech/EspeakVoice.h"
+
+#include "speech/EspeakEngine.h"
+#include "speech/SoundCardOutput.h"
+
+namespace orvanel {
+
+namespace {
+
+// Closes the output however speaking ends.
+class OpenOutput {
+public:
+    OpenOutput(PcmOutput &output, int sampleRate)
+        : output_(output)
+    {
+        output_.open(sampleRate);
+    }
+    ~OpenOutput() { output_.close(); }
+    OpenOutput(const OpenOutput &) = delete;
+    OpenOutput &operator=(const OpenOutput &) = delete;
+
+private:
+    PcmOutput &output_;
+};
+
+} // namespace
+
+EspeakVoice::EspeakVoice(std::unique_ptr<PcmOutput> output)
+    : engine_(EspeakEngine::instance())
+    , output_(std::move(output))
+{
+    const OpenOutput probe(*output_, engine_.sampleRate());
+}
+
+void EspeakVoice::Speak(const QString &text)
+{
+    const QString kana = reading_.toKana(text);
+    const OpenOutput open(*output_, engine_.sampleRate());
+    engine_.synthesize(
+        kana, [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
+    output_->finish();
+}
+
+std::unique_ptr<Voice> makeJapaneseVoice()
+{
+    return std::make_unique<EspeakVoice>(std::make_unique<SoundCardOutput>());
+}
+
+} // namespace orvanel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvanel {
+
+// Where a voice's samples go: signed 16-bit mono at the engine's rate. Each failure
+// throws SpeechError.
+class PcmOutput {
+public:
+    virtual ~PcmOutput() = default;
+    virtual void open(int sampleRate) = 0;
+    virtual void write(const std::int16_t *samples, std::size_t count) = 0;
+    // Returns once everything written has been heard.
+    virtual void finish() = 0;
+    virtual void close() noexcept = 0;
+};
+
+} // namespace orvanel

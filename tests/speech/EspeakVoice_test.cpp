@@ -1,0 +1,194 @@
+#include "app/Errors.h"
+#include "speech/EspeakEngine.h"
+#include "speech/EspeakVoice.h"
+#include "speech/SoundCardOutput.h"
+#include "speech/VoiceHolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace orvanel {
+namespace {
+
+const QString kAnnouncement = QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン");
+
+// Keeps what the voice plays; fails on request.
+struct Recording {
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples;
+    int opens = 0;
+    int closes = 0;
+    bool failOpen = false;
+    std::size_t failAfterSamples = SIZE_MAX;
+};
+
+class MemoryOutput : public PcmOutput {
+public:
+    explicit MemoryOutput(Recording &recording)
+        : recording_(recording)
+    {
+    }
+
+    void open(int sampleRate) override
+    {
+        if (recording_.failOpen)
+            throw SpeechError(QStringLiteral("no output"));
+        recording_.sampleRate = sampleRate;
+        recording_.samples.clear();
+        ++recording_.opens;
+    }
+    void write(const std::int16_t *samples, std::size_t count) override
+    {
+        if (recording_.samples.size() + count > recording_.failAfterSamples)
+            throw SpeechError(QStringLiteral("output gone"));
+        recording_.samples.insert(recording_.samples.end(), samples, samples + count);
+    }
+    void finish() override { }
+    void close() noexcept override { ++recording_.closes; }
+
+private:
+    Recording &recording_;
+};
+
+std::vector<std::int16_t> spoken(const QString &text)
+{
+    Recording recording;
+    EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
+    voice.Speak(text);
+    return recording.samples;
+}
+
+// The engine adds a little noise of its own, so two syntheses of one text differ by a
+// few samples.
+void expectSameLength(std::size_t actual, std::size_t expected)
+{
+    EXPECT_NEAR(double(actual), double(expected), expected / 100.0);
+}
+
+double seconds(const std::vector<std::int16_t> &samples)
+{
+    return double(samples.size()) / EspeakEngine::instance().sampleRate();
+}
+
+TEST(EspeakVoice, SpeaksAnAnnouncementInJapanese)
+{
+    Recording recording;
+    EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
+    EXPECT_EQ(recording.opens, 1) << "the output is tried once when the voice is made";
+    voice.Speak(kAnnouncement);
+
+    // Four digits and "on" take about a second and a half.
+    EXPECT_EQ(recording.sampleRate, EspeakEngine::instance().sampleRate());
+    EXPECT_GT(seconds(recording.samples), 0.8);
+    EXPECT_LT(seconds(recording.samples), 4.0);
+    const auto [low, high] = std::minmax_element(recording.samples.begin(), recording.samples.end());
+    EXPECT_GT(*high - *low, 4000) << "audible, not silence";
+    EXPECT_EQ(recording.closes, recording.opens);
+}
+
+TEST(EspeakVoice, SpeaksAKanjiCommentInItsKanaReading)
+{
+    const std::vector<std::int16_t> comment = spoken(QStringLiteral("ゼロ サン 搬送モーター起動\r、オフ"));
+    expectSameLength(
+        comment.size(), spoken(QStringLiteral("ゼロ サン ハンソーモーターキドー\r、オフ")).size());
+
+    // The engine alone says each kanji as an English phrase, several times as long.
+    std::vector<std::int16_t> raw;
+    EspeakEngine::instance().synthesize(QStringLiteral("ゼロ サン 搬送モーター起動\r、オフ"),
+        [&](const std::int16_t *samples, std::size_t count) {
+            raw.insert(raw.end(), samples, samples + count);
+        });
+    EXPECT_GT(raw.size(), 2 * comment.size());
+}
+
+TEST(EspeakVoice, AFailingOutputEndsSpeakingAndLeavesNothingBehind)
+{
+    const std::vector<std::int16_t> whole = spoken(kAnnouncement);
+    Recording recording;
+    EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
+    recording.failAfterSamples = whole.size() / 2;
+    EXPECT_THROW(voice.Speak(kAnnouncement), SpeechError);
+    EXPECT_EQ(recording.closes, recording.opens);
+
+    recording.failAfterSamples = SIZE_MAX;
+    voice.Speak(kAnnouncement);
+    expectSameLength(recording.samples.size(), whole.size()); // no rest of the broken one
+}
+
+TEST(EspeakVoice, CannotBeMadeWithoutAnOutput)
+{
+    Recording recording;
+    recording.failOpen = true;
+    EXPECT_THROW(EspeakVoice(std::make_unique<MemoryOutput>(recording)), SpeechError);
+
+    setVoiceMaker([&] { return std::make_unique<EspeakVoice>(std::make_unique<MemoryOutput>(recording)); });
+    createVoice();
+    EXPECT_FALSE(GB_VoiceReady);
+    EXPECT_EQ(GB_Voice, nullptr);
+    EXPECT_EQ(readyVoice(), nullptr);
+
+    recording.failOpen = false;
+    createVoice();
+    EXPECT_TRUE(GB_VoiceReady);
+    EXPECT_NE(readyVoice(), nullptr);
+    releaseVoice();
+    EXPECT_FALSE(GB_VoiceReady);
+    EXPECT_EQ(GB_Voice, nullptr);
+    setVoiceMaker({});
+}
+
+// The sound output is chosen by the system: no PulseAudio server here, and ALSA's
+// default device given by a configuration of the test's own.
+class SoundCard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("PULSE_SERVER", QFile::encodeName(folder.filePath("no-server")));
+    }
+    void TearDown() override
+    {
+        qunsetenv("PULSE_SERVER");
+        qunsetenv("ALSA_CONFIG_PATH");
+    }
+
+    void useAlsaConfig(const QByteArray &text)
+    {
+        QFile config(folder.filePath("asound.conf"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(text);
+        config.close();
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SoundCard, WithoutADeviceThereIsNoVoice)
+{
+    useAlsaConfig("pcm.null { type null }\n");
+    EXPECT_THROW(makeJapaneseVoice(), SpeechError);
+
+    setVoiceMaker(makeJapaneseVoice);
+    createVoice();
+    EXPECT_FALSE(GB_VoiceReady);
+    setVoiceMaker({});
+}
+
+TEST_F(SoundCard, PlaysTheWholeAnnouncementOnTheDevice)
+{
+    const QString played = folder.filePath("played.raw");
+    useAlsaConfig("pcm.!default { type file slave.pcm \"null\" format \"raw\" file \""
+        + QFile::encodeName(played) + "\" }\npcm.null { type null }\n");
+    const std::unique_ptr<Voice> voice = makeJapaneseVoice();
+    voice->Speak(kAnnouncement);
+    expectSameLength(QFileInfo(played).size() / sizeof(std::int16_t), spoken(kAnnouncement).size());
+}
+
+} // namespace
+} // namespace orvanel
