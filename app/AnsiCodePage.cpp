@@ -12,6 +12,31 @@ namespace {
 constexpr char kCodePage[] = "CP932";
 constexpr char kUtf16[] = "UTF-16LE";
 
+// Single bytes that Windows maps in code page 932 and iconv's table lacks; both
+// directions, so that a file holding them is written back unchanged.
+struct ExtraByte {
+    unsigned char byte;
+    char16_t unit;
+};
+constexpr ExtraByte kExtraBytes[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+
+char extraByteOf(char16_t unit)
+{
+    for (const ExtraByte &extra : kExtraBytes)
+        if (extra.unit == unit)
+            return char(extra.byte);
+    return '?';
+}
+
+char16_t extraUnitOf(unsigned char byte)
+{
+    for (const ExtraByte &extra : kExtraBytes)
+        if (extra.byte == byte)
+            return extra.unit;
+    return QChar::ReplacementCharacter;
+}
+
 // One iconv descriptor per direction and thread, opened on first use.
 class Converter {
 public:
@@ -67,7 +92,7 @@ QByteArray toAnsi(QStringView text)
                         const std::size_t width = pair ? 4 : 2;
                         in += width;
                         left -= width;
-                        bytes.append('?');
+                        bytes.append(pair ? '?' : extraByteOf(unit));
                     });
     return out;
 }
@@ -79,10 +104,10 @@ QString fromAnsi(QByteArrayView bytes)
     out.resize(bytes.size() * 2 + 16);
     decoder.convert(bytes.data(), std::size_t(bytes.size()), out,
                     [](const char *&in, std::size_t &left, QByteArray &units) {
+                        const char16_t unit = extraUnitOf(static_cast<unsigned char>(*in));
                         ++in;
                         --left;
-                        const char16_t replacement = QChar::ReplacementCharacter;
-                        units.append(reinterpret_cast<const char *>(&replacement), 2);
+                        units.append(reinterpret_cast<const char *>(&unit), 2);
                     });
     return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
 }
