@@ -405,7 +405,8 @@ void TForm4::SaveCommentFile(const QString &FileName) { saveCommentFile(StringGr
 
 void TForm4::Button4Click()
 {
-    const QString fileName = dialogs_.chooseOpenFile(fileFolder(Edit5->text()), QString::fromUtf16(kCommentFileFilter));
+    const QString fileName
+        = dialogs_.chooseOpenFile(fileFolder(Edit5->text()), QString::fromUtf16(kCommentFileFilter));
     if (fileName.isEmpty())
         return;
     setTextIfChanged(Edit5, fileName);
@@ -416,7 +417,8 @@ void TForm4::Button5Click()
 {
     if (StringGrid2Cells.cell(0, 1).isEmpty())
         return;
-    const QString chosen = dialogs_.chooseSaveFile(fileFolder(Edit5->text()), QString::fromUtf16(kCommentFileFilter));
+    const QString chosen
+        = dialogs_.chooseSaveFile(fileFolder(Edit5->text()), QString::fromUtf16(kCommentFileFilter));
     if (chosen.isEmpty())
         return;
     const QString fileName = withDefaultExtension(chosen);

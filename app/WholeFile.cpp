@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +16,10 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
     ~Descriptor()
     {
         if (fd_ >= 0)
@@ -42,19 +44,20 @@ private:
 FileOpenError openError(const QString &fileName, int error)
 {
     return FileOpenError(QStringLiteral("ファイル ") + fileName + QStringLiteral(" は開けません。 ")
-                         + qt_error_string(error) + u' ');
+        + qt_error_string(error) + u' ');
 }
 
 FileCreateError createError(const QString &fileName, int error)
 {
     return FileCreateError(QStringLiteral("ファイル \"") + fileName + QStringLiteral("\" を作成できません。 ")
-                           + qt_error_string(error));
+        + qt_error_string(error));
 }
 
 LimitError tooLarge(const QString &fileName, qint64 maxBytes)
 {
-    return LimitError(QStringLiteral("ファイル ") + fileName + QStringLiteral(" は大きすぎて読めません。上限は ")
-                      + QString::number(maxBytes / (1024 * 1024)) + QStringLiteral(" MB です"));
+    return LimitError(QStringLiteral("ファイル ") + fileName
+        + QStringLiteral(" は大きすぎて読めません。上限は ") + QString::number(maxBytes / (1024 * 1024))
+        + QStringLiteral(" MB です"));
 }
 
 // Reads until end of file; more than maxBytes throws.
@@ -120,24 +123,14 @@ TemporaryFile createTemporaryNextTo(const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral("/.orvanel-%1.tmp").arg(QRandomGenerator::global()->generate64(), 16,
-                                                                     16, QLatin1Char('0'));
+        const QString name = QStringLiteral("/.orvanel-%1.tmp")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         QByteArray path = QFile::encodeName(folder + name);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
-            return {std::move(path), fd};
+            return { std::move(path), fd };
     }
-    return {{}, -1};
-}
-
-void syncFolderOf(const QString &fileName)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // the rename reaches the disk; failing here loses nothing
-        ::close(fd);
-    }
+    return { {}, -1 };
 }
 
 // Writes the temporary file and puts it in the target's place; returns errno or 0.
@@ -146,7 +139,7 @@ int replaceWith(TemporaryFile &temporary, const QByteArray &target, QByteArrayVi
     Descriptor file(temporary.fd);
     if (const int error = writeAll(file.get(), bytes))
         return error;
-    struct stat old {};
+    struct stat old { };
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(file.get(), old.st_mode & 07777); // keeping the permissions is a courtesy
     if (::fsync(file.get()) != 0)
@@ -167,7 +160,7 @@ QByteArray readWholeFile(const QString &fileName, qint64 maxBytes)
     Descriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         throw openError(fileName, errno);
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         throw openError(fileName, errno);
     if (S_ISDIR(info.st_mode))
@@ -189,7 +182,6 @@ void writeWholeFile(const QString &fileName, QByteArrayView bytes)
         ::unlink(temporary.path.constData());
         throw createError(fileName, error);
     }
-    syncFolderOf(targetName);
 }
 
 } // namespace orvanel

@@ -22,8 +22,8 @@ CommentRow splitLine(QStringView line)
 {
     const qsizetype comma = line.indexOf(u',');
     if (comma < 0)
-        return {QString(), line.toString()};
-    return {line.left(comma).toString(), line.mid(comma + 1).toString()};
+        return { QString(), line.toString() };
+    return { line.left(comma).toString(), line.mid(comma + 1).toString() };
 }
 
 } // namespace
@@ -88,16 +88,12 @@ void fillCommentTable(CommentTable &table, const std::vector<CommentRow> &rows)
 
 QByteArray encodeCommentFile(const CommentTable &table)
 {
-    qsizetype length = 0;
-    for (int row = 1; row < table.rowCount(); ++row)
-        length += table.cell(0, row).size() + table.cell(1, row).size() + 3;
     QString text;
-    text.reserve(length);
     for (int row = 1; row < table.rowCount(); ++row) {
         text += table.cell(0, row);
         text += u',';
         text += table.cell(1, row);
-        text += QLatin1StringView("\r\n");
+        text += u"\r\n";
     }
     return toAnsi(text);
 }
@@ -107,8 +103,9 @@ void readCommentFile(CommentTable &table, const QString &fileName)
     const QString text = decodeCommentFile(readWholeFile(fileName, kMaxCommentFileBytes));
     std::optional<std::vector<CommentRow>> rows = splitCommentLines(text, CommentTable::kMaxTableRows);
     if (!rows)
-        throw LimitError(QStringLiteral("ファイル ") + fileName + QStringLiteral(" は行が多すぎて読めません。上限は ")
-                         + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行です"));
+        throw LimitError(QStringLiteral("ファイル ") + fileName
+            + QStringLiteral(" は行が多すぎて読めません。上限は ")
+            + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行です"));
     fillCommentTable(table, *rows);
 }
 
@@ -137,12 +134,14 @@ bool commentFileExists(const QString &fileName)
 
 QString reloadQuestion(const QString &fileName)
 {
-    return QStringLiteral("前回終了時のコメントファイル\r") + fileName + QStringLiteral("\rを、読み込みますか？");
+    return QStringLiteral("前回終了時のコメントファイル\r") + fileName
+        + QStringLiteral("\rを、読み込みますか？");
 }
 
 QString forgetQuestion(const QString &fileName)
 {
-    return QStringLiteral("前回終了時のコメントファイル名\r") + fileName + QStringLiteral("\rを、削除しますか？");
+    return QStringLiteral("前回終了時のコメントファイル名\r") + fileName
+        + QStringLiteral("\rを、削除しますか？");
 }
 
 } // namespace orvanel

@@ -16,7 +16,8 @@ namespace {
 class KeyDownFilter : public QObject {
 public:
     KeyDownFilter(QWidget *widget, std::function<void(int &, Qt::KeyboardModifiers)> handler)
-        : QObject(widget), handler_(std::move(handler))
+        : QObject(widget)
+        , handler_(std::move(handler))
     {
         widget->installEventFilter(this);
     }
@@ -38,7 +39,11 @@ private:
 
 } // namespace
 
-CommentGridAccess::CommentGridAccess(const QTableView &view, CommentTable &table) : view_(view), table_(table) {}
+CommentGridAccess::CommentGridAccess(const QTableView &view, CommentTable &table)
+    : view_(view)
+    , table_(table)
+{
+}
 
 std::optional<GridSelection> CommentGridAccess::selection() const
 {
@@ -49,10 +54,10 @@ std::optional<GridSelection> CommentGridAccess::selection() const
         if (!current.isValid())
             return std::nullopt;
         const int row = current.row() + 1;
-        return GridSelection{current.column(), row, current.column(), row};
+        return GridSelection { current.column(), row, current.column(), row };
     }
-    GridSelection bounds{ranges.front().left(), ranges.front().top() + 1, ranges.front().right(),
-                         ranges.front().bottom() + 1};
+    GridSelection bounds { ranges.front().left(), ranges.front().top() + 1, ranges.front().right(),
+        ranges.front().bottom() + 1 };
     for (const QItemSelectionRange &range : ranges) {
         bounds.left = std::min(bounds.left, range.left());
         bounds.top = std::min(bounds.top, range.top() + 1);
@@ -62,15 +67,30 @@ std::optional<GridSelection> CommentGridAccess::selection() const
     return bounds;
 }
 
-int CommentGridAccess::columnCount() const { return CommentTable::kColumns; }
+int CommentGridAccess::columnCount() const
+{
+    return CommentTable::kColumns;
+}
 
-QString CommentGridAccess::cell(int column, int row) const { return table_.cell(column, row); }
+QString CommentGridAccess::cell(int column, int row) const
+{
+    return table_.cell(column, row);
+}
 
-void CommentGridAccess::setCell(int column, int row, const QString &text) { table_.setCell(column, row, text); }
+void CommentGridAccess::setCell(int column, int row, const QString &text)
+{
+    table_.setCell(column, row, text);
+}
 
-QString CommentGridAccess::clipboardText() const { return QGuiApplication::clipboard()->text(); }
+QString CommentGridAccess::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
 
-void CommentGridAccess::setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+void CommentGridAccess::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
 
 void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift)
 {

@@ -32,7 +32,8 @@ private:
 // GridKeyCommand on the comment table; the view is told of the changed cells once.
 // While a cell is being edited in place the keys reach the editor, whose own Delete and
 // clipboard keys act on the edited text; these commands act when no editor is open.
-void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift);
+void commentGridKeyCommand(
+    const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift);
 
 // Calls the handler for every key that goes down in the widget, before the widget
 // handles it; a key the handler sets to 0 goes no further.

@@ -27,19 +27,22 @@ std::optional<ChannelRange> tryRange(const QString &start, const QString &end)
     const std::optional<std::int32_t> last = parseInteger(end);
     if (!first || !last)
         return std::nullopt;
-    return ChannelRange{*first, *last};
+    return ChannelRange { *first, *last };
 }
 
 // The table's row count is never below 1.
-std::int64_t atLeastOneRow(std::int64_t rows) { return std::max<std::int64_t>(rows, 1); }
+std::int64_t atLeastOneRow(std::int64_t rows)
+{
+    return std::max<std::int64_t>(rows, 1);
+}
 
 void requireWithinBound(std::int64_t rowCount, std::int64_t numberRows)
 {
     const std::int64_t rows = std::max(rowCount - 1, numberRows);
     if (rows > CommentTable::kMaxTableRows)
         throw LimitError(QStringLiteral("範囲が大きすぎます。") + QString::number(rows)
-                         + QStringLiteral(" 行になりますが、デバイス番号は ")
-                         + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行まで作成できます"));
+            + QStringLiteral(" 行になりますが、デバイス番号は ")
+            + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行まで作成できます"));
 }
 
 void writeNumbers(CommentTable &table, ChannelRange range, int &row)
@@ -67,7 +70,7 @@ void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table)
     if (result != mrOk && result != mrYes)
         return;
     const RangeTexts texts = dialog.rangeTexts();
-    const ChannelRange first{readField(texts.start1), readField(texts.end1)};
+    const ChannelRange first { readField(texts.start1), readField(texts.end1) };
     const std::int64_t firstRowCount = atLeastOneRow(rangeRowCount(first));
     const std::int64_t firstRows = rangeNumberRows(first);
     requireWithinBound(firstRowCount, firstRows);
@@ -86,7 +89,8 @@ void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table)
     if (result == mrOk)
         return;
     // Fields of range 2 that are not integers are reported now, with range 1 written.
-    const ChannelRange checkedSecond = second ? *second : ChannelRange{readField(texts.start2), readField(texts.end2)};
+    const ChannelRange checkedSecond
+        = second ? *second : ChannelRange { readField(texts.start2), readField(texts.end2) };
     table.setRowCount(int(secondRowCount));
     writeNumbers(table, checkedSecond, row);
 }

@@ -17,8 +17,7 @@ void clearCells(StringGridAccess &grid, GridSelection selection)
 }
 
 // Calls visit(index, line) for every line that ends with CR LF.
-template <class Visit>
-void forEachPastedLine(QStringView text, Visit visit)
+template <class Visit> void forEachPastedLine(QStringView text, Visit visit)
 {
     qsizetype start = 0;
     for (int index = 0;; ++index) {
@@ -61,7 +60,7 @@ void paste(StringGridAccess &grid, GridSelection selection)
         return;
     if (selection.top + lineCount - 1 > CommentTable::kMaxTableRows)
         throw LimitError(QStringLiteral("貼り付ける行が多すぎます。表は ")
-                         + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行までです"));
+            + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行までです"));
     forEachPastedLine(text, [&](int index, QStringView line) {
         pasteLine(grid, line, selection.top + index, int(lineCount), selection);
     });
@@ -81,7 +80,10 @@ QString selectionText(const StringGridAccess &grid, GridSelection selection)
     return text;
 }
 
-qsizetype pastedLineCount(QStringView text) { return text.count(kLineEnd); }
+qsizetype pastedLineCount(QStringView text)
+{
+    return text.count(kLineEnd);
+}
 
 void GridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift)
 {

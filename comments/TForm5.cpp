@@ -60,39 +60,49 @@ QPushButton *makeButton(QWidget *parent, QRect place, const QString &caption)
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent) : QDialog(parent)
+TForm5::TForm5(QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("デバイス番号作成"));
     setFixedSize(kClientWidth, kClientHeight);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+        | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     auto *digitsOnly = new DigitsOnly(this);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 4, 255, 86);
-    Label1 = makeLabel(GroupBox1, {10, 20}, QStringLiteral("開始 1"));
-    Edit1 = makeField(GroupBox1, {52, 16, 68, 22}, QStringLiteral("0"), digitsOnly);
-    Label2 = makeLabel(GroupBox1, {10, 54}, QStringLiteral("終了 1"));
-    Edit2 = makeField(GroupBox1, {52, 50, 68, 22}, QStringLiteral("900"), digitsOnly);
-    Label3 = makeLabel(GroupBox1, {134, 20}, QStringLiteral("開始 2"));
-    Edit3 = makeField(GroupBox1, {176, 16, 68, 22}, QStringLiteral("32000"), digitsOnly);
-    Label4 = makeLabel(GroupBox1, {134, 54}, QStringLiteral("終了 2"));
-    Edit4 = makeField(GroupBox1, {176, 50, 68, 22}, QStringLiteral("32900"), digitsOnly);
+    Label1 = makeLabel(GroupBox1, { 10, 20 }, QStringLiteral("開始 1"));
+    Edit1 = makeField(GroupBox1, { 52, 16, 68, 22 }, QStringLiteral("0"), digitsOnly);
+    Label2 = makeLabel(GroupBox1, { 10, 54 }, QStringLiteral("終了 1"));
+    Edit2 = makeField(GroupBox1, { 52, 50, 68, 22 }, QStringLiteral("900"), digitsOnly);
+    Label3 = makeLabel(GroupBox1, { 134, 20 }, QStringLiteral("開始 2"));
+    Edit3 = makeField(GroupBox1, { 176, 16, 68, 22 }, QStringLiteral("32000"), digitsOnly);
+    Label4 = makeLabel(GroupBox1, { 134, 54 }, QStringLiteral("終了 2"));
+    Edit4 = makeField(GroupBox1, { 176, 50, 68, 22 }, QStringLiteral("32900"), digitsOnly);
 
-    Button1 = makeButton(this, {8, 98, 81, 27}, QStringLiteral("1 のみ作成"));
-    Button2 = makeButton(this, {95, 98, 81, 27}, QStringLiteral("1、2 を作成"));
-    Button3 = makeButton(this, {182, 98, 81, 27}, QStringLiteral("取り消し"));
+    Button1 = makeButton(this, { 8, 98, 81, 27 }, QStringLiteral("1 のみ作成"));
+    Button2 = makeButton(this, { 95, 98, 81, 27 }, QStringLiteral("1、2 を作成"));
+    Button3 = makeButton(this, { 182, 98, 81, 27 }, QStringLiteral("取り消し"));
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(Button3, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-int TForm5::ShowModal() { return exec(); }
+int TForm5::ShowModal()
+{
+    return exec();
+}
 
-RangeTexts TForm5::rangeTexts() const { return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()}; }
+RangeTexts TForm5::rangeTexts() const
+{
+    return { Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text() };
+}
 
 // Closing the dialog by its frame cancels.
-void TForm5::reject() { done(mrCancel); }
+void TForm5::reject()
+{
+    done(mrCancel);
+}
 
 // No button is the cancel button, so Escape does not close the dialog.
 void TForm5::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,5 @@
-#include "comments/CommentFile.h"
-
 #include "app/Errors.h"
+#include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "support/PythonCodec.h"
 
@@ -57,13 +56,10 @@ const QString kWindowsText = QStringLiteral("0000,起動スイッチ\r\n"
                                             "\r\n"
                                             "0100,モーター①過負荷～＜確認＞　表示\r\n");
 
-const QStringList kWindowsRows{QStringLiteral("0000|起動スイッチ"),
-                               QStringLiteral("0001|非常停止,ＥＭＧ,\"B接点\""),
-                               QStringLiteral("|"),
-                               QStringLiteral(" 0002 | ｺﾝﾍﾞｱ 前進 "),
-                               QStringLiteral("|コメントだけの行"),
-                               QStringLiteral("|"),
-                               QStringLiteral("0100|モーター①過負荷～＜確認＞　表示")};
+const QStringList kWindowsRows { QStringLiteral("0000|起動スイッチ"),
+    QStringLiteral("0001|非常停止,ＥＭＧ,\"B接点\""), QStringLiteral("|"),
+    QStringLiteral(" 0002 | ｺﾝﾍﾞｱ 前進 "), QStringLiteral("|コメントだけの行"), QStringLiteral("|"),
+    QStringLiteral("0100|モーター①過負荷～＜確認＞　表示") };
 
 // What the Windows PC writes back: every row "device,comment" CR LF.
 const QString kSavedText = QStringLiteral("0000,起動スイッチ\r\n"
@@ -79,7 +75,7 @@ struct EncodingCase {
     bool withMark; // a byte-order mark in front of the text
 };
 
-class CommentFileEncodings : public CommentFileTest, public ::testing::WithParamInterface<EncodingCase> {};
+class CommentFileEncodings : public CommentFileTest, public ::testing::WithParamInterface<EncodingCase> { };
 
 TEST_P(CommentFileEncodings, LoadsAndSavesBackAsWindowsWritesCodePage932)
 {
@@ -95,9 +91,8 @@ TEST_P(CommentFileEncodings, LoadsAndSavesBackAsWindowsWritesCodePage932)
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, CommentFileEncodings,
-                         ::testing::Values(EncodingCase{"cp932", false}, EncodingCase{"utf-8", true},
-                                           EncodingCase{"utf-16-le", true},
-                                           EncodingCase{"utf-16-be", true}));
+    ::testing::Values(EncodingCase { "cp932", false }, EncodingCase { "utf-8", true },
+        EncodingCase { "utf-16-le", true }, EncodingCase { "utf-16-be", true }));
 
 TEST_F(CommentFileTest, CharactersCodePage932LacksAreSavedAsItsSubstitute)
 {
@@ -107,7 +102,8 @@ TEST_F(CommentFileTest, CharactersCodePage932LacksAreSavedAsItsSubstitute)
     const QString fileName = path(QStringLiteral("lacking.csv"));
 
     saveCommentFile(table, fileName);
-    EXPECT_EQ(fileBytes(fileName), pythonEncode(QStringLiteral("0500,Café 😀 温度\r\n"), QStringLiteral("cp932")));
+    EXPECT_EQ(
+        fileBytes(fileName), pythonEncode(QStringLiteral("0500,Café 😀 温度\r\n"), QStringLiteral("cp932")));
     EXPECT_EQ(fileBytes(fileName), QByteArray("0500,Caf? ? \x89\xB7\x93\x78\r\n"));
 }
 
@@ -130,7 +126,7 @@ struct LineCase {
     QStringList rows;
 };
 
-class CommentFileLines : public CommentFileTest, public ::testing::WithParamInterface<LineCase> {};
+class CommentFileLines : public CommentFileTest, public ::testing::WithParamInterface<LineCase> { };
 
 TEST_P(CommentFileLines, SplitsAtEveryKindOfLineBreakAndEndsAtNul)
 {
@@ -139,23 +135,22 @@ TEST_P(CommentFileLines, SplitsAtEveryKindOfLineBreakAndEndsAtNul)
     EXPECT_EQ(tableLines(table), GetParam().rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Breaks, CommentFileLines,
-    ::testing::Values(LineCase{"1,a\r\n2,b\r\n"sv, {"1|a", "2|b"}},        // break after the last line
-                      LineCase{"1,a\r2,b\n3,c"sv, {"1|a", "2|b", "3|c"}},  // lone CR, lone LF, no break
-                      LineCase{"1,a\n\r2,b"sv, {"1|a", "|", "2|b"}},       // LF CR is two breaks
-                      LineCase{"1,a\r\n\r\n"sv, {"1|a", "|"}},             // an empty last line
-                      LineCase{"\r\n"sv, {"|"}},                           // one empty line
-                      LineCase{"0500,Motor\r\n0500,a,b\r\n"sv, {"0500|Motor", "0500|a,b"}},
-                      LineCase{"1,a\r\n2,b\0003,c\r\n"sv, {"1|a", "2|b"}}, // NUL ends the text
-                      LineCase{"\0001,a\r\n"sv, {"|"}}));                  // NUL at once: empty file
+INSTANTIATE_TEST_SUITE_P(Breaks, CommentFileLines,
+    ::testing::Values(LineCase { "1,a\r\n2,b\r\n"sv, { "1|a", "2|b" } }, // break after the last line
+        LineCase { "1,a\r2,b\n3,c"sv, { "1|a", "2|b", "3|c" } }, // lone CR, lone LF, no break
+        LineCase { "1,a\n\r2,b"sv, { "1|a", "|", "2|b" } }, // LF CR is two breaks
+        LineCase { "1,a\r\n\r\n"sv, { "1|a", "|" } }, // an empty last line
+        LineCase { "\r\n"sv, { "|" } }, // one empty line
+        LineCase { "0500,Motor\r\n0500,a,b\r\n"sv, { "0500|Motor", "0500|a,b" } },
+        LineCase { "1,a\r\n2,b\0003,c\r\n"sv, { "1|a", "2|b" } }, // NUL ends the text
+        LineCase { "\0001,a\r\n"sv, { "|" } })); // NUL at once: empty file
 
 TEST_F(CommentFileTest, NulInAUtf16FileEndsTheText)
 {
     const QByteArray bytes = pythonEncode(QStringLiteral("\uFEFF1,a\r\n2,b"), QStringLiteral("utf-16-le"))
         + QByteArray("\0\0", 2) + pythonEncode(QStringLiteral("3,c\r\n"), QStringLiteral("utf-16-le"));
     readCommentFile(table, writeFile(QStringLiteral("nul16.csv"), bytes));
-    EXPECT_EQ(tableLines(table), (QStringList{"1|a", "2|b"}));
+    EXPECT_EQ(tableLines(table), (QStringList { "1|a", "2|b" }));
 }
 
 TEST_F(CommentFileTest, RowCountFollowsTheFileAndHiddenRowsKeepTheirTexts)
@@ -173,7 +168,7 @@ TEST_F(CommentFileTest, RowCountFollowsTheFileAndHiddenRowsKeepTheirTexts)
 
     readCommentFile(table, writeFile(QStringLiteral("empty.csv"), ""));
     EXPECT_EQ(table.rowCount(), 2);
-    EXPECT_EQ(tableLines(table), QStringList{"|"});
+    EXPECT_EQ(tableLines(table), QStringList { "|" });
     EXPECT_EQ(table.cell(1, 2), "b");
 
     QByteArray twoHundred;
@@ -192,7 +187,8 @@ TEST_F(CommentFileTest, EmptyRowsSaveAsACommaAndLoadBackEmpty)
     const QString fileName = path(QStringLiteral("rows.csv"));
 
     saveCommentFile(table, fileName);
-    EXPECT_EQ(fileBytes(fileName), pythonEncode(QStringLiteral("0001,\r\n,\r\n,末尾\r\n"), QStringLiteral("cp932")));
+    EXPECT_EQ(fileBytes(fileName),
+        pythonEncode(QStringLiteral("0001,\r\n,\r\n,末尾\r\n"), QStringLiteral("cp932")));
     CommentTable loaded;
     readCommentFile(loaded, fileName);
     EXPECT_EQ(tableLines(loaded), tableLines(table));
@@ -221,7 +217,8 @@ TEST_F(CommentFileTest, BadFilesAreRefusedWithTheTableUnchanged)
         FAIL() << "a missing file was read";
     } catch (const FileOpenError &error) {
         EXPECT_EQ(error.message(),
-                  QStringLiteral("ファイル ") + missing + QStringLiteral(" は開けません。 No such file or directory "));
+            QStringLiteral("ファイル ") + missing
+                + QStringLiteral(" は開けません。 No such file or directory "));
     }
 
     QByteArray lines(CommentTable::kMaxTableRows + 1, '\n');
@@ -270,8 +267,10 @@ TEST(CommentFileNames, FolderExtensionAndExistence)
     QTemporaryDir dir;
     EXPECT_FALSE(commentFileExists(dir.path()));
     EXPECT_FALSE(commentFileExists(QString()));
-    EXPECT_EQ(reloadQuestion(QStringLiteral("/a/b.csv")), "前回終了時のコメントファイル\r/a/b.csv\rを、読み込みますか？");
-    EXPECT_EQ(forgetQuestion(QStringLiteral("/a/b.csv")), "前回終了時のコメントファイル名\r/a/b.csv\rを、削除しますか？");
+    EXPECT_EQ(reloadQuestion(QStringLiteral("/a/b.csv")),
+        "前回終了時のコメントファイル\r/a/b.csv\rを、読み込みますか？");
+    EXPECT_EQ(forgetQuestion(QStringLiteral("/a/b.csv")),
+        "前回終了時のコメントファイル名\r/a/b.csv\rを、削除しますか？");
 }
 
 } // namespace
