@@ -6,26 +6,36 @@
 
 namespace orvanel {
 
+namespace {
+
+// Texts break their lines with CR LF or a lone CR; a Qt label breaks only at LF.
+QString displayText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+} // namespace
+
 void QtDialogs::showInformation(const QString &text)
 {
-    QMessageBox::information(window_, QStringLiteral("情報"), text);
+    QMessageBox::information(window_, QStringLiteral("情報"), displayText(text));
 }
 
 void QtDialogs::showError(const QString &message)
 {
-    QMessageBox::critical(window_, QCoreApplication::applicationName(), message);
+    QMessageBox::critical(window_, QCoreApplication::applicationName(), displayText(message));
 }
 
 void QtDialogs::showPlain(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), displayText(text),
                     QMessageBox::Ok, window_);
     box.exec();
 }
 
 bool QtDialogs::askYesNo(const QString &text)
 {
-    return QMessageBox::information(window_, QStringLiteral("情報"), text,
+    return QMessageBox::information(window_, QStringLiteral("情報"), displayText(text),
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }

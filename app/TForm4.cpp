@@ -10,6 +10,9 @@
 #include "app/TextControls.h"
 #include "app/UiFonts.h"
 #include "monitor/Inversion.h"
+#include "comments/CommentFile.h"
+#include "comments/CommentGridAccess.h"
+#include "comments/TForm5.h"
 #include "plc/PlcAccess.h"
 #include "remote/ModelList.h"
 #include "speech/VoiceHolder.h"
@@ -142,6 +145,7 @@ TForm4::TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *
     buildCommentTab();
     wireHandlers();
     guarded([this] { FormCreate(); });
+    Form5 = new TForm5(this);
 }
 
 TForm4::~TForm4()
@@ -241,6 +245,12 @@ void TForm4::wireHandlers()
     StringGrid1->setDrawCell([this](QPainter &painter, int column, int row, const QRect &rect) {
         guarded([&] { StringGrid1DrawCell(painter, column, row, rect); });
     });
+    connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { Button4Click(); }); });
+    connect(Button5, &QPushButton::clicked, this, [this] { guarded([this] { Button5Click(); }); });
+    connect(Button6, &QPushButton::clicked, this, [this] { guarded([this] { Button6Click(); }); });
+    onKeyDown(StringGrid2, [this](int &key, Qt::KeyboardModifiers shift) {
+        guarded([&] { StringGrid2KeyDown(key, shift); });
+    });
     connect(&ApdComPort1, &RemotePort::bytesReceived, &ApdDataPacket1, &LineDetector::feed);
     connect(&ApdDataPacket1, &LineDetector::lineReceived, this,
             [this](const QByteArray &line) { guarded([&] { ApdDataPacket1StringPacket(line); }); });
@@ -293,7 +303,18 @@ void TForm4::showEvent(QShowEvent *event)
     guarded([this] { FormShow(); });
 }
 
-void TForm4::FormShow() {}
+void TForm4::FormShow()
+{
+    const QString fileName = Edit5->text();
+    if (!commentFileExists(fileName))
+        return;
+    if (dialogs_.askYesNo(reloadQuestion(fileName))) {
+        ReadCommentFile(fileName);
+        return;
+    }
+    if (dialogs_.askYesNo(forgetQuestion(fileName)))
+        setTextIfChanged(Edit5, QString());
+}
 
 void TForm4::FormDestroy()
 {
@@ -402,6 +423,42 @@ void TForm4::ApdDataPacket1StringPacket(const QByteArray &line) { remote_.handle
 QString TForm4::GetDeviceComment(const QString &devStr) const
 {
     return StringGrid2Cells.GetDeviceComment(devStr);
+}
+
+void TForm4::ReadCommentFile(const QString &FileName) { readCommentFile(StringGrid2Cells, FileName); }
+
+void TForm4::SaveCommentFile(const QString &FileName) { saveCommentFile(StringGrid2Cells, FileName); }
+
+void TForm4::Button4Click()
+{
+    const QString fileName
+        = dialogs_.chooseOpenFile(fileFolder(Edit5->text()), QString::fromUtf16(kCommentFileFilter));
+    if (fileName.isEmpty())
+        return;
+    setTextIfChanged(Edit5, fileName);
+    ReadCommentFile(fileName);
+}
+
+void TForm4::Button5Click()
+{
+    if (StringGrid2Cells.cell(0, 1).isEmpty())
+        return;
+    const QString chosen
+        = dialogs_.chooseSaveFile(fileFolder(Edit5->text()), QString::fromUtf16(kCommentFileFilter));
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = withDefaultExtension(chosen);
+    if (commentFileExists(fileName) && !dialogs_.askYesNo(QString::fromUtf16(kOverwriteQuestion)))
+        return;
+    SaveCommentFile(fileName);
+    setTextIfChanged(Edit5, fileName);
+}
+
+void TForm4::Button6Click() { generateDeviceNumbers(*Form5, StringGrid2Cells); }
+
+void TForm4::StringGrid2KeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    commentGridKeyCommand(*StringGrid2, StringGrid2Cells, Key, Shift);
 }
 
 QString TForm4::headText() const { return Edit1->text(); }

@@ -26,6 +26,7 @@ namespace orvanel {
 
 class Dialogs;
 class PlcAccess;
+class TForm5;
 
 // The main window. Its controls hold much of the program's state (head device, last
 // change, selected relay, file name, scales); the handlers wire them to the rules.
@@ -53,8 +54,14 @@ public:
     void StringGrid1Click();
     void StringGrid1DrawCell(QPainter &painter, int column, int row, const QRect &rect);
     void ApdDataPacket1StringPacket(const QByteArray &line);
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void StringGrid2KeyDown(int &Key, Qt::KeyboardModifiers Shift);
 
     QString GetDeviceComment(const QString &devStr) const;
+    void ReadCommentFile(const QString &FileName);
+    void SaveCommentFile(const QString &FileName);
 
     MonitorState &monitorState() { return monitor_.state(); }
     CommentTable &commentTable() { return StringGrid2Cells; }
@@ -129,6 +136,8 @@ public:
     RemotePort ApdComPort1;
     LineDetector ApdDataPacket1;
     PlcAccess &DBCommManager1;
+    // The device-number dialog, created after the window and hidden until needed.
+    TForm5 *Form5;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -8,12 +8,44 @@ namespace orvanel {
 
 CommentTable::CommentTable(QObject *parent) : QAbstractTableModel(parent) {}
 
+CommentTable::Reset::Reset(CommentTable &table) : table_(table)
+{
+    table_.beginResetModel();
+    table_.bulk_ = Bulk::Reset;
+}
+
+CommentTable::Reset::~Reset()
+{
+    table_.bulk_ = Bulk::None;
+    table_.invalidateIndex();
+    table_.endResetModel();
+}
+
+CommentTable::CellBatch::CellBatch(CommentTable &table) : table_(table)
+{
+    table_.bulk_ = Bulk::Cells;
+    table_.changedTop_ = table_.changedLeft_ = 0;
+    table_.changedBottom_ = table_.changedRight_ = -1;
+}
+
+CommentTable::CellBatch::~CellBatch() { table_.endCellBatch(); }
+
+void CommentTable::endCellBatch()
+{
+    bulk_ = Bulk::None;
+    const int bottom = std::min(changedBottom_, rowCount_ - 1);
+    if (changedTop_ <= bottom && changedLeft_ <= changedRight_)
+        emit dataChanged(index(changedTop_ - 1, changedLeft_), index(bottom - 1, changedRight_));
+}
+
 void CommentTable::setRowCount(int rows)
 {
     rows = std::max(rows, 1);
     if (rows == rowCount_)
         return;
-    if (rows > rowCount_) {
+    if (bulk_ == Bulk::Reset) {
+        rowCount_ = rows;
+    } else if (rows > rowCount_) {
         beginInsertRows({}, rowCount_ - 1, rows - 2);
         rowCount_ = rows;
         endInsertRows();
@@ -47,10 +79,26 @@ void CommentTable::setCell(int column, int row, const QString &text)
     stored = text;
     if (column == 0)
         invalidateIndex();
-    if (row == 0)
+    cellChanged(column, row);
+}
+
+void CommentTable::cellChanged(int column, int row)
+{
+    if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, column, column);
-    else if (row < rowCount_)
+    } else if (bulk_ == Bulk::Cells) {
+        if (changedTop_ > changedBottom_) {
+            changedTop_ = changedBottom_ = row;
+            changedLeft_ = changedRight_ = column;
+        } else {
+            changedTop_ = std::min(changedTop_, row);
+            changedBottom_ = std::max(changedBottom_, row);
+            changedLeft_ = std::min(changedLeft_, column);
+            changedRight_ = std::max(changedRight_, column);
+        }
+    } else if (bulk_ == Bulk::None && row < rowCount_) {
         emit dataChanged(index(row - 1, column), index(row - 1, column));
+    }
 }
 
 QString CommentTable::GetDeviceComment(const QString &devStr) const

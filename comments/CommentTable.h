@@ -21,6 +21,33 @@ class CommentTable : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 2;
     static constexpr int kInitialRowCount = 5;
+    // Loading, generating and pasting fill at most this many table rows, so that no input
+    // can exhaust memory or time.
+    static constexpr int kMaxTableRows = 1'000'000;
+
+    // Bulk changes tell the view once instead of once per cell.
+    // A Reset may change the row count and any cell; the view starts afresh at its end.
+    class Reset {
+    public:
+        explicit Reset(CommentTable &table);
+        ~Reset();
+        Reset(const Reset &) = delete;
+        Reset &operator=(const Reset &) = delete;
+
+    private:
+        CommentTable &table_;
+    };
+    // A CellBatch changes cells only and keeps the view's selection and current cell.
+    class CellBatch {
+    public:
+        explicit CellBatch(CommentTable &table);
+        ~CellBatch();
+        CellBatch(const CellBatch &) = delete;
+        CellBatch &operator=(const CellBatch &) = delete;
+
+    private:
+        CommentTable &table_;
+    };
 
     explicit CommentTable(QObject *parent = nullptr);
 
@@ -42,10 +69,20 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    enum class Bulk { None, Reset, Cells };
+
     void invalidateIndex() { indexValid_ = false; }
     void buildIndex() const;
+    void cellChanged(int column, int row);
+    void endCellBatch();
 
     int rowCount_ = kInitialRowCount;
+    Bulk bulk_ = Bulk::None;
+    // Table rows and columns changed during a CellBatch; empty while top > bottom.
+    int changedTop_ = 0;
+    int changedBottom_ = -1;
+    int changedLeft_ = 0;
+    int changedRight_ = -1;
     std::vector<std::array<QString, kColumns>> cells_;
     // First table row for each device value; rebuilt on the first lookup after an edit.
     mutable QHash<std::int32_t, int> firstRowOfDevice_;

@@ -1,0 +1,147 @@
+// Loading and saving a 100,000-row comment file, next to iconv converting the same
+// bytes in memory. Targets: load and save each under 150 ms, and within 3 times
+// iconv's conversion of the same bytes; the ratios of the medians are printed at the end.
+#include "app/AnsiCodePage.h"
+#include "comments/CommentFile.h"
+#include "comments/CommentTable.h"
+#include "monitor/RelayNumbers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+namespace orvanel {
+namespace {
+
+constexpr int kRows = 100'000;
+
+// The file as a Windows PC writes it: device numbers and Japanese comments.
+struct Fixture {
+    Fixture()
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        QString text;
+        for (int row = 0; row < kRows; ++row)
+            text += relayText(RelayNumber(row / 16) * 100 + row % 16)
+                + QStringLiteral(",第%1工程 搬送コンベア 前進端センサー（近接）\r\n").arg(row);
+        bytes = toAnsi(text);
+        utf16 = text;
+        QFile file(source());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write the fixture");
+    }
+    QString source() const { return dir.filePath(QStringLiteral("source.csv")); }
+    QString target() const { return dir.filePath(QStringLiteral("target.csv")); }
+
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QString utf16;
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+// iconv alone, one call over the whole buffer.
+std::size_t iconvConvert(
+    const char *to, const char *from, const char *in, std::size_t inLeft, QByteArray &out)
+{
+    iconv_t cd = iconv_open(to, from);
+    char *inPtr = const_cast<char *>(in);
+    char *outPtr = out.data();
+    std::size_t outLeft = std::size_t(out.size());
+    iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    return std::size_t(out.size()) - outLeft;
+}
+
+void BM_IconvDecode(benchmark::State &state)
+{
+    const QByteArray &bytes = fixture().bytes;
+    QByteArray out(bytes.size() * 2, Qt::Uninitialized);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvConvert("UTF-16LE", "CP932", bytes.constData(), bytes.size(), out));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_IconvDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LoadCommentFile(benchmark::State &state)
+{
+    CommentTable table;
+    for (auto _ : state) {
+        readCommentFile(table, fixture().source());
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+    if (table.rowCount() != kRows + 1)
+        state.SkipWithError("wrong row count");
+    state.SetBytesProcessed(state.iterations() * fixture().bytes.size());
+}
+BENCHMARK(BM_LoadCommentFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_IconvEncode(benchmark::State &state)
+{
+    const QString &text = fixture().utf16;
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvConvert("CP932", "UTF-16LE",
+            reinterpret_cast<const char *>(text.utf16()), std::size_t(text.size()) * 2, out));
+    state.SetBytesProcessed(state.iterations() * fixture().bytes.size());
+}
+BENCHMARK(BM_IconvEncode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SaveCommentFile(benchmark::State &state)
+{
+    CommentTable table;
+    readCommentFile(table, fixture().source());
+    for (auto _ : state)
+        saveCommentFile(table, fixture().target());
+    QFile saved(fixture().target());
+    if (!saved.open(QIODevice::ReadOnly) || saved.readAll() != fixture().bytes)
+        state.SkipWithError("the saved file differs from the loaded one");
+    state.SetBytesProcessed(state.iterations() * fixture().bytes.size());
+}
+BENCHMARK(BM_SaveCommentFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Prints the results as usual and keeps each benchmark's median time per iteration:
+// the machine is shared, so single runs vary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+void printVerdict(const std::map<std::string, double> &ms, const std::string &ours, const std::string &iconv)
+{
+    if (!ms.count(ours) || !ms.count(iconv))
+        return;
+    const double ratio = ms.at(ours) / ms.at(iconv);
+    std::cout << ours << ": " << ms.at(ours) << " ms (target < 150 ms), " << ratio << " x " << iconv
+              << " (target <= 3)" << ((ms.at(ours) < 150 && ratio <= 3) ? "  met" : "  MISSED") << '\n';
+}
+
+} // namespace
+} // namespace orvanel
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    orvanel::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    orvanel::printVerdict(reporter.milliseconds, "BM_LoadCommentFile", "BM_IconvDecode");
+    orvanel::printVerdict(reporter.milliseconds, "BM_SaveCommentFile", "BM_IconvEncode");
+    benchmark::Shutdown();
+    return 0;
+}

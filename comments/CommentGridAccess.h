@@ -1,0 +1,42 @@
+#pragma once
+
+#include "comments/GridClipboard.h"
+
+#include <QWidget>
+#include <functional>
+
+class QTableView;
+
+namespace orvanel {
+
+class CommentTable;
+
+// The comment table as its view shows it (view row = table row - 1), with the system
+// clipboard.
+class CommentGridAccess : public StringGridAccess {
+public:
+    CommentGridAccess(const QTableView &view, CommentTable &table);
+
+    std::optional<GridSelection> selection() const override;
+    int columnCount() const override;
+    QString cell(int column, int row) const override;
+    void setCell(int column, int row, const QString &text) override;
+    QString clipboardText() const override;
+    void setClipboardText(const QString &text) override;
+
+private:
+    const QTableView &view_;
+    CommentTable &table_;
+};
+
+// GridKeyCommand on the comment table; the view is told of the changed cells once.
+// While a cell is being edited in place the keys reach the editor, whose own Delete and
+// clipboard keys act on the edited text; these commands act when no editor is open.
+void commentGridKeyCommand(
+    const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift);
+
+// Calls the handler for every key that goes down in the widget, before the widget
+// handles it; a key the handler sets to 0 goes no further.
+void onKeyDown(QWidget *widget, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler);
+
+} // namespace orvanel
