@@ -145,11 +145,15 @@ TForm4::TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *
     buildCommentTab();
     wireHandlers();
     guarded([this] { FormCreate(); });
+    // The device-number dialog comes after the window and stays hidden until needed.
     Form5 = new TForm5(this);
 }
 
 TForm4::~TForm4()
 {
+    // The dialog goes first, then the window's own end.
+    delete Form5;
+    Form5 = nullptr;
     guarded([this] { FormDestroy(); });
 }
 

@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     if (!plc)
         return 1;
 
+    // Declared before the window so that the voice is released after it is destroyed.
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::TForm4 form(*plc, dialogs, orvanel::settingsFilePath());
     dialogs.setWindow(&form);
