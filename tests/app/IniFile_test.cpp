@@ -2,6 +2,7 @@
 #include "app/Errors.h"
 #include "app/IniFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,8 @@
 namespace orvanel {
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readBytes;
+using test::writeBytes;
 
 // The message of the SettingsWriteError a write throws; empty when it succeeds.
 QString writeFailure(IniFile &ini, const QString &value = QStringLiteral("1"))

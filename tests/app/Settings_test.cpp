@@ -6,6 +6,7 @@
 #include "plc/SimulatedPlc.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,18 +27,8 @@ namespace {
 using List = SettingsView::List;
 using Field = SettingsView::Field;
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readBytes;
+using test::writeBytes;
 
 // The window as the settings see it right after creation: lists without a selection,
 // the scale boxes at "2.0" and "1.0".

@@ -1,68 +1,28 @@
 #include "app/Errors.h"
 #include "app/WholeFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvanel {
 namespace {
 
-class WholeFileTest : public ::testing::Test {
+class WholeFileTest : public test::FileTest {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    QByteArray fileBytes(const QString &fileName) const
-    {
-        QFile file(fileName);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
     // Everything in the folder, to see that no temporary file stays behind.
     QStringList folderEntries() const
     {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-
-    QTemporaryDir dir;
 };
 
-// Files larger than the limit fail to write with EFBIG, whoever the user is: a stand-in
-// for a full disk in the middle of a save.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_ {};
-    void (*oldHandler_)(int);
-};
+using test::FileSizeLimit;
 
 TEST_F(WholeFileTest, ReplacesTheFileWholeAndKeepsItsPermissionsAndLinks)
 {

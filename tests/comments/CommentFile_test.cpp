@@ -2,6 +2,7 @@
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "support/PythonCodec.h"
+#include "support/TempFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,26 +24,8 @@ QStringList tableLines(const CommentTable &table)
     return lines;
 }
 
-class CommentFileTest : public ::testing::Test {
+class CommentFileTest : public test::FileTest {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    QByteArray fileBytes(const QString &fileName) const
-    {
-        QFile file(fileName);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
-    QTemporaryDir dir;
     CommentTable table;
 };
 

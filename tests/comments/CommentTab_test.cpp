@@ -4,6 +4,7 @@
 #include "comments/TForm5.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,25 +21,8 @@
 namespace orvanel {
 namespace {
 
-class CommentTabTest : public ::testing::Test {
+class CommentTabTest : public test::FileTest {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    QByteArray fileBytes(const QString &fileName) const
-    {
-        QFile file(fileName);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
     CommentTable &table() { return form.StringGrid2Cells; }
 
     // Selects table rows top to bottom in the given columns of StringGrid2.
@@ -59,7 +43,6 @@ protected:
         return QApplication::sendEvent(widget, &press) && press.isAccepted();
     }
 
-    QTemporaryDir dir;
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     TForm4 form { plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")) };
