@@ -1,5 +1,6 @@
 #include "app/TForm4.h"
 
+#include "app/ControlBuilders.h"
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
 #include "app/FormSpeechView.h"
@@ -83,21 +84,6 @@ QToolButton *makeStepButton(QWidget *page, QRect place, const QString &caption, 
     button->setFocusPolicy(Qt::NoFocus);
     setTextColour(button, colour);
     return button;
-}
-
-QPushButton *makeButton(QWidget *page, QRect place, const QString &caption)
-{
-    auto *button = new QPushButton(caption, page);
-    button->setGeometry(place);
-    return button;
-}
-
-QLabel *makeLabel(QWidget *page, QPoint place, const QString &text)
-{
-    auto *label = new QLabel(text, page);
-    label->move(place);
-    label->adjustSize();
-    return label;
 }
 
 QComboBox *makeList(QWidget *page, QRect place)

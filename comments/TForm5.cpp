@@ -1,5 +1,7 @@
 #include "comments/TForm5.h"
 
+#include "app/ControlBuilders.h"
+
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,19 +42,10 @@ QLineEdit *makeField(QWidget *parent, QRect place, const QString &text, QObject 
     return field;
 }
 
-QLabel *makeLabel(QWidget *parent, QPoint place, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->move(place);
-    label->adjustSize();
-    return label;
-}
-
 // None of the buttons answers Enter: the user picks one.
-QPushButton *makeButton(QWidget *parent, QRect place, const QString &caption)
+QPushButton *makeChoiceButton(QWidget *parent, QRect place, const QString &caption)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setGeometry(place);
+    QPushButton *button = makeButton(parent, place, caption);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -80,9 +73,9 @@ TForm5::TForm5(QWidget *parent)
     Label4 = makeLabel(GroupBox1, { 134, 54 }, QStringLiteral("終了 2"));
     Edit4 = makeField(GroupBox1, { 176, 50, 68, 22 }, QStringLiteral("32900"), digitsOnly);
 
-    Button1 = makeButton(this, { 8, 98, 81, 27 }, QStringLiteral("1 のみ作成"));
-    Button2 = makeButton(this, { 95, 98, 81, 27 }, QStringLiteral("1、2 を作成"));
-    Button3 = makeButton(this, { 182, 98, 81, 27 }, QStringLiteral("取り消し"));
+    Button1 = makeChoiceButton(this, { 8, 98, 81, 27 }, QStringLiteral("1 のみ作成"));
+    Button2 = makeChoiceButton(this, { 95, 98, 81, 27 }, QStringLiteral("1、2 を作成"));
+    Button3 = makeChoiceButton(this, { 182, 98, 81, 27 }, QStringLiteral("取り消し"));
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(Button3, &QPushButton::clicked, this, [this] { done(mrCancel); });
