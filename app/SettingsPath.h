@@ -15,4 +15,20 @@ QString settingsFilePath(const QString &executablePath, const QString &userConfi
 // The rule above for this program, formed afresh from the executable's full path.
 QString settingsFilePath();
 
+// Where the window finds its settings file, asked anew at every read and write: by the
+// rule above for the program, or a fixed path (tests, tools).
+class SettingsLocation {
+public:
+    SettingsLocation(QString fixedPath) // NOLINT: a path is a location
+        : locate_([path = std::move(fixedPath)] { return path; })
+    {
+    }
+    explicit SettingsLocation(std::function<QString()> locate) : locate_(std::move(locate)) {}
+
+    QString path() const { return locate_(); }
+
+private:
+    std::function<QString()> locate_;
+};
+
 } // namespace orvanel

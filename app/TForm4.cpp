@@ -102,11 +102,11 @@ SettingsControls settingsControlsOf(TForm4 &form)
 
 } // namespace
 
-TForm4::TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *parent)
+TForm4::TForm4(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings, QWidget *parent)
     : QWidget(parent),
       DBCommManager1(plc),
       dialogs_(dialogs),
-      settingsPath_(std::move(settingsPath)),
+      settings_(std::move(settings)),
       monitor_(plc, StringGrid2Cells),
       connection_(plc, ApdComPort1, ports_, dialogs),
       remote_(plc, monitor_.state())
@@ -262,7 +262,7 @@ void TForm4::FormCreate()
     Label2->clear();
     Label5->clear();
 
-    ports_ = PortMap::fromSettings(IniFile(settingsPath_));
+    ports_ = PortMap::fromSettings(IniFile(settings_.path()));
     ComboBox2->addItems(buildPortList(ports_, canOpenSerialDevice));
     ComboBox2->setCurrentIndex(-1);
     for (const PlcModel &model : kPlcModels)
@@ -280,7 +280,7 @@ void TForm4::FormCreate()
     StringGrid2Cells.setCell(1, 0, QStringLiteral(" コメント"));
 
     SettingsControls settings = settingsControlsOf(*this);
-    Settings(settingsPath_).read(settings);
+    Settings(settings_.path()).read(settings);
     createVoice();
 }
 
@@ -309,7 +309,7 @@ void TForm4::FormShow()
 void TForm4::FormDestroy()
 {
     connection_.shutdown();
-    Settings(settingsPath_).write(settingsControlsOf(*this));
+    Settings(settings_.path()).write(settingsControlsOf(*this));
 }
 
 void TForm4::Timer1Timer()

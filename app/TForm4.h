@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MonitorGrid.h"
+#include "app/SettingsPath.h"
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
 #include "remote/ConnectionControl.h"
@@ -33,7 +34,7 @@ class TForm5;
 class TForm4 : public QWidget, public MonitorView, public ConnectionView, public RemoteView {
     Q_OBJECT
 public:
-    TForm4(PlcAccess &plc, Dialogs &dialogs, QString settingsPath, QWidget *parent = nullptr);
+    TForm4(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings, QWidget *parent = nullptr);
     ~TForm4() override;
 
     // Handlers, named after their control and event.
@@ -152,7 +153,7 @@ private:
     void applyCommentColumnWidth();
 
     Dialogs &dialogs_;
-    QString settingsPath_;
+    SettingsLocation settings_;
     PortMap ports_;
     MonitorCycle monitor_;
     ConnectionControl connection_;

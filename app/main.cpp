@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
 
     // Declared before the window so that the voice is released after it is destroyed.
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
-    orvanel::TForm4 form(*plc, dialogs, orvanel::settingsFilePath());
+    orvanel::TForm4 form(*plc, dialogs,
+                        orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);
     form.show();
