@@ -8,7 +8,22 @@ foreach(size 16 24 32 48 64 128 256)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/orvanel-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME orvanel.png)
 endforeach()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/man/orvanel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Man pages are installed compressed, as Debian's tools expect; -n keeps the archive reproducible.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(ORVANEL_MAN_PAGES)
+foreach(page orvanel.1 orvanel-plcsim.1)
+  set(source ${CMAKE_CURRENT_LIST_DIR}/man/${page})
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
+  set(compressed ${copy}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${copy}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND ORVANEL_MAN_PAGES ${compressed})
+endforeach()
+add_custom_target(orvanel_man_pages ALL DEPENDS ${ORVANEL_MAN_PAGES})
+install(FILES ${ORVANEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvanel)
@@ -18,12 +33,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PLC relay monitor for wiring and commissi
 set(CPACK_PACKAGE_DESCRIPTION "Watches 160 relays of a KV-series PLC every 250 ms, shows the ON relays \
 in a grid and the latest edge in very large type with its comment, speaks it in Japanese, inverts a \
 chosen relay, keeps a device-comment table and answers a text protocol on a serial line.")
-set(CPACK_PACKAGE_FILE_NAME "orvanel_${PROJECT_VERSION}_amd64")
+# orvanel_<version>_<architecture>.deb, the architecture taken from dpkg.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_STRIP_FILES ON)
-# Shared libraries are found by dpkg-shlibdeps; what the program loads or reads at run time
-# (the window system plug-in, the voice data, the dictionary, the Japanese font) is listed.
+# dpkg-shlibdeps finds the shared libraries (the Qt libraries bring the X11 platform plug-in
+# along). Listed here is what the program loads or reads at run time: the Japanese voice data,
+# the dictionary that /etc/mecabrc points MeCab to, and the window font the program asks for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, espeak-ng-data, mecab-ipadic-utf8, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, fonts-noto-cjk")
 include(CPack)
