@@ -120,12 +120,16 @@ QByteArray lineEndOf(QByteArrayView data)
                               : QByteArray("\n");
 }
 
-// The value as one line of UTF-8.
+// The value as one line of UTF-8, without leading blanks: lookups drop them, and the next
+// write would take them for the blanks behind "=" and add its own, one more each time.
 QByteArray valueBytes(const QString &value)
 {
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    return oneLine.toUtf8();
+    qsizetype first = 0;
+    while (first < oneLine.size() && (oneLine[first] == u' ' || oneLine[first] == u'\t'))
+        ++first;
+    return QStringView(oneLine).sliced(first).toUtf8();
 }
 
 QByteArray withValue(QByteArrayView data, const QString &section, const QString &key, const QString &value)
@@ -161,7 +165,8 @@ QByteArray withValue(QByteArrayView data, const QString &section, const QString 
 // first kLookupLimit bytes. Empty with an error when the file cannot be read.
 QByteArray lookupPart(QFile &file)
 {
-    QByteArray bytes = file.read(IniFile::kLookupLimit + 1);
+    // Sized by the file: a buffer of the whole limit would cost 1 MiB for every lookup.
+    QByteArray bytes = file.read(qMin(file.size(), IniFile::kLookupLimit) + 1);
     if (bytes.size() > IniFile::kLookupLimit) {
         bytes.truncate(IniFile::kLookupLimit);
         bytes.truncate(bytes.lastIndexOf('\n') + 1);

@@ -32,6 +32,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     void feed(const QByteArray &bytes);
+    // The bytes kept back now, of an incomplete line and of reads waiting for a handler
+    // to return: never more than kMaxLineBytes + kInputBufferBytes.
+    qsizetype heldBytes() const { return line_.size() + held_.size(); }
 
 signals:
     void lineReceived(const QByteArray &line);

@@ -196,6 +196,24 @@ TEST_F(IniFileTest, AValueCannotAddLinesOfItsOwn)
         ini.readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), "x  [PLC] Link=other");
 }
 
+// Found by fuzzing: a value with leading blanks grew by one blank at every write.
+TEST_F(IniFileTest, RewritingAValueWithLeadingBlanksLeavesTheFileAsItWas)
+{
+    IniFile ini = iniWith("[Grid]\r\nTextScale = 2\r\nWidthScale=1\r\n");
+    for (const char *value : { " 3 ", "\t 3 ", "\r\n3 " }) {
+        ini.writeString(QStringLiteral("Grid"), QStringLiteral("TextScale"), QString::fromLatin1(value));
+        ini.writeString(QStringLiteral("Grid"), QStringLiteral("WidthScale"), QString::fromLatin1(value));
+        ini.writeString(QStringLiteral("Grid"), QStringLiteral("Added"), QString::fromLatin1(value));
+        const QByteArray written = readBytes(path());
+        ini.writeString(QStringLiteral("Grid"), QStringLiteral("TextScale"), QString::fromLatin1(value));
+        ini.writeString(QStringLiteral("Grid"), QStringLiteral("WidthScale"), QString::fromLatin1(value));
+        ini.writeString(QStringLiteral("Grid"), QStringLiteral("Added"), QString::fromLatin1(value));
+        EXPECT_EQ(readBytes(path()), written) << value;
+        EXPECT_EQ(ini.readString(QStringLiteral("Grid"), QStringLiteral("TextScale"), {}), "3");
+    }
+    EXPECT_EQ(readBytes(path()), "[Grid]\r\nTextScale = 3 \r\nWidthScale=3 \r\nAdded=3 \r\n");
+}
+
 // An earlier version wrote the file in code page 932; "ソ" and "表" carry a "\" byte.
 TEST_F(IniFileTest, ReadsAndKeepsCodePage932LinesOfEarlierVersions)
 {

@@ -107,8 +107,10 @@ TEST(LineBound, NoLineEndInAMegabyteKeepsNothingButTheBound)
     QByteArray noise(1 << 20, '\0');
     for (qsizetype i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919) % 251); // never CR followed by LF
-    for (qsizetype at = 0; at < noise.size(); at += 4000)
+    for (qsizetype at = 0; at < noise.size(); at += 4000) {
         d.detector.feed(noise.mid(at, 4000));
+        ASSERT_LT(d.detector.heldBytes(), LineDetector::kMaxLineBytes);
+    }
     EXPECT_TRUE(d.lines.isEmpty());
     d.feed({"\r\nCPU\r\n"});
     EXPECT_EQ(d.lines, Lines({"", "CPU\r\n"}));
@@ -158,8 +160,10 @@ TEST(Delivery, WhatWaitsDuringAHandlerIsBounded)
 {
     Detector d;
     d.onLine = [&](const QByteArray &line) {
-        if (line == "A\r\n")
+        if (line == "A\r\n") {
             d.detector.feed(bytesOf(10'000, 'z') + "\r\n");
+            EXPECT_EQ(d.detector.heldBytes(), LineDetector::kInputBufferBytes);
+        }
     };
     d.feed({"A\r\n"});
     // The overrun lost the bytes past the input buffer, the CR LF among them.

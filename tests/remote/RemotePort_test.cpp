@@ -15,9 +15,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORVANEL_ADDRESS_SANITIZER
+// From the sanitizer runtime (GCC installs no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace orvanel {
 namespace {
@@ -138,9 +151,13 @@ private:
 
 QByteArray zeros(int count) { return QByteArray(count, '0'); }
 
-// Resident memory of this process in kB.
-qint64 residentKb()
+// The memory this process uses, in kB: its resident memory, or under AddressSanitizer,
+// whose quarantine keeps freed blocks resident for a while, the heap blocks in use.
+qint64 memoryInUseKb()
 {
+#ifdef ORVANEL_ADDRESS_SANITIZER
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -148,6 +165,7 @@ qint64 residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
+#endif
 }
 
 double processCpuSeconds()
@@ -255,11 +273,11 @@ TEST_F(RemoteUnitOnTheLine, BadInputLeavesTheProgramAnsweringWithBoundedMemory)
     for (char &byte : noise)
         byte = char(random.bounded(256));
     noise.replace('\n', 'n'); // no line end anywhere
-    const qint64 before = residentKb();
+    const qint64 before = memoryInUseKb();
 
     ASSERT_TRUE(remote.send(noise));
     EXPECT_EQ(remote.exchange("\r\n"), "??\r\n");
-    EXPECT_LT(residentKb() - before, 512) << "kB grown while 1 MB without a line end came in";
+    EXPECT_LT(memoryInUseKb() - before, 512) << "kB grown while 1 MB without a line end came in";
 
     EXPECT_EQ(remote.exchange(QByteArray("\0\0RD\0\r\n", 8)).left(4), "0008");
     EXPECT_EQ(remote.exchange("\x81\xff\xa0\x85\r\n"), "??\r\n");

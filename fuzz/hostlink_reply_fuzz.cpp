@@ -1,0 +1,125 @@
+// The host link from both ends. The client's reply parser gets the bytes as one received
+// reply, in each of its four forms; the simulator's responder gets them as request lines
+// (cut at CR, as its server does). Whatever the bytes, the parser accepts only well-formed
+// lines with values in range, and the responder answers every request with a line that
+// the client can parse.
+#include "FuzzCheck.h"
+#include "plc/HostLinkProtocol.h"
+#include "plc/SimulatedPlc.h"
+#include "plcsim/HostLinkResponder.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using namespace orvanel;
+using namespace orvanel::hostlink;
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::int32_t kModelCode = 55;
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool isErrorCode(std::string_view line)
+{
+    return line == "E0" || line == "E1" || line == "E4";
+}
+
+// A parsed value written back as it stands on the wire.
+bool valueMatchesLine(std::int32_t value, std::string_view line, ReplyForm form)
+{
+    switch (form) {
+    case ReplyForm::ModelCode:
+        return allDigits(line) && line.size() <= kMaxRelayDigits && std::stoll(std::string(line)) == value;
+    case ReplyForm::Bit:
+        return (value == 0 || value == 1) && line == std::to_string(value);
+    case ReplyForm::Word: {
+        const std::string digits = std::to_string(value);
+        return value >= 0 && value <= 0xFFFF && line == std::string(5 - digits.size(), '0') + digits;
+    }
+    case ReplyForm::Ok:
+        return value == 0 && line == "OK";
+    }
+    return false;
+}
+
+void checkParsed(std::string_view bytes, ReplyForm form)
+{
+    const Reply reply = parseReply(bytes, form);
+    if (reply.status == ReplyStatus::Malformed)
+        return;
+    // Anything accepted is one short line ending with CR LF.
+    FUZZ_CHECK(bytes.size() <= kMaxReplyBytes && bytes.ends_with(kLineEnd));
+    const std::string_view line = bytes.substr(0, bytes.size() - kLineEnd.size());
+    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+    FUZZ_CHECK(holdsLineEnd(bytes));
+    if (reply.status == ReplyStatus::Value)
+        FUZZ_CHECK(valueMatchesLine(reply.value, line, form));
+    else
+        FUZZ_CHECK(isErrorCode(line));
+}
+
+// The form the client expects for a request line (CR removed).
+ReplyForm formOf(std::string_view request)
+{
+    if (request == "?K")
+        return ReplyForm::ModelCode;
+    if (request.starts_with("WR "))
+        return ReplyForm::Ok;
+    return request.ends_with(".U") ? ReplyForm::Word : ReplyForm::Bit;
+}
+
+void checkAnswered(HostLinkResponder &responder, std::string_view request)
+{
+    const std::string reply = responder.reply(request);
+    FUZZ_CHECK(parseReply(reply, formOf(request)).status != ReplyStatus::Malformed);
+}
+
+void checkSpelledOut(std::string_view bytes)
+{
+    const std::string shown = spelledOut(bytes);
+    FUZZ_CHECK(shown.size() >= bytes.size() && shown.size() <= 4 * bytes.size());
+    for (const char c : shown)
+        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+}
+
+// A relay text the client accepts makes requests of exactly one line that the simulator
+// understands.
+void checkRequests(HostLinkResponder &responder, std::string_view relay)
+{
+    if (!isRelayNumberText(relay))
+        return;
+    for (const std::string &request :
+        { readBitRequest(relay), readWordRequest(relay), writeBitRequest(relay, true) }) {
+        FUZZ_CHECK(request.find('\r') == request.size() - 1 && request.find('\n') == std::string::npos);
+        const std::string_view line(request.data(), request.size() - 1);
+        const Reply reply = parseReply(responder.reply(line), formOf(line));
+        FUZZ_CHECK(reply.status == ReplyStatus::Value || reply.status == ReplyStatus::DeviceOutOfRange);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    for (const ReplyForm form : { ReplyForm::ModelCode, ReplyForm::Bit, ReplyForm::Word, ReplyForm::Ok })
+        checkParsed(bytes, form);
+    checkSpelledOut(bytes);
+
+    SimulatedPlc plc;
+    plc.Connect();
+    HostLinkResponder responder(plc, kModelCode);
+    std::string_view rest = bytes;
+    for (std::size_t end; (end = rest.find('\r')) != std::string_view::npos; rest.remove_prefix(end + 1))
+        checkAnswered(responder, rest.substr(0, end));
+    checkAnswered(responder, rest);
+    checkRequests(responder, bytes);
+    return 0;
+}
