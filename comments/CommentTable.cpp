@@ -115,12 +115,11 @@ void CommentTable::buildIndex() const
     const int lastRow = std::min<int>(rowCount_, int(cells_.size()));
     for (int row = 1; row < lastRow; ++row) {
         const QString &device = cells_[row][0];
-        if (!device.isEmpty())
-        {
-            const std::int32_t value = integerOr(device, 0);
-            if (!firstRowOfDevice_.contains(value))
-                firstRowOfDevice_.insert(value, row);
-        }
+        if (device.isEmpty())
+            continue;
+        const std::int32_t value = integerOr(device, 0);
+        if (!firstRowOfDevice_.contains(value))
+            firstRowOfDevice_.insert(value, row);
     }
     indexValid_ = true;
 }
