@@ -60,15 +60,22 @@ QLineEdit *makeEdit(QWidget *page, QRect place, const QString &text)
     return edit;
 }
 
-// A read-only display: black box, bold centred digits, reached by mouse only.
-QLineEdit *makeDisplay(QWidget *page, QRect place, const QString &text, int pixelSize,
-                       const QColor &textColour)
+// A read-only box of bold centred text, reached by mouse only.
+QLineEdit *makeReadOnlyBox(QWidget *page, QRect place, const QString &text, int pixelSize)
 {
     auto *edit = makeEdit(page, place, text);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFocusPolicy(Qt::ClickFocus);
     edit->setFont(uiFont(pixelSize, true));
+    return edit;
+}
+
+// A display: a read-only box in black with text of the given colour.
+QLineEdit *makeDisplay(QWidget *page, QRect place, const QString &text, int pixelSize,
+                       const QColor &textColour)
+{
+    QLineEdit *edit = makeReadOnlyBox(page, place, text, pixelSize);
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, Qt::black);
     edit->setPalette(palette);
@@ -159,11 +166,7 @@ void TForm4::buildIoTab()
     Button2 = makeButton(page, {440, 6, 75, 27}, QStringLiteral("OPEN"));
     Button3 = makeButton(page, {440, 39, 75, 29}, QStringLiteral("CLOSE"));
     Label1 = makeLabel(page, {14, 50}, QStringLiteral("先頭デバイス"));
-    Edit1 = makeDisplay(page, {87, 40, 137, 37}, QStringLiteral("0000"), 24,
-                        palette().color(QPalette::Text));
-    QPalette headPalette = Edit1->palette();
-    headPalette.setColor(QPalette::Base, palette().color(QPalette::Base));
-    Edit1->setPalette(headPalette);
+    Edit1 = makeReadOnlyBox(page, {87, 40, 137, 37}, QStringLiteral("0000"), 24);
     SpeedButton2 = makeStepButton(page, {230, 39, 49, 29}, QStringLiteral("+10000"), Qt::red);
     SpeedButton4 = makeStepButton(page, {281, 39, 49, 29}, QStringLiteral("-10000"), Qt::blue);
     SpeedButton1 = makeStepButton(page, {332, 39, 49, 29}, QStringLiteral("+1000"), Qt::red);
