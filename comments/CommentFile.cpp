@@ -1,8 +1,8 @@
 #include "comments/CommentFile.h"
 
-#include "app/AnsiCodePage.h"
-#include "app/Errors.h"
-#include "app/WholeFile.h"
+#include "core/AnsiCodePage.h"
+#include "core/Errors.h"
+#include "core/WholeFile.h"
 #include "comments/CommentTable.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "comments/CommentTable.h"
 
-#include "monitor/RelayNumbers.h"
+#include "core/IntegerParsing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "comments/DeviceNumberGenerator.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "comments/CommentTable.h"
 #include "monitor/RelayNumbers.h"
 

@@ -1,6 +1,6 @@
 #include "comments/GridClipboard.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "comments/CommentTable.h"
 
 namespace orvanel {

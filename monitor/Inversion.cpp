@@ -36,19 +36,6 @@ InversionOutcome inversionOutcome(const InversionResult &result)
     return result.after == 1 ? InversionOutcome::NowOn : InversionOutcome::NowOff;
 }
 
-QColor inversionColour(InversionOutcome outcome)
-{
-    switch (outcome) {
-    case InversionOutcome::Unchanged:
-        return {255, 255, 0};
-    case InversionOutcome::NowOn:
-        return {255, 0, 0};
-    case InversionOutcome::NowOff:
-        break;
-    }
-    return {0, 255, 0};
-}
-
 std::optional<InversionOutcome> invertSelectedRelay(PlcAccess &plc, QStringView selectedText)
 {
     if (!plc.Active())

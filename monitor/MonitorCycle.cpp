@@ -1,11 +1,10 @@
 #include "monitor/MonitorCycle.h"
 
-#include "comments/CommentTable.h"
 #include "plc/PlcAccess.h"
 
 namespace orvanel {
 
-MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentTable &comments)
+MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments)
     : plc_(plc), comments_(comments)
 {
 }

@@ -8,7 +8,6 @@
 
 namespace orvanel {
 
-class CommentTable;
 class PlcAccess;
 
 // The monitor state, zero at start and reset only by a head change.
@@ -34,9 +33,17 @@ public:
     virtual void toggleHeartbeat() = 0;                                   // Label2
 };
 
+// Where the cycle finds the comment of a relay that changed.
+class CommentLookup {
+public:
+    virtual ~CommentLookup() = default;
+    // The comment of the relay the text names; empty when it has none.
+    virtual QString GetDeviceComment(const QString &devStr) const = 0;
+};
+
 class MonitorCycle {
 public:
-    MonitorCycle(PlcAccess &plc, const CommentTable &comments);
+    MonitorCycle(PlcAccess &plc, const CommentLookup &comments);
 
     // One cycle while the link is active: read the ten channel words, find the edges,
     // write the grid and the last change, toggle the heartbeat. Returns whether an edge
@@ -56,7 +63,7 @@ private:
     bool writeRelays(MonitorView &view, RelayNumber head);
 
     PlcAccess &plc_;
-    const CommentTable &comments_;
+    const CommentLookup &comments_;
     MonitorState state_;
 };
 

@@ -1,7 +1,7 @@
 #include "remote/PortMap.h"
 
-#include "app/IniFile.h"
-#include "monitor/RelayNumbers.h"
+#include "core/IniFile.h"
+#include "core/IntegerParsing.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>

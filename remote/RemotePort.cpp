@@ -1,6 +1,6 @@
 #include "remote/RemotePort.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 namespace orvanel {
 

@@ -1,6 +1,6 @@
 #include "remote/RemoteProtocol.h"
 
-#include "app/AnsiCodePage.h"
+#include "core/AnsiCodePage.h"
 #include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
 

@@ -1,4 +1,4 @@
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "support/PythonCodec.h"

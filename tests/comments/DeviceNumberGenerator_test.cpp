@@ -1,4 +1,4 @@
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "comments/CommentTable.h"
 #include "comments/DeviceNumberGenerator.h"
 

@@ -1,7 +1,6 @@
 #include "monitor/MonitorCycle.h"
 
-#include "app/Errors.h"
-#include "comments/CommentTable.h"
+#include "core/Errors.h"
 #include "plc/SimulatedPlc.h"
 
 #include <gtest/gtest.h>
@@ -50,20 +49,27 @@ struct FakeView : MonitorView {
     }
 };
 
+// Comments by relay number, as the comment table finds them.
+struct FakeComments : CommentLookup {
+    std::map<std::int32_t, QString> byRelay;
+
+    QString GetDeviceComment(const QString &devStr) const override
+    {
+        const auto found = byRelay.find(integerOr(devStr, 0));
+        return found == byRelay.end() ? QString() : found->second;
+    }
+};
+
 class MonitorCycleTest : public ::testing::Test {
 protected:
     MonitorCycleTest()
     {
         plc.Connect();
-        comments.setRowCount(4);
-        comments.setCell(0, 1, QStringLiteral("0003"));
-        comments.setCell(1, 1, QStringLiteral("搬送モーター"));
-        comments.setCell(0, 2, QStringLiteral("912"));
-        comments.setCell(1, 2, QStringLiteral("非常停止"));
+        comments.byRelay = {{3, QStringLiteral("搬送モーター")}, {912, QStringLiteral("非常停止")}};
     }
 
     SimulatedPlc plc;
-    CommentTable comments;
+    FakeComments comments;
     MonitorCycle cycle{plc, comments};
     FakeView view;
 };
@@ -156,7 +162,7 @@ TEST(MonitorCycleWords, Word65537KeepsOnlyItsLow16Bits)
 {
     WideWordPlc plc;
     plc.Connect();
-    CommentTable comments;
+    FakeComments comments;
     MonitorCycle cycle(plc, comments);
     FakeView view;
     cycle.run(view);

@@ -1,6 +1,6 @@
 #include "plc/SimulatedPlc.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "remote/PortMap.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
