@@ -8,7 +8,10 @@
 namespace orvanel {
 
 ConnectionControl::ConnectionControl(PlcAccess &plc, RemotePort &port, Dialogs &dialogs, PortMap ports)
-    : plc_(plc), port_(port), dialogs_(dialogs), ports_(std::move(ports))
+    : plc_(plc)
+    , port_(port)
+    , dialogs_(dialogs)
+    , ports_(std::move(ports))
 {
 }
 

@@ -18,9 +18,8 @@ int main(int argc, char *argv[])
 
     orvanel::QtDialogs dialogs;
     std::unique_ptr<orvanel::PlcAccess> plc;
-    orvanel::runGuarded(dialogs, [&] {
-        plc = orvanel::createPlcAccess(orvanel::IniFile(orvanel::settingsFilePath()));
-    });
+    orvanel::runGuarded(
+        dialogs, [&] { plc = orvanel::createPlcAccess(orvanel::IniFile(orvanel::settingsFilePath())); });
     if (!plc)
         return 1;
 
@@ -29,8 +28,8 @@ int main(int argc, char *argv[])
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::RemotePort port;
     orvanel::ConnectionControl links(*plc, port, dialogs);
-    orvanel::TForm4 form(*plc, port, links, dialogs,
-                         orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
+    orvanel::TForm4 form(
+        *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);
     form.show();

@@ -1,10 +1,10 @@
 // One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
 // comment table; target: under 1 ms per cycle.
-#include "support/TestWindow.h"
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -30,12 +30,12 @@ void flipAllRelays(SimulatedPlc &plc, bool on)
 
 struct NullView : MonitorView {
     QString headText() const override { return QStringLiteral("0000"); }
-    void showLastChange(const QString &, Edge) override {}
+    void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &comment) override { benchmark::DoNotOptimize(comment); }
-    void clearLastChange() override {}
-    void setMonitorCell(int, int, const QString &) override {}
-    void setRowLabel(int, const QString &) override {}
-    void toggleHeartbeat() override {}
+    void clearLastChange() override { }
+    void setMonitorCell(int, int, const QString &) override { }
+    void setRowLabel(int, const QString &) override { }
+    void toggleHeartbeat() override { }
 };
 
 void BM_CycleAllEdges(benchmark::State &state)

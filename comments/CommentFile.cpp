@@ -1,9 +1,9 @@
 #include "comments/CommentFile.h"
 
+#include "comments/CommentTable.h"
 #include "core/AnsiCodePage.h"
 #include "core/Errors.h"
 #include "core/WholeFile.h"
-#include "comments/CommentTable.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

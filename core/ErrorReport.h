@@ -18,8 +18,7 @@ QString informationText(const std::exception &error);
 
 // The one guard between the event loop and the program's handlers: an exception that
 // no handler caught ends the handler and becomes the general error report.
-template <class Handler>
-void runGuarded(Dialogs &dialogs, Handler &&handler) noexcept
+template <class Handler> void runGuarded(Dialogs &dialogs, Handler &&handler) noexcept
 {
     try {
         try {
@@ -36,8 +35,7 @@ void runGuarded(Dialogs &dialogs, Handler &&handler) noexcept
 
 // The guard of the handlers that expect the PLC to fail: any exception becomes the
 // "情報" box with its class name and message.
-template <class Handler>
-void runInformationGuarded(Dialogs &dialogs, Handler &&handler) noexcept
+template <class Handler> void runInformationGuarded(Dialogs &dialogs, Handler &&handler) noexcept
 {
     runGuarded(dialogs, [&] {
         try {

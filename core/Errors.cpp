@@ -1,14 +1,17 @@
 #include "core/Errors.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
 namespace orvanel {
 
-AppError::AppError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+AppError::AppError(QString message)
+    : message_(std::move(message))
+    , utf8_(message_.toUtf8())
+{
+}
 
 QString exceptionClassName(const std::exception &error)
 {

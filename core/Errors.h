@@ -20,11 +20,11 @@ private:
     QByteArray utf8_;
 };
 
-#define ORVANEL_ERROR_CLASS(Name)                                                  \
-    class Name : public AppError {                                                 \
-    public:                                                                        \
-        using AppError::AppError;                                                  \
-        QString className() const override { return QStringLiteral(#Name); }       \
+#define ORVANEL_ERROR_CLASS(Name)                                                                            \
+    class Name : public AppError {                                                                           \
+    public:                                                                                                  \
+        using AppError::AppError;                                                                            \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
     }
 
 // A PLC access call failed: no link, a refused device, a silent or vanished PLC.

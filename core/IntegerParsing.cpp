@@ -36,7 +36,7 @@ std::optional<std::int32_t> parseInteger(QStringView text)
         base = 16;
         ++pos;
     } else if (pos + 1 < text.size() && text[pos] == u'0'
-               && (text[pos + 1] == u'x' || text[pos + 1] == u'X')) {
+        && (text[pos + 1] == u'x' || text[pos + 1] == u'X')) {
         base = 16;
         pos += 2;
     }

@@ -23,7 +23,10 @@ public:
         : locate_([path = std::move(fixedPath)] { return path; })
     {
     }
-    explicit SettingsLocation(std::function<QString()> locate) : locate_(std::move(locate)) {}
+    explicit SettingsLocation(std::function<QString()> locate)
+        : locate_(std::move(locate))
+    {
+    }
 
     QString path() const { return locate_(); }
 

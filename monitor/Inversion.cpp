@@ -26,7 +26,7 @@ InversionResult invertRelay(PlcAccess &plc, const QString &relay)
     const std::int32_t before = plc.ReadDevice(RelayDevice, relay);
     plc.WriteDevice(RelayDevice, relay, oppositeValue(before));
     const std::int32_t after = plc.ReadDevice(RelayDevice, relay);
-    return {before, after};
+    return { before, after };
 }
 
 InversionOutcome inversionOutcome(const InversionResult &result)

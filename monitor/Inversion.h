@@ -10,7 +10,7 @@ class PlcAccess;
 
 struct InversionResult {
     std::int32_t before; // the first read
-    std::int32_t after;  // the read-back
+    std::int32_t after; // the read-back
 };
 
 // Flips one relay: read it, write |value - 1|, read it back. Three calls in a row, no

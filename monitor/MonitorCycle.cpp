@@ -5,7 +5,8 @@
 namespace orvanel {
 
 MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments)
-    : plc_(plc), comments_(comments)
+    : plc_(plc)
+    , comments_(comments)
 {
 }
 
@@ -49,8 +50,7 @@ bool MonitorCycle::writeRelays(MonitorView &view, RelayNumber head)
             view.showLastChangeComment(comments_.GetDeviceComment(relay));
             changed = true;
         } else {
-            view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1,
-                                now ? relay : QString());
+            view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1, now ? relay : QString());
         }
     }
     return changed;
@@ -61,7 +61,7 @@ void MonitorCycle::headChanged(MonitorView &view)
     const RelayNumber head = readRelayNumber(view.headText());
     for (int row = 1; row <= kWindowChannels; ++row)
         view.setRowLabel(row, relayText(head + RelayNumber(row - 1) * 100));
-    state_ = MonitorState{};
+    state_ = MonitorState {};
     view.clearLastChange();
 }
 

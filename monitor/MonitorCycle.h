@@ -12,10 +12,10 @@ class PlcAccess;
 
 // The monitor state, zero at start and reset only by a head change.
 struct MonitorState {
-    std::array<std::uint16_t, kWindowChannels> GB_ReadWords{};
-    std::array<std::uint16_t, kWindowChannels> GB_SentWords{};
-    std::array<std::uint8_t, kWindowRelays> GB_Bits{};
-    std::array<std::uint8_t, kWindowRelays> GB_PrevBits{};
+    std::array<std::uint16_t, kWindowChannels> GB_ReadWords {};
+    std::array<std::uint16_t, kWindowChannels> GB_SentWords {};
+    std::array<std::uint8_t, kWindowRelays> GB_Bits {};
+    std::array<std::uint8_t, kWindowRelays> GB_PrevBits {};
 };
 
 enum class Edge { On, Off };
@@ -24,13 +24,13 @@ enum class Edge { On, Off };
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
-    virtual QString headText() const = 0;                                 // Edit1
-    virtual void showLastChange(const QString &relay, Edge edge) = 0;     // Edit2, Edit3
-    virtual void showLastChangeComment(const QString &comment) = 0;       // Edit6
-    virtual void clearLastChange() = 0;                                   // Edit2, Edit3
+    virtual QString headText() const = 0; // Edit1
+    virtual void showLastChange(const QString &relay, Edge edge) = 0; // Edit2, Edit3
+    virtual void showLastChangeComment(const QString &comment) = 0; // Edit6
+    virtual void clearLastChange() = 0; // Edit2, Edit3
     virtual void setMonitorCell(int column, int row, const QString &text) = 0;
     virtual void setRowLabel(int row, const QString &text) = 0;
-    virtual void toggleHeartbeat() = 0;                                   // Label2
+    virtual void toggleHeartbeat() = 0; // Label2
 };
 
 // Where the cycle finds the comment of a relay that changed.

@@ -11,9 +11,15 @@ QString relayText(RelayNumber relay)
     return QString::number(relay).rightJustified(4, u'0');
 }
 
-RelayNumber readRelayNumber(QStringView text) { return integerOr(text, 0); }
+RelayNumber readRelayNumber(QStringView text)
+{
+    return integerOr(text, 0);
+}
 
-QString plainRelayText(RelayNumber relay) { return QString::number(relay); }
+QString plainRelayText(RelayNumber relay)
+{
+    return QString::number(relay);
+}
 
 RelayNumber windowRelay(RelayNumber head, int index)
 {
@@ -34,7 +40,7 @@ std::optional<GridCell> cellOfRelay(RelayNumber relay, RelayNumber head)
     const RelayNumber column = offset % 100 + 1;
     if (row > kWindowChannels || column > kBitsPerChannel)
         return std::nullopt;
-    return GridCell{int(column), int(row)};
+    return GridCell { int(column), int(row) };
 }
 
 RelayNumber headUp(RelayNumber head, Step step)

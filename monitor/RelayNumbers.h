@@ -37,7 +37,7 @@ std::optional<GridCell> cellOfRelay(RelayNumber relay, RelayNumber head);
 
 enum class Step { Small, Large };
 
-RelayNumber headUp(RelayNumber head, Step step);   // +1000 or +10000, at most 59000
+RelayNumber headUp(RelayNumber head, Step step); // +1000 or +10000, at most 59000
 RelayNumber headDown(RelayNumber head, Step step); // -1000 or -10000, at least 0
 // Selected relay: Large steps one channel, Small one bit.
 RelayNumber selectedUp(RelayNumber selected, Step step);

@@ -2,7 +2,10 @@
 
 namespace orvanel {
 
-QColor edgeColour(Edge edge) { return edge == Edge::On ? kRed : kLime; }
+QColor edgeColour(Edge edge)
+{
+    return edge == Edge::On ? kRed : kLime;
+}
 
 QColor inversionColour(InversionOutcome outcome)
 {

@@ -8,16 +8,16 @@
 namespace orvanel {
 
 // Every colour the windows use, in one place.
-inline const QColor kLime{0, 255, 0};
-inline const QColor kRed{255, 0, 0};
-inline const QColor kYellow{255, 255, 0};
-inline const QColor kOrange{255, 165, 0};
-inline const QColor kSilver{192, 192, 192};
-inline const QColor kGrey{128, 128, 128};
-inline const QColor kHeartbeatGreen{0, 128, 0};
-inline const QColor kBlack{0, 0, 0};
-inline const QColor kWhite{255, 255, 255};
-inline const QColor kBlue{0, 0, 255};
+inline const QColor kLime { 0, 255, 0 };
+inline const QColor kRed { 255, 0, 0 };
+inline const QColor kYellow { 255, 255, 0 };
+inline const QColor kOrange { 255, 165, 0 };
+inline const QColor kSilver { 192, 192, 192 };
+inline const QColor kGrey { 128, 128, 128 };
+inline const QColor kHeartbeatGreen { 0, 128, 0 };
+inline const QColor kBlack { 0, 0, 0 };
+inline const QColor kWhite { 255, 255, 255 };
+inline const QColor kBlue { 0, 0, 255 };
 
 // The last change's digits and its ON/OFF: red for ON, lime for OFF.
 QColor edgeColour(Edge edge);

@@ -7,7 +7,10 @@
 
 namespace orvanel {
 
-QString ConnectionControls::portListText() const { return controls_.portList->currentText(); }
+QString ConnectionControls::portListText() const
+{
+    return controls_.portList->currentText();
+}
 
 std::int32_t ConnectionControls::selectedModelCode() const
 {
@@ -15,9 +18,15 @@ std::int32_t ConnectionControls::selectedModelCode() const
     return models->currentIndex() < 0 ? -1 : models->currentData().toInt();
 }
 
-void ConnectionControls::setPortListEnabled(bool enabled) { controls_.portList->setEnabled(enabled); }
+void ConnectionControls::setPortListEnabled(bool enabled)
+{
+    controls_.portList->setEnabled(enabled);
+}
 
-void ConnectionControls::setModelListEnabled(bool enabled) { controls_.modelList->setEnabled(enabled); }
+void ConnectionControls::setModelListEnabled(bool enabled)
+{
+    controls_.modelList->setEnabled(enabled);
+}
 
 void ConnectionControls::setMonitorTimerEnabled(bool enabled)
 {
@@ -28,6 +37,9 @@ void ConnectionControls::setMonitorTimerEnabled(bool enabled)
         timer->start();
 }
 
-void ConnectionControls::setLineDetectorEnabled(bool enabled) { controls_.detector->setEnabled(enabled); }
+void ConnectionControls::setLineDetectorEnabled(bool enabled)
+{
+    controls_.detector->setEnabled(enabled);
+}
 
 } // namespace orvanel

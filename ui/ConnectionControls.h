@@ -14,9 +14,9 @@ class LineDetector;
 class ConnectionControls : public ConnectionView {
 public:
     struct Controls {
-        QComboBox *portList;    // ComboBox2
-        QComboBox *modelList;   // ComboBox1
-        QTimer *monitorTimer;   // Timer1
+        QComboBox *portList; // ComboBox2
+        QComboBox *modelList; // ComboBox1
+        QTimer *monitorTimer; // Timer1
         LineDetector *detector; // ApdDataPacket1
     };
 

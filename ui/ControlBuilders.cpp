@@ -44,8 +44,8 @@ QLineEdit *makeReadOnlyBox(QWidget *parent, QRect place, const QString &text, in
     return edit;
 }
 
-QLineEdit *makeDisplay(QWidget *parent, QRect place, const QString &text, int pixelSize,
-                       const QColor &textColour)
+QLineEdit *makeDisplay(
+    QWidget *parent, QRect place, const QString &text, int pixelSize, const QColor &textColour)
 {
     QLineEdit *edit = makeReadOnlyBox(parent, place, text, pixelSize);
     QPalette palette = edit->palette();

@@ -22,8 +22,8 @@ QLineEdit *makeEdit(QWidget *parent, QRect place, const QString &text);
 // A read-only box of bold centred text, reached by mouse only.
 QLineEdit *makeReadOnlyBox(QWidget *parent, QRect place, const QString &text, int pixelSize);
 // A display: a read-only box in black with text of the given colour.
-QLineEdit *makeDisplay(QWidget *parent, QRect place, const QString &text, int pixelSize,
-                       const QColor &textColour);
+QLineEdit *makeDisplay(
+    QWidget *parent, QRect place, const QString &text, int pixelSize, const QColor &textColour);
 // A step button that takes no focus, its caption in the given colour.
 QToolButton *makeStepButton(QWidget *parent, QRect place, const QString &caption, const QColor &colour);
 // A drop-down list in the lists' font.

@@ -25,16 +25,16 @@ std::optional<GridCell> lastChangeCell(const MonitorTexts &texts)
 CellLook monitorCellLook(int column, int row, const QString &cellText, const MonitorTexts &texts)
 {
     if (row == 0 && column == 0)
-        return {CellLook::Fill::WholeCell, kLime, kBlack, cellText};
+        return { CellLook::Fill::WholeCell, kLime, kBlack, cellText };
     if (row == 0 || column == 0)
-        return {CellLook::Fill::WholeCell, kSilver, kGrey, cellText};
-    if (lastChangeCell(texts) == GridCell{column, row}) {
+        return { CellLook::Fill::WholeCell, kSilver, kGrey, cellText };
+    if (lastChangeCell(texts) == GridCell { column, row }) {
         if (texts.lastEdge == u"ON")
-            return {CellLook::Fill::Inset, kRed, kWhite, cellText};
-        return {CellLook::Fill::Inset, kLime, kBlack, texts.lastRelay};
+            return { CellLook::Fill::Inset, kRed, kWhite, cellText };
+        return { CellLook::Fill::Inset, kLime, kBlack, texts.lastRelay };
     }
     if (!cellText.isEmpty())
-        return {CellLook::Fill::Inset, kOrange, kWhite, cellText};
+        return { CellLook::Fill::Inset, kOrange, kWhite, cellText };
     return {};
 }
 

@@ -8,7 +8,10 @@
 
 namespace orvanel {
 
-QString MonitorControls::headText() const { return controls_.head->text(); }
+QString MonitorControls::headText() const
+{
+    return controls_.head->text();
+}
 
 void MonitorControls::showLastChange(const QString &relay, Edge edge)
 {
@@ -34,7 +37,10 @@ void MonitorControls::setMonitorCell(int column, int row, const QString &text)
     controls_.grid->setCell(column, row, text);
 }
 
-void MonitorControls::setRowLabel(int row, const QString &text) { controls_.grid->setCell(0, row, text); }
+void MonitorControls::setRowLabel(int row, const QString &text)
+{
+    controls_.grid->setCell(0, row, text);
+}
 
 void MonitorControls::toggleHeartbeat()
 {

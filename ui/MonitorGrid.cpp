@@ -12,7 +12,8 @@ constexpr int kLine = 1; // grid line width
 constexpr int kBorder = 1;
 } // namespace
 
-MonitorGrid::MonitorGrid(QWidget *parent) : QWidget(parent)
+MonitorGrid::MonitorGrid(QWidget *parent)
+    : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -26,13 +27,13 @@ void MonitorGrid::setCell(int column, int row, const QString &text)
 
 QRect MonitorGrid::cellRect(int column, int row) const
 {
-    return {kBorder + column * (kColumnWidth + kLine), kBorder + row * (kRowHeight + kLine),
-            kColumnWidth, kRowHeight};
+    return { kBorder + column * (kColumnWidth + kLine), kBorder + row * (kRowHeight + kLine), kColumnWidth,
+        kRowHeight };
 }
 
 void MonitorGrid::setCurrentCell(int column, int row)
 {
-    if (moveCurrent({column, row}, false))
+    if (moveCurrent({ column, row }, false))
         emit cellClicked();
 }
 
@@ -50,16 +51,16 @@ void MonitorGrid::paintEvent(QPaintEvent *event)
                 continue;
             const bool fixed = row == 0 || column == 0;
             const bool selected = !fixed && isSelected(column, row);
-            painter.fillRect(cell, colours.color(fixed ? QPalette::Button
-                                                 : selected ? QPalette::Highlight
-                                                            : QPalette::Base));
-            painter.fillRect(cell.right() + 1, cell.top(), kLine, kRowHeight + kLine,
-                             colours.color(QPalette::Mid));
-            painter.fillRect(cell.left(), cell.bottom() + 1, kColumnWidth + kLine, kLine,
-                             colours.color(QPalette::Mid));
+            painter.fillRect(cell,
+                colours.color(fixed ? QPalette::Button
+                        : selected  ? QPalette::Highlight
+                                    : QPalette::Base));
+            painter.fillRect(
+                cell.right() + 1, cell.top(), kLine, kRowHeight + kLine, colours.color(QPalette::Mid));
+            painter.fillRect(
+                cell.left(), cell.bottom() + 1, kColumnWidth + kLine, kLine, colours.color(QPalette::Mid));
             painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop,
-                             cells_[row][column]);
+            painter.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, cells_[row][column]);
             if (drawCell_)
                 drawCell_(painter, column, row, cell);
         }
@@ -70,7 +71,7 @@ QPoint MonitorGrid::cellAt(const QPoint &position) const
 {
     const int column = (position.x() - kBorder) / (kColumnWidth + kLine);
     const int row = (position.y() - kBorder) / (kRowHeight + kLine);
-    return {std::clamp(column, 1, kColumns - 1), std::clamp(row, 1, kRows - 1)};
+    return { std::clamp(column, 1, kColumns - 1), std::clamp(row, 1, kRows - 1) };
 }
 
 bool MonitorGrid::isSelected(int column, int row) const
@@ -110,15 +111,33 @@ void MonitorGrid::keyPressEvent(QKeyEvent *event)
 {
     QPoint target = current_;
     switch (event->key()) {
-    case Qt::Key_Left: target.rx() -= 1; break;
-    case Qt::Key_Right: target.rx() += 1; break;
-    case Qt::Key_Up: target.ry() -= 1; break;
-    case Qt::Key_Down: target.ry() += 1; break;
-    case Qt::Key_Home: target.setX(1); break;
-    case Qt::Key_End: target.setX(kColumns - 1); break;
-    case Qt::Key_PageUp: target.setY(1); break;
-    case Qt::Key_PageDown: target.setY(kRows - 1); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        target.rx() -= 1;
+        break;
+    case Qt::Key_Right:
+        target.rx() += 1;
+        break;
+    case Qt::Key_Up:
+        target.ry() -= 1;
+        break;
+    case Qt::Key_Down:
+        target.ry() += 1;
+        break;
+    case Qt::Key_Home:
+        target.setX(1);
+        break;
+    case Qt::Key_End:
+        target.setX(kColumns - 1);
+        break;
+    case Qt::Key_PageUp:
+        target.setY(1);
+        break;
+    case Qt::Key_PageDown:
+        target.setY(kRows - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     if (moveCurrent(target, event->modifiers() & Qt::ShiftModifier))
         emit cellClicked();

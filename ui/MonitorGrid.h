@@ -50,8 +50,8 @@ private:
     bool moveCurrent(QPoint target, bool extend);
 
     std::array<std::array<QString, kColumns>, kRows> cells_;
-    QPoint current_{1, 1};
-    QPoint anchor_{1, 1};
+    QPoint current_ { 1, 1 };
+    QPoint anchor_ { 1, 1 };
     DrawCell drawCell_;
 };
 

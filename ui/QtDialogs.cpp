@@ -29,14 +29,14 @@ void QtDialogs::showError(const QString &message)
 void QtDialogs::showPlain(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), displayText(text),
-                    QMessageBox::Ok, window_);
+        QMessageBox::Ok, window_);
     box.exec();
 }
 
 bool QtDialogs::askYesNo(const QString &text)
 {
     return QMessageBox::information(window_, QStringLiteral("情報"), displayText(text),
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
@@ -47,8 +47,8 @@ QString QtDialogs::chooseOpenFile(const QString &folder, const QString &filter)
 
 QString QtDialogs::chooseSaveFile(const QString &folder, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(window_, QString(), folder, qtFileFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(
+        window_, QString(), folder, qtFileFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString qtFileFilter(const QString &filter)

@@ -9,13 +9,25 @@
 
 namespace orvanel {
 
-QString RemoteControls::modelListText() const { return controls_.modelList->currentText(); }
+QString RemoteControls::modelListText() const
+{
+    return controls_.modelList->currentText();
+}
 
-QString RemoteControls::headText() const { return controls_.head->text(); }
+QString RemoteControls::headText() const
+{
+    return controls_.head->text();
+}
 
-void RemoteControls::setHeadText(const QString &text) { setTextIfChanged(controls_.head, text); }
+void RemoteControls::setHeadText(const QString &text)
+{
+    setTextIfChanged(controls_.head, text);
+}
 
-QString RemoteControls::lastChangeText() const { return controls_.lastRelay->text(); }
+QString RemoteControls::lastChangeText() const
+{
+    return controls_.lastRelay->text();
+}
 
 void RemoteControls::showCommandLine(const QString &text)
 {
@@ -28,6 +40,9 @@ QString RemoteControls::deviceComment(const QString &devStr) const
     return controls_.comments->GetDeviceComment(devStr);
 }
 
-void RemoteControls::sendReply(const QByteArray &bytes) { controls_.port->putString(bytes); }
+void RemoteControls::sendReply(const QByteArray &bytes)
+{
+    controls_.port->putString(bytes);
+}
 
 } // namespace orvanel

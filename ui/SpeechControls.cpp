@@ -6,9 +6,15 @@
 
 namespace orvanel {
 
-bool SpeechControls::speechChecked() const { return controls_.speech->isChecked(); }
+bool SpeechControls::speechChecked() const
+{
+    return controls_.speech->isChecked();
+}
 
-bool SpeechControls::commentChecked() const { return controls_.comment->isChecked(); }
+bool SpeechControls::commentChecked() const
+{
+    return controls_.comment->isChecked();
+}
 
 void SpeechControls::repaintWindowAndGrid()
 {
@@ -16,11 +22,14 @@ void SpeechControls::repaintWindowAndGrid()
     controls_.grid->repaint();
 }
 
-void SpeechControls::processPendingEvents() { QApplication::processEvents(); }
+void SpeechControls::processPendingEvents()
+{
+    QApplication::processEvents();
+}
 
 LastChangeTexts SpeechControls::lastChange() const
 {
-    return {controls_.lastRelay->text(), controls_.lastComment->text(), controls_.lastEdge->text()};
+    return { controls_.lastRelay->text(), controls_.lastComment->text(), controls_.lastEdge->text() };
 }
 
 } // namespace orvanel

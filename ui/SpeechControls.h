@@ -14,12 +14,12 @@ class SpeechControls : public SpeechView {
 public:
     struct Controls {
         QWidget *window;
-        QWidget *grid;             // StringGrid1
-        QCheckBox *speech;         // CheckBox1 "音声"
-        QCheckBox *comment;        // CheckBox2 "コメント"
-        QLineEdit *lastRelay;      // Edit2
-        QLineEdit *lastComment;    // Edit6
-        QLineEdit *lastEdge;       // Edit3
+        QWidget *grid; // StringGrid1
+        QCheckBox *speech; // CheckBox1 "音声"
+        QCheckBox *comment; // CheckBox2 "コメント"
+        QLineEdit *lastRelay; // Edit2
+        QLineEdit *lastComment; // Edit6
+        QLineEdit *lastEdge; // Edit3
     };
 
     explicit SpeechControls(const Controls &controls)

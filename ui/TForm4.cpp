@@ -49,15 +49,15 @@ constexpr int kTimerIntervalMs = 250;
 } // namespace
 
 TForm4::TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &dialogs,
-               SettingsLocation settings, QWidget *parent)
-    : QWidget(parent),
-      ApdComPort1(port),
-      DBCommManager1(plc),
-      dialogs_(dialogs),
-      settings_(std::move(settings)),
-      links_(links),
-      monitor_(plc, StringGrid2Cells),
-      remote_(plc, monitor_.state())
+    SettingsLocation settings, QWidget *parent)
+    : QWidget(parent)
+    , ApdComPort1(port)
+    , DBCommManager1(plc)
+    , dialogs_(dialogs)
+    , settings_(std::move(settings))
+    , links_(links)
+    , monitor_(plc, StringGrid2Cells)
+    , remote_(plc, monitor_.state())
 {
     setWindowTitle(QStringLiteral("Orvanel Ver. 2019.03.13"));
     setFont(uiFont(12));
@@ -98,32 +98,32 @@ void TForm4::buildIoTab()
     CheckBox1->setGeometry(14, 3, 51, 17);
     CheckBox2 = new QCheckBox(QStringLiteral("コメント"), page);
     CheckBox2->setGeometry(14, 22, 67, 17);
-    ComboBox2 = makeList(page, {87, 6, 106, 24});
-    Label2 = makeLabel(page, {202, -2}, QStringLiteral("■"));
+    ComboBox2 = makeList(page, { 87, 6, 106, 24 });
+    Label2 = makeLabel(page, { 202, -2 }, QStringLiteral("■"));
     Label2->setFont(uiFont(24, true));
     Label2->adjustSize();
     setTextColour(Label2, kHeartbeatGreen);
-    ComboBox1 = makeList(page, {230, 6, 204, 24});
-    Button2 = makeButton(page, {440, 6, 75, 27}, QStringLiteral("OPEN"));
-    Button3 = makeButton(page, {440, 39, 75, 29}, QStringLiteral("CLOSE"));
-    Label1 = makeLabel(page, {14, 50}, QStringLiteral("先頭デバイス"));
-    Edit1 = makeReadOnlyBox(page, {87, 40, 137, 37}, QStringLiteral("0000"), 24);
-    SpeedButton2 = makeStepButton(page, {230, 39, 49, 29}, QStringLiteral("+10000"), kRed);
-    SpeedButton4 = makeStepButton(page, {281, 39, 49, 29}, QStringLiteral("-10000"), kBlue);
-    SpeedButton1 = makeStepButton(page, {332, 39, 49, 29}, QStringLiteral("+1000"), kRed);
-    SpeedButton3 = makeStepButton(page, {383, 39, 49, 29}, QStringLiteral("-1000"), kBlue);
-    Label5 = makeLabel(page, {230, 79}, QString());
+    ComboBox1 = makeList(page, { 230, 6, 204, 24 });
+    Button2 = makeButton(page, { 440, 6, 75, 27 }, QStringLiteral("OPEN"));
+    Button3 = makeButton(page, { 440, 39, 75, 29 }, QStringLiteral("CLOSE"));
+    Label1 = makeLabel(page, { 14, 50 }, QStringLiteral("先頭デバイス"));
+    Edit1 = makeReadOnlyBox(page, { 87, 40, 137, 37 }, QStringLiteral("0000"), 24);
+    SpeedButton2 = makeStepButton(page, { 230, 39, 49, 29 }, QStringLiteral("+10000"), kRed);
+    SpeedButton4 = makeStepButton(page, { 281, 39, 49, 29 }, QStringLiteral("-10000"), kBlue);
+    SpeedButton1 = makeStepButton(page, { 332, 39, 49, 29 }, QStringLiteral("+1000"), kRed);
+    SpeedButton3 = makeStepButton(page, { 383, 39, 49, 29 }, QStringLiteral("-1000"), kBlue);
+    Label5 = makeLabel(page, { 230, 79 }, QString());
     setTextColour(Label5, kSilver);
-    Edit4 = makeDisplay(page, {0, 79, 224, 53}, QStringLiteral("0500"), 37, kWhite);
-    SpeedButton7 = makeStepButton(page, {230, 100, 49, 29}, QStringLiteral("+100"), kRed);
-    SpeedButton8 = makeStepButton(page, {281, 100, 49, 29}, QStringLiteral("-100"), kBlue);
-    SpeedButton5 = makeStepButton(page, {332, 99, 49, 29}, QStringLiteral("+1"), kRed);
-    SpeedButton6 = makeStepButton(page, {383, 99, 49, 29}, QStringLiteral("-1"), kBlue);
-    Button1 = makeButton(page, {440, 79, 75, 53}, QStringLiteral("反転"));
+    Edit4 = makeDisplay(page, { 0, 79, 224, 53 }, QStringLiteral("0500"), 37, kWhite);
+    SpeedButton7 = makeStepButton(page, { 230, 100, 49, 29 }, QStringLiteral("+100"), kRed);
+    SpeedButton8 = makeStepButton(page, { 281, 100, 49, 29 }, QStringLiteral("-100"), kBlue);
+    SpeedButton5 = makeStepButton(page, { 332, 99, 49, 29 }, QStringLiteral("+1"), kRed);
+    SpeedButton6 = makeStepButton(page, { 383, 99, 49, 29 }, QStringLiteral("-1"), kBlue);
+    Button1 = makeButton(page, { 440, 79, 75, 53 }, QStringLiteral("反転"));
     const QColor windowText = palette().color(QPalette::WindowText);
-    Edit3 = makeDisplay(page, {521, 6, 296, 124}, QStringLiteral("Edit2"), 96, windowText);
-    Edit2 = makeDisplay(page, {0, 135, 817, 241}, QStringLiteral("Edit2"), 189, windowText);
-    Edit6 = makeDisplay(page, {0, 373, 817, 38}, QString(), 19, kWhite);
+    Edit3 = makeDisplay(page, { 521, 6, 296, 124 }, QStringLiteral("Edit2"), 96, windowText);
+    Edit2 = makeDisplay(page, { 0, 135, 817, 241 }, QStringLiteral("Edit2"), 189, windowText);
+    Edit6 = makeDisplay(page, { 0, 373, 817, 38 }, QString(), 19, kWhite);
     StringGrid1 = new MonitorGrid(page);
     StringGrid1->setGeometry(0, 415, 817, 283);
 }
@@ -131,16 +131,16 @@ void TForm4::buildIoTab()
 void TForm4::buildCommentTab()
 {
     QWidget *page = TabSheet2;
-    Button4 = makeButton(page, {3, 11, 153, 25}, QStringLiteral("コメントファイル読み込み"));
-    Button5 = makeButton(page, {162, 11, 151, 25}, QStringLiteral("コメントファイル保存"));
-    Label3 = makeLabel(page, {561, 16}, QStringLiteral("Text Scale"));
-    Edit7 = makeEdit(page, {625, 13, 42, 22}, QStringLiteral("2.0"));
+    Button4 = makeButton(page, { 3, 11, 153, 25 }, QStringLiteral("コメントファイル読み込み"));
+    Button5 = makeButton(page, { 162, 11, 151, 25 }, QStringLiteral("コメントファイル保存"));
+    Label3 = makeLabel(page, { 561, 16 }, QStringLiteral("Text Scale"));
+    Edit7 = makeEdit(page, { 625, 13, 42, 22 }, QStringLiteral("2.0"));
     Edit7->setAlignment(Qt::AlignRight);
-    Label4 = makeLabel(page, {673, 16}, QStringLiteral("GridWidth Scale"));
-    Edit8 = makeEdit(page, {765, 14, 42, 22}, QStringLiteral("1.0"));
+    Label4 = makeLabel(page, { 673, 16 }, QStringLiteral("GridWidth Scale"));
+    Edit8 = makeEdit(page, { 765, 14, 42, 22 }, QStringLiteral("1.0"));
     Edit8->setAlignment(Qt::AlignRight);
-    Edit5 = makeEdit(page, {3, 42, 669, 22}, QString());
-    Button6 = makeButton(page, {678, 41, 129, 25}, QStringLiteral("デバイス番号作成"));
+    Edit5 = makeEdit(page, { 3, 42, 669, 22 }, QString());
+    Button6 = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
 
     StringGrid2 = new QTableView(page);
     StringGrid2->setGeometry(3, 72, 822, 655);
@@ -154,7 +154,7 @@ void TForm4::buildCommentTab()
     StringGrid2->horizontalHeader()->resizeSection(0, 64);
     StringGrid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+        | QAbstractItemView::AnyKeyPressed);
     StringGrid2->setWordWrap(false);
 }
 
@@ -167,13 +167,13 @@ void TForm4::wireHandlers()
     onSignal(Edit1, &QLineEdit::textChanged, [this] { Edit1Change(); });
     onSignal(Edit7, &QLineEdit::textChanged, [this] { Edit7Change(); });
     onSignal(Edit8, &QLineEdit::textChanged, [this] { Edit8Change(); });
-    for (QToolButton *button : {SpeedButton1, SpeedButton2})
+    for (QToolButton *button : { SpeedButton1, SpeedButton2 })
         onSignal(button, &QToolButton::clicked, [this, button] { SpeedButton1Click(button); });
-    for (QToolButton *button : {SpeedButton3, SpeedButton4})
+    for (QToolButton *button : { SpeedButton3, SpeedButton4 })
         onSignal(button, &QToolButton::clicked, [this, button] { SpeedButton3Click(button); });
-    for (QToolButton *button : {SpeedButton7, SpeedButton5})
+    for (QToolButton *button : { SpeedButton7, SpeedButton5 })
         onSignal(button, &QToolButton::clicked, [this, button] { SpeedButton7Click(button); });
-    for (QToolButton *button : {SpeedButton8, SpeedButton6})
+    for (QToolButton *button : { SpeedButton8, SpeedButton6 })
         onSignal(button, &QToolButton::clicked, [this, button] { SpeedButton8Click(button); });
     onSignal(StringGrid1, &MonitorGrid::cellClicked, [this] { StringGrid1Click(); });
     StringGrid1->setDrawCell([this](QPainter &painter, int column, int row, const QRect &rect) {
@@ -182,18 +182,16 @@ void TForm4::wireHandlers()
     onSignal(Button4, &QPushButton::clicked, [this] { Button4Click(); });
     onSignal(Button5, &QPushButton::clicked, [this] { Button5Click(); });
     onSignal(Button6, &QPushButton::clicked, [this] { Button6Click(); });
-    onKeyDown(StringGrid2, [this](int &key, Qt::KeyboardModifiers shift) {
-        guarded([&] { StringGrid2KeyDown(key, shift); });
-    });
+    onKeyDown(StringGrid2,
+        [this](int &key, Qt::KeyboardModifiers shift) { guarded([&] { StringGrid2KeyDown(key, shift); }); });
     connect(&ApdComPort1, &RemotePort::bytesReceived, &ApdDataPacket1, &LineDetector::feed);
     onSignal(&ApdDataPacket1, &LineDetector::lineReceived,
-             [this](const QByteArray &line) { ApdDataPacket1StringPacket(line); });
+        [this](const QByteArray &line) { ApdDataPacket1StringPacket(line); });
     onSignal(&ApdComPort1, &RemotePort::closedByFailure,
-             [this] { connectionControls().setPortListEnabled(true); });
+        [this] { connectionControls().setPortListEnabled(true); });
 }
 
-template <class Handler>
-void TForm4::guarded(Handler &&handler)
+template <class Handler> void TForm4::guarded(Handler &&handler)
 {
     runGuarded(dialogs_, std::forward<Handler>(handler));
 }
@@ -206,35 +204,34 @@ void TForm4::onSignal(Sender *sender, Signal signal, Handler handler)
 
 MonitorControls TForm4::monitorControls()
 {
-    return MonitorControls({Edit1, Edit2, Edit3, Edit6, StringGrid1, Label2});
+    return MonitorControls({ Edit1, Edit2, Edit3, Edit6, StringGrid1, Label2 });
 }
 
 ConnectionControls TForm4::connectionControls()
 {
-    return ConnectionControls({ComboBox2, ComboBox1, Timer1, &ApdDataPacket1});
+    return ConnectionControls({ ComboBox2, ComboBox1, Timer1, &ApdDataPacket1 });
 }
 
 RemoteControls TForm4::remoteControls()
 {
-    return RemoteControls({ComboBox1, Edit1, Edit2, Label5, &StringGrid2Cells, &ApdComPort1});
+    return RemoteControls({ ComboBox1, Edit1, Edit2, Label5, &StringGrid2Cells, &ApdComPort1 });
 }
 
 SpeechControls TForm4::speechControls()
 {
-    return SpeechControls({this, StringGrid1, CheckBox1, CheckBox2, Edit2, Edit6, Edit3});
+    return SpeechControls({ this, StringGrid1, CheckBox1, CheckBox2, Edit2, Edit6, Edit3 });
 }
 
 SettingsControls TForm4::settingsControls()
 {
-    return SettingsControls(
-        {ComboBox2, ComboBox1, Edit5, Edit7, Edit8, GB_SgTextScale, GB_SgWidthScale});
+    return SettingsControls({ ComboBox2, ComboBox1, Edit5, Edit7, Edit8, GB_SgTextScale, GB_SgWidthScale });
 }
 
 void TForm4::FormCreate()
 {
     GB_SgTextScale = 2.0;
     GB_SgWidthScale = 1.0;
-    for (QLineEdit *edit : {Edit5, Edit6})
+    for (QLineEdit *edit : { Edit5, Edit6 })
         edit->clear();
     Label2->clear();
     Label5->clear();
@@ -382,7 +379,7 @@ void TForm4::selectRelay(RelayNumber relay)
 
 void TForm4::StringGrid1DrawCell(QPainter &painter, int column, int row, const QRect &rect)
 {
-    const MonitorTexts texts{Edit1->text(), Edit2->text(), Edit3->text()};
+    const MonitorTexts texts { Edit1->text(), Edit2->text(), Edit3->text() };
     const CellLook look = monitorCellLook(column, row, StringGrid1->cell(column, row), texts);
     paintMonitorCell(painter, rect, look, monitorFont());
 }
@@ -408,9 +405,15 @@ QString TForm4::GetDeviceComment(const QString &devStr) const
     return StringGrid2Cells.GetDeviceComment(devStr);
 }
 
-void TForm4::ReadCommentFile(const QString &FileName) { readCommentFile(StringGrid2Cells, FileName); }
+void TForm4::ReadCommentFile(const QString &FileName)
+{
+    readCommentFile(StringGrid2Cells, FileName);
+}
 
-void TForm4::SaveCommentFile(const QString &FileName) { saveCommentFile(StringGrid2Cells, FileName); }
+void TForm4::SaveCommentFile(const QString &FileName)
+{
+    saveCommentFile(StringGrid2Cells, FileName);
+}
 
 void TForm4::Button4Click()
 {
@@ -437,7 +440,10 @@ void TForm4::Button5Click()
     setTextIfChanged(Edit5, fileName);
 }
 
-void TForm4::Button6Click() { generateDeviceNumbers(*Form5, StringGrid2Cells); }
+void TForm4::Button6Click()
+{
+    generateDeviceNumbers(*Form5, StringGrid2Cells);
+}
 
 void TForm4::StringGrid2KeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {

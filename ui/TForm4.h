@@ -41,8 +41,8 @@ class TForm4 : public QWidget {
 public:
     // The PLC, the serial port and what opens and closes them come from the program's
     // start and outlive the window.
-    TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &dialogs,
-           SettingsLocation settings, QWidget *parent = nullptr);
+    TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &dialogs, SettingsLocation settings,
+        QWidget *parent = nullptr);
     ~TForm4() override;
 
     // Handlers, named after their control and event.

@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 #include <QWidget>
-
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,7 +10,7 @@ namespace orvanel {
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void forwardSignal(int)
 {
@@ -31,7 +30,7 @@ void closeOnTerminationSignals(QWidget *window)
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
         window->close();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -1,5 +1,4 @@
 #include "core/ErrorReport.h"
-
 #include "support/RecordingDialogs.h"
 
 #include <gtest/gtest.h>

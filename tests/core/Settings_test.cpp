@@ -1,7 +1,6 @@
-#include "core/Settings.h"
-
 #include "core/Errors.h"
 #include "core/Scales.h"
+#include "core/Settings.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFiles.h"
 

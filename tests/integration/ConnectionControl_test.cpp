@@ -1,5 +1,4 @@
 #include "app/ConnectionControl.h"
-
 #include "plc/SimulatedPlc.h"
 #include "remote/PortMap.h"
 #include "remote/RemotePort.h"
@@ -48,7 +47,7 @@ protected:
     RemotePort port;
     test::RecordingDialogs dialogs;
     FakeConnectionView view;
-    ConnectionControl control{plc, port, dialogs, ports};
+    ConnectionControl control { plc, port, dialogs, ports };
 };
 
 TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
@@ -58,7 +57,7 @@ TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
     control.open(view);
     EXPECT_TRUE(port.isOpen());
     EXPECT_FALSE(view.portListEnabled);
-    EXPECT_EQ(view.detectorSwitches, (QList<bool>{false, true}));
+    EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true }));
     EXPECT_FALSE(plc.Active());
     EXPECT_EQ(plc.peer(), "");
     EXPECT_TRUE(dialogs.nothingShown());
@@ -69,10 +68,10 @@ TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
     view.portText = "COM5.";
     view.modelCode = 0x120D;
     control.open(view);
-    EXPECT_EQ(dialogs.plain, QStringList{"ComPort Open Error"});
+    EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.portListEnabled);
-    EXPECT_EQ(view.detectorSwitches, QList<bool>{false});
+    EXPECT_EQ(view.detectorSwitches, QList<bool> { false });
     EXPECT_TRUE(plc.Active());
     EXPECT_EQ(plc.peer(), "USB");
     EXPECT_EQ(plc.modelCode(), 0x120D);
@@ -93,7 +92,7 @@ TEST_F(ConnectionControlTest, FailingConnectShowsInformationAndKeepsControls)
     view.modelCode = 0x020D;
     plc.setConnectOutcome(SimulatedPlc::ConnectOutcome::Throws);
     control.open(view);
-    EXPECT_EQ(dialogs.information, QStringList{"PlcError\r\nPLC に接続できません"});
+    EXPECT_EQ(dialogs.information, QStringList { "PlcError\r\nPLC に接続できません" });
     EXPECT_TRUE(view.modelListEnabled);
     EXPECT_FALSE(view.timerEnabled);
 }
@@ -116,7 +115,7 @@ TEST_F(ConnectionControlTest, OpenAgainOnAnOpenPortRearmsTheDetector)
     control.open(view);
     control.open(view);
     EXPECT_TRUE(port.isOpen());
-    EXPECT_EQ(view.detectorSwitches, (QList<bool>{false, true, false, true}));
+    EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true, false, true }));
 }
 
 TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)

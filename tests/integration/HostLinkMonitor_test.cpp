@@ -1,9 +1,9 @@
 #include "core/IniFile.h"
-#include "ui/MonitorGrid.h"
-#include "support/TestWindow.h"
 #include "plc/PlcLink.h"
 #include "support/PlcSimulatorProcess.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestWindow.h"
+#include "ui/MonitorGrid.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

@@ -1,5 +1,4 @@
 #include "remote/RemotePort.h"
-
 #include "support/FormUnderTest.h"
 
 #include <QComboBox>
@@ -12,12 +11,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,8 +40,7 @@ void pumpEventsFor(int milliseconds)
     loop.exec();
 }
 
-template <class Condition>
-bool pumpUntil(Condition condition, int milliseconds = 5000)
+template <class Condition> bool pumpUntil(Condition condition, int milliseconds = 5000)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
@@ -60,12 +57,12 @@ bool pumpUntil(Condition condition, int milliseconds = 5000)
 class PtyPair {
 public:
     explicit PtyPair(const QString &folder)
-        : programEnd(QStringLiteral("%1/remote-%2-a").arg(folder).arg(QCoreApplication::applicationPid())),
-          remoteEnd(QStringLiteral("%1/remote-%2-b").arg(folder).arg(QCoreApplication::applicationPid()))
+        : programEnd(QStringLiteral("%1/remote-%2-a").arg(folder).arg(QCoreApplication::applicationPid()))
+        , remoteEnd(QStringLiteral("%1/remote-%2-b").arg(folder).arg(QCoreApplication::applicationPid()))
     {
-        socat_.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
-                                                QStringLiteral("pty,raw,echo=0,link=") + programEnd,
-                                                QStringLiteral("pty,raw,echo=0,link=") + remoteEnd});
+        socat_.start(QStringLiteral("socat"),
+            { QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + programEnd,
+                QStringLiteral("pty,raw,echo=0,link=") + remoteEnd });
         ready = socat_.waitForStarted(5000)
             && pumpUntil([this] { return QFileInfo::exists(programEnd) && QFileInfo::exists(remoteEnd); });
     }
@@ -149,7 +146,10 @@ private:
     QByteArray received_;
 };
 
-QByteArray zeros(int count) { return QByteArray(count, '0'); }
+QByteArray zeros(int count)
+{
+    return QByteArray(count, '0');
+}
 
 // The memory this process uses, in kB: its resident memory, or under AddressSanitizer,
 // whose quarantine keeps freed blocks resident for a while, the heap blocks in use.
@@ -170,7 +170,7 @@ qint64 memoryInUseKb()
 
 double processCpuSeconds()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
@@ -188,8 +188,7 @@ public:
     std::function<void()> whileOpen;
 };
 
-template <class DialogsType = test::RecordingDialogs>
-class RemoteLink : public ::testing::Test {
+template <class DialogsType = test::RecordingDialogs> class RemoteLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -211,9 +210,9 @@ protected:
     TForm4 &form() { return *under.form; }
 
     QTemporaryDir folder;
-    PtyPair pty{folder.path()};
-    test::BasicFormUnderTest<DialogsType> under{QStringLiteral("COM3=%1\n").arg(pty.programEnd)};
-    RemoteUnit remote{pty.remoteEnd};
+    PtyPair pty { folder.path() };
+    test::BasicFormUnderTest<DialogsType> under { QStringLiteral("COM3=%1\n").arg(pty.programEnd) };
+    RemoteUnit remote { pty.remoteEnd };
 };
 
 using RemoteUnitOnTheLine = RemoteLink<>;
@@ -260,7 +259,7 @@ TEST_F(RemoteUnitOnTheLine, WriteWithTheLinkDownSendsNoReplyAndTheNextLineIsAnsw
     under.plc.dropLink();
     ASSERT_TRUE(remote.send("WR 0500\r\n"));
     EXPECT_EQ(remote.receiveFor(300), "");
-    EXPECT_EQ(under.dialogs.errors, QStringList{QStringLiteral("PLC と接続されていません.")});
+    EXPECT_EQ(under.dialogs.errors, QStringList { QStringLiteral("PLC と接続されていません.") });
     EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
 }
 

@@ -38,8 +38,8 @@ TEST_F(SettingsOfTheWindow, ChoicesOfOneRunComeBackInTheNext)
 {
     const test::SocatPty ptys;
     ASSERT_TRUE(ptys.started());
-    const QByteArray ports = "[Ports]\nCOM1=" + ptys.programEnd().toUtf8() + "\nCOM3="
-        + ptys.remoteEnd().toUtf8() + "\nCOM4=/nonexistent\n";
+    const QByteArray ports = "[Ports]\nCOM1=" + ptys.programEnd().toUtf8()
+        + "\nCOM3=" + ptys.remoteEnd().toUtf8() + "\nCOM4=/nonexistent\n";
     writeBytes(path(), ports);
     const QString commentFile = dir_.filePath(QStringLiteral("コメント/表示ソフト.csv"));
 

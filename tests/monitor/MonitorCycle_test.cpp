@@ -1,6 +1,5 @@
-#include "monitor/MonitorCycle.h"
-
 #include "core/Errors.h"
+#include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +37,13 @@ struct FakeView : MonitorView {
         lastRelay.clear();
         lastEdge.clear();
     }
-    void setMonitorCell(int column, int row, const QString &text) override { cells[{column, row}] = text; }
+    void setMonitorCell(int column, int row, const QString &text) override { cells[{ column, row }] = text; }
     void setRowLabel(int row, const QString &text) override { rowLabels[row] = text; }
     void toggleHeartbeat() override { ++heartbeats; }
 
     QString cell(int column, int row) const
     {
-        const auto found = cells.find({column, row});
+        const auto found = cells.find({ column, row });
         return found == cells.end() ? QString() : found->second;
     }
 };
@@ -65,12 +64,12 @@ protected:
     MonitorCycleTest()
     {
         plc.Connect();
-        comments.byRelay = {{3, QStringLiteral("搬送モーター")}, {912, QStringLiteral("非常停止")}};
+        comments.byRelay = { { 3, QStringLiteral("搬送モーター") }, { 912, QStringLiteral("非常停止") } };
     }
 
     SimulatedPlc plc;
     FakeComments comments;
-    MonitorCycle cycle{plc, comments};
+    MonitorCycle cycle { plc, comments };
     FakeView view;
 };
 
@@ -122,7 +121,7 @@ TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndEveryEdgeLooksUpItsComment)
     EXPECT_EQ(view.lastRelay, "0912");
     EXPECT_EQ(view.lastEdge, "OFF");
     EXPECT_EQ(view.colour, Edge::Off);
-    EXPECT_EQ(view.commentsLookedUp, (QStringList{QString(), QStringLiteral("非常停止")}));
+    EXPECT_EQ(view.commentsLookedUp, (QStringList { QString(), QStringLiteral("非常停止") }));
     EXPECT_EQ(view.cell(6, 1), "0005") << "a falling edge keeps the number one more cycle";
     cycle.run(view);
     EXPECT_EQ(view.cell(6, 1), "");
@@ -204,7 +203,7 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     EXPECT_EQ(view.rowLabels[10], "1900");
     EXPECT_EQ(view.lastRelay, "");
     EXPECT_EQ(view.lastEdge, "");
-    const MonitorState zero{};
+    const MonitorState zero {};
     EXPECT_EQ(cycle.state().GB_ReadWords, zero.GB_ReadWords);
     EXPECT_EQ(cycle.state().GB_SentWords, zero.GB_SentWords);
     EXPECT_EQ(cycle.state().GB_PrevBits, zero.GB_PrevBits);

@@ -1,5 +1,4 @@
 #include "speech/SpeechStep.h"
-
 #include "support/RecordingVoice.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/RecordingPlc.h"
 #include "support/RecordingDialogs.h"
+#include "support/RecordingPlc.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 
@@ -12,9 +12,9 @@ namespace orvanel::test {
 
 // The real main window on a recording PLC and recording dialogs. Its settings file names
 // the serial ports outright, so that no test ever probes the machine's own devices.
-template <class DialogsType = RecordingDialogs>
-struct BasicFormUnderTest {
-    explicit BasicFormUnderTest(const QString &portsSection = QStringLiteral("COM1=/nonexistent/orvanel-port\n"))
+template <class DialogsType = RecordingDialogs> struct BasicFormUnderTest {
+    explicit BasicFormUnderTest(
+        const QString &portsSection = QStringLiteral("COM1=/nonexistent/orvanel-port\n"))
     {
         const QString settings = dir.filePath(QStringLiteral("orvanel.ini"));
         writeBytes(settings, "[Ports]\n" + portsSection.toUtf8());

@@ -23,7 +23,8 @@ struct WindowLinks {
 class TestWindow : private WindowLinks, public TForm4 {
 public:
     TestWindow(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings)
-        : WindowLinks(plc, dialogs), TForm4(plc, port, links, dialogs, std::move(settings))
+        : WindowLinks(plc, dialogs)
+        , TForm4(plc, port, links, dialogs, std::move(settings))
     {
     }
 };

@@ -1,10 +1,10 @@
 // The comment tab's handlers on the real main window: file commands, the start-up
 // question, the generator button and the table's keys.
-#include "support/TestWindow.h"
-#include "ui/TForm5.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
+#include "support/TestWindow.h"
+#include "ui/TForm5.h"
 
 #include <QApplication>
 #include <QClipboard>

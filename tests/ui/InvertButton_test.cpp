@@ -1,6 +1,5 @@
-#include "ui/Colours.h"
-
 #include "support/FormUnderTest.h"
+#include "ui/Colours.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +35,7 @@ TEST_F(InvertButton, TurnsTheDigitsRedThenLimeAndNamesTheRelayWithoutLeadingZero
 {
     ASSERT_EQ(form().Edit4->text(), "0500");
     press();
-    EXPECT_EQ(under.plc.calls, QStringList({"read 0 500", "write 0 500 1", "read 0 500"}));
+    EXPECT_EQ(under.plc.calls, QStringList({ "read 0 500", "write 0 500 1", "read 0 500" }));
     EXPECT_EQ(under.plc.relay(500), 1);
     EXPECT_EQ(digitColour(), QColor(255, 0, 0));
 

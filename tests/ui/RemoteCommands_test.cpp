@@ -1,6 +1,5 @@
-#include "remote/RemoteProtocol.h"
-
 #include "core/Errors.h"
+#include "remote/RemoteProtocol.h"
 #include "support/FormUnderTest.h"
 #include "ui/RemoteControls.h"
 
@@ -26,7 +25,10 @@ public:
     QList<QByteArray> replies;
 };
 
-QByteArray zeros(int count) { return QByteArray(count, '0'); }
+QByteArray zeros(int count)
+{
+    return QByteArray(count, '0');
+}
 
 class RemoteCommands : public ::testing::Test {
 protected:
@@ -49,8 +51,8 @@ protected:
     }
 
     FormUnderTest under;
-    CapturingView view{form()};
-    RemoteProtocol protocol{under.plc, form().monitorState()};
+    CapturingView view { form() };
+    RemoteProtocol protocol { under.plc, form().monitorState() };
 };
 
 struct LineCase {
@@ -60,9 +62,12 @@ struct LineCase {
     QString shown; // Label5
 };
 
-void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class CommandMatching : public RemoteCommands, public ::testing::WithParamInterface<LineCase> {};
+class CommandMatching : public RemoteCommands, public ::testing::WithParamInterface<LineCase> { };
 
 TEST_P(CommandMatching, StripsBothEndsAndMatchesCaseSensitively)
 {
@@ -73,22 +78,20 @@ TEST_P(CommandMatching, StripsBothEndsAndMatchesCaseSensitively)
 
 const QByteArray kRdAtStart = zeros(80) + " 0000\r\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CommandMatching,
-    ::testing::Values(LineCase{"Cpu", "CPU\r\n", "KV-7000 <XYM>\r\n", "CPU"},
-                      LineCase{"LowerCase", "cpu\r\n", "??\r\n", "cpu"},
-                      LineCase{"BlanksAround", "  RD\t\r\n", kRdAtStart, "RD"},
-                      LineCase{"ControlCharactersAround", QByteArray("\0\x01RD\x1f\0\r\n", 8), kRdAtStart, "RD"},
-                      LineCase{"DelIsNoBlank", "RD\x7f\r\n", "??\r\n", QStringLiteral("RD\x7f")},
-                      LineCase{"LoneLfInside", "RD\nCPU\r\n", "??\r\n", "RD\nCPU"},
-                      LineCase{"WrAlone", "WR\r\n", "??\r\n", "WR"},
-                      LineCase{"WrWithTrailingSpace", "WR \r\n", "??\r\n", "WR"},
-                      LineCase{"CfAlone", "CF \r\n", "??\r\n", "CF"},
-                      LineCase{"CommandWithTail", "RDX\r\n", "??\r\n", "RDX"},
-                      LineCase{"EmptyLine", "\r\n", "??\r\n", ""},
-                      LineCase{"OverlongLine", "", "??\r\n", ""},
-                      LineCase{"InvalidCodePage", "\x81\r\n", "??\r\n", QStringLiteral("\uFFFD")},
-                      LineCase{"ShiftJisText", "\x8c\xb4\x93\x5f\r\n", "??\r\n", QStringLiteral("原点")}),
+INSTANTIATE_TEST_SUITE_P(Lines, CommandMatching,
+    ::testing::Values(LineCase { "Cpu", "CPU\r\n", "KV-7000 <XYM>\r\n", "CPU" },
+        LineCase { "LowerCase", "cpu\r\n", "??\r\n", "cpu" },
+        LineCase { "BlanksAround", "  RD\t\r\n", kRdAtStart, "RD" },
+        LineCase { "ControlCharactersAround", QByteArray("\0\x01RD\x1f\0\r\n", 8), kRdAtStart, "RD" },
+        LineCase { "DelIsNoBlank", "RD\x7f\r\n", "??\r\n", QStringLiteral("RD\x7f") },
+        LineCase { "LoneLfInside", "RD\nCPU\r\n", "??\r\n", "RD\nCPU" },
+        LineCase { "WrAlone", "WR\r\n", "??\r\n", "WR" },
+        LineCase { "WrWithTrailingSpace", "WR \r\n", "??\r\n", "WR" },
+        LineCase { "CfAlone", "CF \r\n", "??\r\n", "CF" },
+        LineCase { "CommandWithTail", "RDX\r\n", "??\r\n", "RDX" },
+        LineCase { "EmptyLine", "\r\n", "??\r\n", "" }, LineCase { "OverlongLine", "", "??\r\n", "" },
+        LineCase { "InvalidCodePage", "\x81\r\n", "??\r\n", QStringLiteral("\uFFFD") },
+        LineCase { "ShiftJisText", "\x8c\xb4\x93\x5f\r\n", "??\r\n", QStringLiteral("原点") }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
@@ -99,7 +102,7 @@ TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
 
 TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrentAsReported)
 {
-    state().GB_ReadWords = {0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd};
+    state().GB_ReadWords = { 0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd };
     form().Edit2->setText(QString());
     const QByteArray current = "0008FFFF" + zeros(28) + "ABCD";
 
@@ -163,8 +166,9 @@ TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
 {
     EXPECT_EQ(send("WR 0500\r\n"), "ON\r\n");
     EXPECT_EQ(send("WR 500\r\n"), "OFF\r\n");
-    EXPECT_EQ(under.plc.calls, QStringList({"read 0 0500", "write 0 0500 1", "read 0 0500", "read 0 500",
-                                            "write 0 500 0", "read 0 500"}));
+    EXPECT_EQ(under.plc.calls,
+        QStringList(
+            { "read 0 0500", "write 0 0500 1", "read 0 0500", "read 0 500", "write 0 500 0", "read 0 500" }));
     under.plc.force(7, 0);
     EXPECT_EQ(send("WR 7\r\n"), "OFF\r\n");
     EXPECT_EQ(form().Edit4->palette().color(QPalette::Text), QColor(Qt::white));
@@ -172,7 +176,7 @@ TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
 
 TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesPassesThemOnAndFailsWithoutReply)
 {
-    for (const char *line : {"WR  0500\r\n", "WR 05 00\r\n"}) {
+    for (const char *line : { "WR  0500\r\n", "WR 05 00\r\n" }) {
         under.plc.calls.clear();
         EXPECT_THROW(send(line), PlcError);
         EXPECT_TRUE(view.replies.isEmpty());
@@ -187,7 +191,7 @@ TEST_F(RemoteCommands, WriteWithTheLinkDownGoesToTheErrorReport)
     under.plc.Disconnect();
     form().ApdDataPacket1.setEnabled(true);
     form().ApdDataPacket1.feed("WR 0500\r\n");
-    EXPECT_EQ(under.dialogs.errors, QStringList{QStringLiteral("PLC と接続されていません.")});
+    EXPECT_EQ(under.dialogs.errors, QStringList { QStringLiteral("PLC と接続されていません.") });
     EXPECT_TRUE(form().ApdDataPacket1.isEnabled());
     form().ApdDataPacket1.feed("CPU\r\n");
     EXPECT_EQ(form().Label5->text(), "CPU");

@@ -1,9 +1,7 @@
-#include "ui/TForm4.h"
-
-#include "support/TestWindow.h"
-
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestWindow.h"
+#include "ui/TForm4.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,8 +40,7 @@ protected:
     }
 
     // Pumps the event loop until the condition holds or five seconds pass.
-    template <class Condition>
-    bool waitFor(Condition condition)
+    template <class Condition> bool waitFor(Condition condition)
     {
         const QDeadlineTimer deadline(5000);
         while (!condition() && !deadline.hasExpired())
@@ -53,7 +50,7 @@ protected:
 
     QTemporaryDir dir;
     std::int64_t now = 0;
-    SimulatedPlc plc{true, [this] { return now; }};
+    SimulatedPlc plc { true, [this] { return now; } };
     test::RecordingDialogs dialogs;
 };
 
@@ -88,7 +85,7 @@ TEST_F(TForm4Test, OpenOnTheSimulatedPlcShowsRelaysThroughRealTimerTicks)
     auto form = makeForm();
     form->ComboBox1->setCurrentIndex(0);
     form->Button2Click();
-    EXPECT_EQ(dialogs.plain, QStringList{"ComPort Open Error"}) << "no port is mapped to COM4";
+    EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" }) << "no port is mapped to COM4";
     ASSERT_TRUE(form->Timer1->isActive());
     EXPECT_FALSE(form->ComboBox1->isEnabled());
 

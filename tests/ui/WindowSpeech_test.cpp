@@ -1,11 +1,10 @@
-#include "ui/SpeechControls.h"
-
 #include "core/Errors.h"
 #include "plc/SimulatedPlc.h"
 #include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingVoice.h"
 #include "support/TestWindow.h"
+#include "ui/SpeechControls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
