@@ -1,4 +1,5 @@
 #include "speech/KanaReading.h"
+#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -13,9 +14,7 @@ struct KanaCase {
 
 void PrintTo(const KanaCase &testCase, std::ostream *out)
 {
-    const QString text = QString::fromUtf16(testCase.text);
-    *out << (text.isEmpty() ? QStringLiteral("(empty)") : QString(text).replace(u'\r', QStringLiteral("\\r")))
-                .toStdString();
+    *out << test::caseText(testCase.text);
 }
 
 class KanaReadings : public ::testing::TestWithParam<KanaCase> {
