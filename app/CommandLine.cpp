@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/Errors.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,6 +31,11 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
         QStringLiteral("Log PLC, serial-line, speech and settings events to "
                        "standard error."));
     parser.addOption(logOption);
+    const QCommandLineOption serveOption(QStringLiteral("serve"),
+        QStringLiteral("Serve the last change to phones on the network, at PORT of every "
+                       "network or of ADDRESS only; overrides the settings' [Serve] for this run."),
+        QStringLiteral("[ADDRESS:]PORT"));
+    parser.addOption(serveOption);
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");
@@ -47,7 +54,17 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
         out << versionText();
         return { std::nullopt, 0 };
     }
-    return { RunOptions { parser.isSet(logOption) }, 0 };
+    RunOptions options;
+    options.log = parser.isSet(logOption);
+    if (parser.isSet(serveOption)) {
+        try {
+            options.serve = readServeAddress(parser.value(serveOption));
+        } catch (const ServeError &error) {
+            err << "--serve: " << error.message() << '\n' << QStringLiteral("Try --help.\n");
+            return { std::nullopt, kUsageError };
+        }
+    }
+    return { options, 0 };
 }
 
 } // namespace orvanel

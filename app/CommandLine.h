@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serve/ServeAddress.h"
+
 #include <QStringList>
 #include <optional>
 
@@ -10,6 +12,8 @@ namespace orvanel {
 // What the command line asks of this run.
 struct RunOptions {
     bool log = false; // --log: the program's logging on standard error
+    // --serve [ADDRESS:]PORT: the phone view for this run, over the settings' [Serve]
+    std::optional<ServeAddress> serve;
 };
 
 // The command line read: the options to run with, or the exit status when the run ends

@@ -1,11 +1,14 @@
 #include "app/CommandLine.h"
 #include "app/ConnectionControl.h"
+#include "app/LiveView.h"
 #include "core/ErrorReport.h"
+#include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
 #include "core/SettingsPath.h"
 #include "plc/PlcLink.h"
 #include "remote/RemotePort.h"
+#include "serve/ServeAddress.h"
 #include "speech/VoiceHolder.h"
 #include "ui/QtDialogs.h"
 #include "ui/TForm4.h"
@@ -30,7 +33,29 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
     return commandLine.options;
 }
 
-int runWindow(int argc, char *argv[])
+// The phone view when the command line or the settings ask for it; a failure to start it
+// is reported and the window runs on without it.
+std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &options, orvanel::TForm4 &form,
+    orvanel::PlcAccess &plc, orvanel::Dialogs &dialogs, const QString &settingsPath)
+{
+    std::unique_ptr<orvanel::LiveView> view;
+    orvanel::runGuarded(dialogs, [&] {
+        const std::optional<orvanel::ServeAddress> where
+            = options.serve ? options.serve : orvanel::serveSettings(orvanel::IniFile(settingsPath));
+        if (!where)
+            return;
+        QTextStream out(stdout);
+        try {
+            view = std::make_unique<orvanel::LiveView>(form, plc, *where, out);
+        } catch (const orvanel::ServeError &error) {
+            QTextStream(stderr) << error.message() << Qt::endl;
+            throw;
+        }
+    });
+    return view;
+}
+
+int runWindow(const orvanel::RunOptions &options, int argc, char *argv[])
 {
     QApplication application(argc, argv);
     orvanel::QtDialogs dialogs;
@@ -50,6 +75,8 @@ int runWindow(int argc, char *argv[])
         *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);
+    const std::unique_ptr<orvanel::LiveView> liveView
+        = startLiveView(options, form, *plc, dialogs, settingsPath);
     form.show();
     return application.exec();
 }
@@ -68,5 +95,5 @@ int main(int argc, char *argv[])
         return exitStatus;
     if (options->log)
         orvanel::enableLogging();
-    return runWindow(argc, argv);
+    return runWindow(*options, argc, argv);
 }
