@@ -7,10 +7,11 @@
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
+#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -102,3 +103,14 @@ BENCHMARK(BM_WindowCycleWith16Browsers)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace orvanel
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    orvanel::setVoiceMaker({});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

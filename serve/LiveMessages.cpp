@@ -66,7 +66,7 @@ QJsonObject fullChecklistObject(const LiveChecklist &checklist)
             { QStringLiteral("comment"), boundedComment(device.comment) } });
     }
     object.insert(QStringLiteral("unchecked"), unchecked);
-    object.insert(QStringLiteral("more"), int(qsizetype(checklist.unchecked.size()) - sent));
+    object.insert(QStringLiteral("more"), std::max(0, checklist.total - checklist.checked - int(sent)));
     return object;
 }
 

@@ -27,7 +27,9 @@ struct UncheckedDevice {
 struct LiveChecklist {
     int checked = 0;
     int total = 0;
-    std::vector<UncheckedDevice> unchecked; // in list order; the page shows kMaxUncheckedSent
+    // The first devices not yet checked, in list order; a message carries kMaxUncheckedSent
+    // of them and counts the rest (total - checked in all).
+    std::vector<UncheckedDevice> unchecked;
 };
 
 // Bounds of what one message carries, so that a huge comment table cannot make one huge.

@@ -25,7 +25,7 @@ struct ServeLimits {
     GateLimits gate;
     int maxBrowsers = 16;
     // What may wait to be sent to one browser; one that does not read is dropped beyond it.
-    qint64 maxQueuedBytes = 1024 * 1024;
+    qint64 maxQueuedBytes = qint64 { 1024 } * 1024;
     // The kernel's share of it, per browser.
     int sendBufferBytes = 64 * 1024;
     // A browser hears something at least this often, so it can tell a live link.

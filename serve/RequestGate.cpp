@@ -17,6 +17,22 @@ bool announcesBody(const RequestHead &head)
     return head.hasField("transfer-encoding") || (!length.isEmpty() && length != "0");
 }
 
+// The refusal a complete reading earns; 0 when it passes.
+int refusalOf(const HeadReading &reading, qsizetype received)
+{
+    using Status = HeadReading::Status;
+    if (reading.status == Status::TooLarge)
+        return 431;
+    if (reading.status == Status::Malformed)
+        return 400;
+    if (reading.head.method != "GET")
+        return 405;
+    if (announcesBody(reading.head))
+        return 413;
+    // Bytes behind the head: one request a connection.
+    return received > reading.length ? 400 : 0;
+}
+
 } // namespace
 
 RequestGate::RequestGate(GateLimits limits, Pass pass, QObject *parent)
@@ -57,30 +73,16 @@ void RequestGate::incomingConnection(qintptr handle)
         release(socket);
         socket->deleteLater();
     });
-    if (socket->bytesAvailable() > 0)
-        examine(socket);
 }
 
 void RequestGate::examine(QTcpSocket *socket)
 {
     const QByteArray received = socket->peek(socket->bytesAvailable());
     const HeadReading reading = readRequestHead(received, limits_.head);
-    using Status = HeadReading::Status;
-    if (reading.status == Status::Incomplete)
+    if (reading.status == HeadReading::Status::Incomplete)
         return;
     release(socket);
-    int refused = 0;
-    if (reading.status == Status::TooLarge)
-        refused = 431;
-    else if (reading.status == Status::Malformed)
-        refused = 400;
-    else if (reading.head.method != "GET")
-        refused = 405;
-    else if (announcesBody(reading.head))
-        refused = 413;
-    else if (received.size() > reading.length)
-        refused = 400; // bytes behind the head: one request a connection
-    if (refused != 0) {
+    if (const int refused = refusalOf(reading, received.size()); refused != 0) {
         qCInfo(lcServe) << "refused" << refused << reading.head.method << reading.head.path() << "from"
                         << socket->peerAddress();
         refuseAndClose(socket, refused);
@@ -113,6 +115,8 @@ void refuseAndClose(QTcpSocket *socket, int status)
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->write(refusal(status));
     socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater(); // gone before the answer: no disconnected comes
 }
 
 } // namespace orvanel

@@ -23,7 +23,7 @@ struct RequestHead {
 
 // What a head may hold before the server refuses it.
 struct HeadLimits {
-    qsizetype maxBytes = 8 * 1024;
+    qsizetype maxBytes = qsizetype { 8 } * 1024;
     int maxFields = 48;
 };
 

@@ -18,7 +18,7 @@ QJsonObject parse(const QByteArray &message)
 
 TEST(LiveMessages, AHugeTableOrCommentMakesNoHugeMessage)
 {
-    LiveChecklist checklist { 0, 5000, {} };
+    LiveChecklist checklist { 1000, 6000, {} };
     for (int i = 0; i < 5000; ++i)
         checklist.unchecked.push_back({ QString::number(i), QString(1000, u'字') });
     const QByteArray message = checklistMessage(checklist);
