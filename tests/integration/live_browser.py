@@ -71,6 +71,9 @@ class Browser:
         except WebDriverException as error:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise RuntimeError(f"chromium did not start: {error.msg}") from error
+        # A headless window has a least width of its own; the page sees a phone's screen.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": size[0], "height": size[1], "deviceScaleFactor": 1, "mobile": True})
 
     def close(self):
         self.driver.quit()
