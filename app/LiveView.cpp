@@ -29,24 +29,28 @@ LiveView::LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTex
 
 LiveView::~LiveView() = default;
 
-// After every cycle of the window: its last change when it is new, and a beat.
+// The window's last change as soon as the cycle has shown it: the edit boxes change within
+// the cycle, and the message goes out once the cycle lets events run, which it does before
+// it speaks. A beat after every cycle that read the PLC.
 void LiveView::wireFeed(TForm4 &form, PlcAccess &plc)
 {
-    QObject::connect(
-        form.Timer1, &QTimer::timeout, server_.get(), [this, &form, &plc, shown = QString()]() mutable {
-            if (!plc.Active())
-                return;
-            const QString relay = form.Edit2->text();
-            const QString state = form.Edit3->text();
-            const QString now = relay + u' ' + state;
-            if ((state == u"ON" || state == u"OFF") && now != shown) {
-                shown = now;
-                const LiveChange change { QDateTime::currentMSecsSinceEpoch(), relay,
-                    state == u"ON" ? LiveChange::Kind::On : LiveChange::Kind::Off, form.Edit6->text() };
-                server_->publishChanges({ &change, 1 });
-            }
+    auto *publish = new QTimer(tab_);
+    publish->setSingleShot(true);
+    publish->setInterval(0);
+    QObject::connect(publish, &QTimer::timeout, server_.get(), [this, &form] {
+        const QString state = form.Edit3->text();
+        if (state != u"ON" && state != u"OFF")
+            return;
+        const LiveChange change { QDateTime::currentMSecsSinceEpoch(), form.Edit2->text(),
+            state == u"ON" ? LiveChange::Kind::On : LiveChange::Kind::Off, form.Edit6->text() };
+        server_->publishChanges({ &change, 1 });
+    });
+    for (QLineEdit *edit : { form.Edit2, form.Edit3 })
+        QObject::connect(edit, &QLineEdit::textChanged, publish, qOverload<>(&QTimer::start));
+    QObject::connect(form.Timer1, &QTimer::timeout, server_.get(), [this, &plc] {
+        if (plc.Active())
             server_->publishBeat();
-        });
+    });
 }
 
 } // namespace orvanel

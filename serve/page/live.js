@@ -4,7 +4,8 @@
 
 (() => {
   const kRecent = 50;
-  const kSilentMs = 6000; // the server says something at least every 2 s
+  // The server says something at least every 2 s, unless the window is busy speaking.
+  const kSilentMs = 15000;
   const kLongestRetryMs = 5000;
 
   const byId = (id) => document.getElementById(id);
