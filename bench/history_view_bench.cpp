@@ -1,6 +1,7 @@
-// The 履歴 tab at a million rows: scrolling a page, filtering, taking one cycle's 160
-// changes while shown; and the timing chart painting 16 full lanes. Target: each step
-// under 100 ms, the per-cycle steps far below the 250 ms cycle.
+// The 履歴 tab at a million rows: scrolling a page, filtering, one cycle's 160 changes
+// reaching the recorder while the record is shown, the view taking them in; and the
+// timing chart painting 16 full lanes. Target: each step under 100 ms, the recorder's
+// part of a cycle well under 1 ms.
 #include "history/HistoryRecorder.h"
 #include "ui/TimingChart.h"
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace orvanel {
@@ -61,6 +63,7 @@ void BM_RecordScrollPage(benchmark::State &state)
 {
     HistoryRecord record;
     fill(record);
+    record.publishPending();
     std::unique_ptr<QTableView> view(showRecord(record));
     QScrollBar *bar = view->verticalScrollBar();
     int value = 0;
@@ -77,6 +80,7 @@ void BM_RecordFilter(benchmark::State &state)
 {
     HistoryRecord record;
     fill(record);
+    record.publishPending();
     std::unique_ptr<QTableView> view(showRecord(record));
     const QString filters[]
         = { QStringLiteral("コンベア15 "), QStringLiteral("0512"), QStringLiteral("モーター"), QString() };
@@ -95,6 +99,7 @@ void BM_RecorderCycleWhileShown(benchmark::State &state)
     qint64 now = kStart;
     HistoryRecorder recorder(dir.path(), {}, [&] { return now; });
     fill(recorder.record());
+    recorder.record().publishPending();
     std::vector<IoListRow> ioList;
     for (int index = 0; index < kWindowRelays; ++index)
         ioList.push_back({ relayText(windowRelay(0, index)), comments()[std::size_t(index)] });
@@ -115,6 +120,24 @@ void BM_RecorderCycleWhileShown(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RecorderCycleWhileShown)->Unit(benchmark::kMicrosecond);
+
+// What the shown record does with those changes at its next interval: take in the new
+// row count and repaint.
+void BM_RecordPublishWhileShown(benchmark::State &state)
+{
+    HistoryRecord record;
+    fill(record);
+    record.publishPending();
+    std::unique_ptr<QTableView> view(showRecord(record));
+    const std::vector<QString> texts = comments();
+    qint64 time = kStart;
+    for (auto _ : state) {
+        record.append(cycleEntries(time += 250, true, texts));
+        record.publishPending();
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RecordPublishWhileShown)->Unit(benchmark::kMillisecond);
 
 void BM_ChartPaintSixteenFullLanes(benchmark::State &state)
 {

@@ -52,47 +52,56 @@ bool entryMatches(const HistoryEntry &entry, const QString &text)
 HistoryRecord::HistoryRecord(QObject *parent, std::size_t maxEntries)
     : QAbstractTableModel(parent)
     , maxEntries_(std::max<std::size_t>(maxEntries, 1))
+    , publishTimer_(new QTimer(this))
 {
+    publishTimer_->setSingleShot(true);
+    publishTimer_->setInterval(kPublishIntervalMs);
+    connect(publishTimer_, &QTimer::timeout, this, &HistoryRecord::publishPending);
 }
 
 void HistoryRecord::append(std::span<const HistoryEntry> entries)
 {
-    if (entries.size() > maxEntries_)
-        entries = entries.last(maxEntries_);
-    if (entries_.size() + entries.size() > maxEntries_)
-        dropOldest(entries_.size() + entries.size() - maxEntries_);
-
-    std::vector<std::uint64_t> newMatches;
-    if (!filter_.isEmpty()) {
-        std::uint64_t sequence = firstSequence_ + entries_.size();
-        for (const HistoryEntry &entry : entries) {
-            if (entryMatches(entry, filter_))
-                newMatches.push_back(sequence);
-            ++sequence;
-        }
+    std::uint64_t sequence = firstSequence_ + entries_.size();
+    for (const HistoryEntry &entry : entries) {
+        if (!filter_.isEmpty() && entryMatches(entry, filter_))
+            matches_.push_back(sequence);
+        ++sequence;
     }
-    const std::size_t shown = filter_.isEmpty() ? entries.size() : newMatches.size();
-    if (shown > 0)
-        beginInsertRows({}, 0, int(shown) - 1);
     entries_.insert(entries_.end(), entries.begin(), entries.end());
-    matches_.insert(matches_.end(), newMatches.begin(), newMatches.end());
-    if (shown > 0)
-        endInsertRows();
+    // Memory stays bounded even when no event loop runs to publish.
+    if (entries_.size() > maxEntries_ + maxEntries_ / 10)
+        publishPending();
+    else if (!publishTimer_->isActive())
+        publishTimer_->start();
+}
+
+void HistoryRecord::publishPending()
+{
+    publishTimer_->stop();
+    if (entries_.size() > maxEntries_)
+        dropOldest(entries_.size() - maxEntries_);
+    const std::size_t total = filter_.isEmpty() ? entries_.size() : matches_.size();
+    if (total == shownCount_)
+        return;
+    beginInsertRows({}, 0, int(total - shownCount_) - 1);
+    shownCount_ = total;
+    endInsertRows();
 }
 
 // The oldest entries are the model's last rows.
 void HistoryRecord::dropOldest(std::size_t count)
 {
     const std::uint64_t newFirst = firstSequence_ + count;
-    const std::size_t shownDropped = filter_.isEmpty()
-        ? count
+    const std::size_t matchesDropped = filter_.isEmpty()
+        ? 0
         : std::size_t(std::lower_bound(matches_.begin(), matches_.end(), newFirst) - matches_.begin());
-    const int rows = int(shownCount());
+    const std::size_t shownDropped = std::min(shownCount_, filter_.isEmpty() ? count : matchesDropped);
     if (shownDropped > 0)
-        beginRemoveRows({}, rows - int(shownDropped), rows - 1);
+        beginRemoveRows({}, int(shownCount_ - shownDropped), int(shownCount_) - 1);
     entries_.erase(entries_.begin(), entries_.begin() + std::ptrdiff_t(count));
-    matches_.erase(matches_.begin(), matches_.begin() + std::ptrdiff_t(filter_.isEmpty() ? 0 : shownDropped));
+    matches_.erase(matches_.begin(), matches_.begin() + std::ptrdiff_t(matchesDropped));
     firstSequence_ = newFirst;
+    shownCount_ -= shownDropped;
     if (shownDropped > 0)
         endRemoveRows();
 }
@@ -119,6 +128,7 @@ void HistoryRecord::clear()
     firstSequence_ += entries_.size();
     entries_.clear();
     matches_.clear();
+    shownCount_ = 0;
     endResetModel();
 }
 
@@ -129,6 +139,8 @@ void HistoryRecord::setFilter(const QString &text)
     beginResetModel();
     filter_ = text;
     rebuildMatches();
+    shownCount_ = filter_.isEmpty() ? entries_.size() : matches_.size();
+    publishTimer_->stop();
     endResetModel();
 }
 
@@ -148,7 +160,7 @@ void HistoryRecord::rebuildMatches()
 
 const HistoryEntry &HistoryRecord::entryAtRow(int row) const
 {
-    const std::size_t fromOldest = shownCount() - 1 - std::size_t(row);
+    const std::size_t fromOldest = shownCount_ - 1 - std::size_t(row);
     if (filter_.isEmpty())
         return entries_[fromOldest];
     return entries_[matches_[fromOldest] - firstSequence_];
@@ -156,7 +168,7 @@ const HistoryEntry &HistoryRecord::entryAtRow(int row) const
 
 int HistoryRecord::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(shownCount());
+    return parent.isValid() ? 0 : int(shownCount_);
 }
 
 int HistoryRecord::columnCount(const QModelIndex &parent) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <span>
 
@@ -12,15 +13,22 @@ namespace orvanel {
 // The record of this program run in memory, oldest first, and as a Qt model the entries
 // that pass the filter, newest first: time, device, change, comment. It keeps the newest
 // kMaxEntries entries; the files on disk keep them all.
+//
+// Appending costs the cycle a few copies: the model shows new entries at most every
+// kPublishIntervalMs, since a view of a million rows takes milliseconds to take in a new
+// row count.
 class HistoryRecord : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr std::size_t kMaxEntries = 1'000'000;
+    static constexpr int kPublishIntervalMs = 200;
     enum Column { TimeColumn, DeviceColumn, ChangeColumn, CommentColumn, ColumnCount };
 
     explicit HistoryRecord(QObject *parent = nullptr, std::size_t maxEntries = kMaxEntries);
 
     void append(std::span<const HistoryEntry> entries);
+    // Shows the entries appended since the last time now instead of at the next interval.
+    void publishPending();
     void clear();
 
     // Every entry kept, oldest first, whatever the filter.
@@ -43,7 +51,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::size_t shownCount() const { return filter_.isEmpty() ? entries_.size() : matches_.size(); }
     void dropOldest(std::size_t count);
     void rebuildMatches();
 
@@ -54,6 +61,9 @@ private:
     QString filter_;
     // Sequence numbers of the entries that pass the filter, oldest first.
     std::deque<std::uint64_t> matches_;
+    // The model's rows: the oldest shownCount_ of entries_, or of matches_ with a filter.
+    std::size_t shownCount_ = 0;
+    QTimer *publishTimer_;
 };
 
 // Whether the entry's device number or comment contains the text, in any case.

@@ -2,6 +2,7 @@
 #include "history/StateTraces.h"
 
 #include <QDateTime>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -12,8 +13,10 @@ HistoryEntry entry(qint64 time, RelayNumber relay, Change change, const QString 
     return { time, relay, change, comment };
 }
 
-QStringList shownRows(const HistoryRecord &record)
+// The rows once the entries appended so far are shown.
+QStringList shownRows(HistoryRecord &record)
 {
+    record.publishPending();
     QStringList rows;
     for (int row = 0; row < record.rowCount(); ++row)
         rows << record.index(row, HistoryRecord::DeviceColumn).data().toString() + " "
@@ -68,10 +71,21 @@ TEST(HistoryRecord, KeepsTheNewestEntriesWithinItsBound)
         const HistoryEntry one = entry(relay, relay, Change::On);
         record.append({ &one, 1 });
     }
-    EXPECT_EQ(record.size(), 3U);
     EXPECT_EQ(shownRows(record), (QStringList { "0005 ON", "0004 ON", "0003 ON" }));
+    EXPECT_EQ(record.size(), 3U);
     record.clear();
     EXPECT_EQ(record.rowCount(), 0);
+}
+
+TEST(HistoryRecord, NewEntriesAppearInTheModelAtTheNextInterval)
+{
+    HistoryRecord record;
+    const HistoryEntry one = entry(1, 3, Change::On);
+    record.append({ &one, 1 });
+    EXPECT_EQ(record.rowCount(), 0) << "not within the cycle";
+    EXPECT_EQ(record.size(), 1U);
+    QTest::qWait(HistoryRecord::kPublishIntervalMs * 2);
+    EXPECT_EQ(record.rowCount(), 1);
 }
 
 TEST(HistoryRecord, SavesEveryEntryOldestFirst)

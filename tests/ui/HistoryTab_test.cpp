@@ -2,6 +2,7 @@
 #include "ui/HistoryTab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -47,6 +48,7 @@ protected:
 
     QStringList recordRows()
     {
+        form().history().record().publishPending();
         QStringList rows;
         const QAbstractItemModel *model = tab().recordView->model();
         for (int row = 0; row < model->rowCount(); ++row)
@@ -122,6 +124,7 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     openWindow();
     cycleWith(3, 1);
     cycleWith(3, 0);
+    cycleWith(3, 1);
     const QString recordFile = t->dir.filePath("record");
     const QString checklistFile = t->dir.filePath("checklist.csv");
     t->dialogs.chosenFiles = { recordFile, checklistFile };
@@ -136,7 +139,8 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     EXPECT_EQ(tab().recordView->model()->rowCount(), 0);
     EXPECT_EQ(test::readBytes(form().history().file().fileName()), onDisk);
     EXPECT_EQ(tab().summaryLabel->text(), "確認済み 1 / 3") << "the checklist stays";
-    EXPECT_TRUE(t->dialogs.nothingShown());
+    EXPECT_TRUE(t->dialogs.information.isEmpty());
+    EXPECT_TRUE(t->dialogs.errors.isEmpty());
 }
 
 TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
@@ -156,7 +160,7 @@ TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
         << t->dialogs.information.first().toStdString();
     EXPECT_TRUE(form().Timer1->isActive());
     EXPECT_EQ(form().Edit3->text(), "OFF");
-    EXPECT_EQ(tab().recordView->model()->rowCount(), 4);
+    EXPECT_EQ(recordRows().size(), 4);
 }
 
 } // namespace
