@@ -65,7 +65,7 @@ private:
     Clock clock_;
     std::vector<Lane> lanes_;
     qint64 end_ = 0;
-    qint64 span_ = 60'000;
+    qint64 span_ = 20'000;
     bool following_ = true;
     int dragX_ = 0;
     qint64 dragEnd_ = 0;

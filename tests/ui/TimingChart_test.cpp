@@ -9,7 +9,7 @@
 namespace orvanel {
 namespace {
 
-// An 800 x 200 chart at the time 11 s: 60 s shown over the plot's 610 pixel columns,
+// An 800 x 200 chart at the time 11 s: 20 s shown over the plot's 610 pixel columns,
 // which begin at x = 180. Relay 0003 is ON from 1 s on; 4321 was never watched.
 class TimingChartTest : public ::testing::Test {
 protected:
@@ -65,14 +65,14 @@ TEST_F(TimingChartTest, TheWheelZoomsDraggingScrollsAndADoubleClickFollowsThePre
     QWheelEvent wheel(QPointF(500, 50), chart.mapToGlobal(QPointF(500, 50)), {}, QPoint(0, 120), Qt::NoButton,
         {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&chart, &wheel);
-    EXPECT_EQ(chart.span(), 48'000);
+    EXPECT_EQ(chart.span(), 16'000);
     EXPECT_EQ(chart.viewEnd(), now) << "zooming while following keeps the present at the right";
 
     send(QEvent::MouseButtonPress, 500, Qt::LeftButton);
     send(QEvent::MouseMove, 561, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, 561, Qt::NoButton);
     EXPECT_FALSE(chart.following());
-    EXPECT_NEAR(double(chart.viewEnd()), 11'000 - 61 * 48'000 / 610.0, 2);
+    EXPECT_NEAR(double(chart.viewEnd()), 11'000 - 61 * 16'000 / 610.0, 2);
 
     send(QEvent::MouseButtonDblClick, 561, Qt::LeftButton);
     EXPECT_TRUE(chart.following());
