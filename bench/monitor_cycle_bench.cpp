@@ -1,5 +1,6 @@
 // One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
-// comment table; target: under 1 ms per cycle.
+// comment table; target: under 1 ms per cycle, also through the real window, which
+// records every change to its file.
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
@@ -56,14 +57,17 @@ void BM_CycleAllEdges(benchmark::State &state)
 }
 BENCHMARK(BM_CycleAllEdges)->Arg(10'000)->Arg(160)->Unit(benchmark::kMicrosecond);
 
-// The same through the real window: edit boxes, grid cells and their repaint requests.
+// The same through the real window: edit boxes, grid cells and their repaint requests,
+// and the record: memory, checklist, chart traces and the run's file.
 void BM_WindowCycleAllEdges(benchmark::State &state)
 {
     QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
     fillComments(form.StringGrid2Cells, 10'000);
+    form.refreshIoList();
     plc.Connect();
     bool on = false;
     for (auto _ : state) {
@@ -72,6 +76,9 @@ void BM_WindowCycleAllEdges(benchmark::State &state)
         state.ResumeTiming();
         form.Timer1Timer();
     }
+    if (!dialogs.nothingShown() || !form.history().file().writing())
+        state.SkipWithError("the record was not written");
+    state.counters["recorded"] = double(form.history().record().size());
 }
 BENCHMARK(BM_WindowCycleAllEdges)->Unit(benchmark::kMicrosecond);
 

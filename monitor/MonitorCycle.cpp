@@ -2,6 +2,8 @@
 
 #include "plc/PlcAccess.h"
 
+#include <utility>
+
 namespace orvanel {
 
 MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments)
@@ -20,6 +22,7 @@ bool MonitorCycle::run(MonitorView &view)
     const bool changed = writeRelays(view, head);
     state_.GB_PrevBits = state_.GB_Bits;
     view.toggleHeartbeat();
+    reportChanges(head);
     return changed;
 }
 
@@ -40,20 +43,42 @@ void MonitorCycle::expandBits()
 
 bool MonitorCycle::writeRelays(MonitorView &view, RelayNumber head)
 {
+    changes_.clear();
     bool changed = false;
     for (int i = 0; i < kWindowRelays; ++i) {
         const QString relay = relayText(windowRelay(head, i));
         const bool was = state_.GB_PrevBits[i] != 0;
         const bool now = state_.GB_Bits[i] != 0;
+        const Edge edge = now ? Edge::On : Edge::Off;
         if (was != now) {
-            view.showLastChange(relay, now ? Edge::On : Edge::Off);
-            view.showLastChangeComment(comments_.GetDeviceComment(relay));
+            view.showLastChange(relay, edge);
+            const QString comment = comments_.GetDeviceComment(relay);
+            view.showLastChangeComment(comment);
+            noteChange(i, head, edge, comment);
             changed = true;
         } else {
             view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1, now ? relay : QString());
+            if (now && start_ != CycleStart::None && observer_)
+                noteChange(i, head, edge, comments_.GetDeviceComment(relay));
         }
     }
     return changed;
+}
+
+// A starting cycle keeps the relays that are ON (its edges to OFF are no part of the
+// starting state); any other cycle keeps its edges.
+void MonitorCycle::noteChange(int index, RelayNumber head, Edge edge, const QString &comment)
+{
+    if (!observer_ || (start_ != CycleStart::None && edge == Edge::Off))
+        return;
+    changes_.push_back({ windowRelay(head, index), edge, comment });
+}
+
+void MonitorCycle::reportChanges(RelayNumber head)
+{
+    const CycleStart start = std::exchange(start_, CycleStart::None);
+    if (observer_)
+        observer_->cycleCompleted({ start, head, changes_ });
 }
 
 void MonitorCycle::headChanged(MonitorView &view)
@@ -62,6 +87,8 @@ void MonitorCycle::headChanged(MonitorView &view)
     for (int row = 1; row <= kWindowChannels; ++row)
         view.setRowLabel(row, relayText(head + RelayNumber(row - 1) * 100));
     state_ = MonitorState {};
+    if (start_ == CycleStart::None)
+        start_ = CycleStart::HeadChanged;
     view.clearLastChange();
 }
 

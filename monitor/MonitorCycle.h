@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace orvanel {
 
@@ -41,6 +43,35 @@ public:
     virtual QString GetDeviceComment(const QString &devStr) const = 0;
 };
 
+// One relay that changed in a cycle, or that was ON when a record of the cycles starts.
+struct RelayChange {
+    RelayNumber relay;
+    Edge edge;
+    QString comment; // its comment at that moment
+};
+
+// Why a cycle begins a new stretch of the record.
+enum class CycleStart {
+    None, // an ordinary cycle: the changes are its edges
+    Opened, // the first cycle after OPEN: the changes are the relays ON, not edges
+    HeadChanged, // the first cycle of a new window: the changes are the relays ON, not edges
+};
+
+// What one completed cycle found, in relay index order.
+struct CycleChanges {
+    CycleStart start;
+    RelayNumber head;
+    std::span<const RelayChange> changes;
+};
+
+// Whoever keeps a record of the cycles. Called at the end of every cycle that read the
+// PLC, before the speech step; it must not hold the cycle longer than a few appends.
+class CycleObserver {
+public:
+    virtual ~CycleObserver() = default;
+    virtual void cycleCompleted(const CycleChanges &cycle) = 0;
+};
+
 class MonitorCycle {
 public:
     MonitorCycle(PlcAccess &plc, const CommentLookup &comments);
@@ -54,6 +85,12 @@ public:
     // A new head device: row labels, monitor state reset, last change cleared.
     void headChanged(MonitorView &view);
 
+    // The observer (none by default) sees every completed cycle; it must outlive the cycle.
+    void setObserver(CycleObserver *observer) { observer_ = observer; }
+    // The link was opened: the next cycle starts the record afresh. The monitor state is
+    // kept, so what the window shows still compares with the last cycle before.
+    void linkOpened() { start_ = CycleStart::Opened; }
+
     MonitorState &state() { return state_; }
     const MonitorState &state() const { return state_; }
 
@@ -61,10 +98,15 @@ private:
     void readWords(RelayNumber head);
     void expandBits();
     bool writeRelays(MonitorView &view, RelayNumber head);
+    void noteChange(int index, RelayNumber head, Edge edge, const QString &comment);
+    void reportChanges(RelayNumber head);
 
     PlcAccess &plc_;
     const CommentLookup &comments_;
     MonitorState state_;
+    CycleObserver *observer_ = nullptr;
+    CycleStart start_ = CycleStart::Opened;
+    std::vector<RelayChange> changes_;
 };
 
 } // namespace orvanel

@@ -16,6 +16,7 @@
 #include "ui/ControlBuilders.h"
 #include "ui/GridPainter.h"
 #include "ui/GuardedSignals.h"
+#include "ui/HistoryTab.h"
 #include "ui/LinkControl.h"
 #include "ui/MonitorControls.h"
 #include "ui/RemoteControls.h"
@@ -45,6 +46,7 @@ namespace {
 constexpr int kClientWidth = 828;
 constexpr int kClientHeight = 728;
 constexpr int kTimerIntervalMs = 250;
+constexpr int kIoListDelayMs = 300;
 
 } // namespace
 
@@ -56,6 +58,7 @@ TForm4::TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &di
     , dialogs_(dialogs)
     , settings_(std::move(settings))
     , links_(links)
+    , history_(defaultHistoryFolder())
     , monitor_(plc, StringGrid2Cells)
     , remote_(plc, monitor_.state())
 {
@@ -70,6 +73,8 @@ TForm4::TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &di
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral(" I/O チェック"));
     PageControl1->addTab(TabSheet2, QStringLiteral(" コメント"));
+    TabSheet3 = new HistoryTab(history_, dialogs_);
+    PageControl1->addTab(TabSheet3, QStringLiteral(" 履歴"));
     PageControl1->setGeometry(rect());
 
     Timer1 = new QTimer(this);
@@ -78,6 +83,7 @@ TForm4::TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &di
     buildIoTab();
     buildCommentTab();
     wireHandlers();
+    wireHistory();
     guarded([this] { FormCreate(); });
     // The device-number dialog comes after the window and stays hidden until needed.
     Form5 = new TForm5(this);
@@ -189,6 +195,34 @@ void TForm4::wireHandlers()
         [this](const QByteArray &line) { ApdDataPacket1StringPacket(line); });
     onSignal(&ApdComPort1, &RemotePort::closedByFailure,
         [this] { connectionControls().setPortListEnabled(true); });
+}
+
+void TForm4::wireHistory()
+{
+    monitor_.setObserver(&history_);
+    // The box comes after the cycle, which goes on meanwhile.
+    connect(
+        &history_, &HistoryRecorder::fileFailed, this,
+        [this](const QString &message) { dialogs_.showInformation(message); }, Qt::QueuedConnection);
+    ioListTimer_ = new QTimer(this);
+    ioListTimer_->setSingleShot(true);
+    ioListTimer_->setInterval(kIoListDelayMs);
+    onSignal(ioListTimer_, &QTimer::timeout, [this] { refreshIoList(); });
+    const auto tableChanged = [this] { ioListTimer_->start(); };
+    connect(&StringGrid2Cells, &QAbstractItemModel::dataChanged, this, tableChanged);
+    connect(&StringGrid2Cells, &QAbstractItemModel::modelReset, this, tableChanged);
+    connect(&StringGrid2Cells, &QAbstractItemModel::rowsInserted, this, tableChanged);
+    connect(&StringGrid2Cells, &QAbstractItemModel::rowsRemoved, this, tableChanged);
+}
+
+// The comment table's rows as the checklist's I/O list.
+void TForm4::refreshIoList()
+{
+    std::vector<IoListRow> rows;
+    rows.reserve(std::size_t(StringGrid2Cells.rowCount()));
+    for (int row = 1; row < StringGrid2Cells.rowCount(); ++row)
+        rows.push_back({ StringGrid2Cells.cell(0, row), StringGrid2Cells.cell(1, row) });
+    history_.checklist().setIoList(rows);
 }
 
 template <class Handler> void TForm4::guarded(Handler &&handler)
@@ -309,6 +343,8 @@ void TForm4::Button2Click()
 {
     ConnectionControls view = connectionControls();
     links_.open(view);
+    if (DBCommManager1.Active())
+        monitor_.linkOpened();
 }
 
 void TForm4::Button3Click()

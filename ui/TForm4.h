@@ -2,6 +2,7 @@
 
 #include "comments/CommentTable.h"
 #include "core/SettingsPath.h"
+#include "history/HistoryRecorder.h"
 #include "monitor/MonitorCycle.h"
 #include "remote/LineDetector.h"
 #include "remote/RemoteProtocol.h"
@@ -24,6 +25,7 @@ namespace orvanel {
 
 class ConnectionControls;
 class Dialogs;
+class HistoryTab;
 class LinkControl;
 class MonitorControls;
 class PlcAccess;
@@ -80,6 +82,11 @@ public:
     SettingsControls settingsControls();
 
     MonitorState &monitorState() { return monitor_.state(); }
+    // The commissioning record of this run: every change, the checklist, the run's file.
+    HistoryRecorder &history() { return history_; }
+    // Hands the comment table's rows to the checklist; edits do so by themselves once
+    // typing pauses.
+    void refreshIoList();
     CommentTable &commentTable() { return StringGrid2Cells; }
 
     double GB_SgTextScale = 2.0;
@@ -89,6 +96,7 @@ public:
     QTabWidget *PageControl1;
     QWidget *TabSheet1;
     QWidget *TabSheet2;
+    HistoryTab *TabSheet3;
     QCheckBox *CheckBox1;
     QCheckBox *CheckBox2;
     QComboBox *ComboBox1;
@@ -143,15 +151,19 @@ private:
     const QFont &monitorFont();
     void selectRelay(RelayNumber relay);
     void applyCommentColumnWidth();
+    void wireHistory();
 
     Dialogs &dialogs_;
     SettingsLocation settings_;
     LinkControl &links_;
+    HistoryRecorder history_;
     MonitorCycle monitor_;
     RemoteProtocol remote_;
     QFont monitorFont_;
     int monitorFontHeight_ = 0;
     bool shown_ = false;
+    // Edits of the comment table reach the checklist once typing pauses.
+    QTimer *ioListTimer_;
 };
 
 } // namespace orvanel

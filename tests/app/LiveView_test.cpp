@@ -48,6 +48,25 @@ protected:
 
     test::TestWindow &form() { return *window->form; }
 
+    // OPEN, and the first cycle, which begins the record with the relays ON.
+    void open()
+    {
+        form().ComboBox1->setCurrentIndex(0);
+        form().Button2->click();
+        ASSERT_TRUE(plc.Active());
+        form().Timer1Timer();
+    }
+
+    // One cycle with the relay set, and what it sends read by the browser.
+    void cycleWith(int relay, int value)
+    {
+        plc.setRelay(relay, value);
+        const qsizetype before = messages.size();
+        form().Timer1Timer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > before; }, 5000));
+        QTest::qWait(50);
+    }
+
     void openBrowser()
     {
         const QUrl url(view->url());
@@ -99,9 +118,7 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
 TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
 {
     openBrowser();
-    form().ComboBox1->setCurrentIndex(0);
-    form().Button2->click();
-    ASSERT_TRUE(plc.Active());
+    open();
     form().CheckBox1->setChecked(true);
     int changesWhenSpoken = -1;
     speech.whileSpeaking = [&] {
@@ -119,6 +136,42 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
     EXPECT_EQ(change[u"relay"].toString(), "0003");
     EXPECT_EQ(change[u"state"].toString(), "ON");
     EXPECT_EQ(change[u"comment"].toString(), "非常停止");
+}
+
+TEST_F(WindowServing, TheChecklistComesWithItsCountAndTheDevicesStillUnchecked)
+{
+    form().StringGrid2Cells.setCell(0, 2, QStringLiteral("0004"));
+    form().StringGrid2Cells.setCell(1, 2, QStringLiteral("原点センサ"));
+    form().refreshIoList();
+    openBrowser();
+    const QJsonObject hello = messages.first()[u"checklist"].toObject();
+    EXPECT_EQ(hello[u"checked"].toInt(), 0);
+    EXPECT_EQ(hello[u"total"].toInt(), 2);
+    EXPECT_EQ(hello[u"unchecked"].toArray().size(), 2);
+
+    open();
+    cycleWith(3, 1);
+    cycleWith(3, 0);
+    const QJsonObject checklist = received(QStringLiteral("checklist")).last()[u"checklist"].toObject();
+    EXPECT_EQ(checklist[u"checked"].toInt(), 1);
+    const QJsonArray unchecked = checklist[u"unchecked"].toArray();
+    ASSERT_EQ(unchecked.size(), 1);
+    EXPECT_EQ(unchecked[0][u"relay"].toString(), "0004");
+    EXPECT_EQ(unchecked[0][u"comment"].toString(), "原点センサ");
+    const QJsonObject off = received(QStringLiteral("changes")).last();
+    EXPECT_EQ(off[u"changes"].toArray().last()[u"state"].toString(), "OFF");
+    EXPECT_EQ(off[u"checklist"][u"checked"].toInt(), 1);
+}
+
+TEST_F(WindowServing, RelaysOnWhenTheRecordBeginsAreStartingStates)
+{
+    openBrowser();
+    plc.setRelay(3, 1);
+    open();
+    QTest::qWait(50);
+    const QJsonObject start = received(QStringLiteral("changes")).value(0)[u"changes"].toArray().value(0).toObject();
+    EXPECT_EQ(start[u"relay"].toString(), "0003");
+    EXPECT_EQ(start[u"state"].toString(), "START_ON");
 }
 
 } // namespace

@@ -51,6 +51,11 @@ def paired_page_follows_the_plc(window):
             check(shown is not None and shown <= 1.0, f"'{command}' shows 0005 {state} within 1 s (took {shown})")
             check(driver.find_element(By.ID, "last").get_attribute("class") == colour, f"{state} in its colour")
         check(text(driver, "comment") == "原点センサ", "the comment shows below")
+        counted = seconds_until(driver, lambda d: text(d, "progress") == "確認済み 1 / 2", 2.0)
+        check(counted is not None, f"the checklist counts the device seen ON and OFF ({text(driver, 'progress')})")
+        driver.find_element(By.ID, "progress").click()
+        unchecked = [item.text for item in driver.find_elements(By.CSS_SELECTOR, "#unchecked-list li")]
+        check(len(unchecked) == 1 and unchecked[0].startswith("0006"), f"a tap lists the unchecked device: {unchecked}")
         check(len(driver.find_elements(By.CSS_SELECTOR, "#changes li")) >= 2, "the last changes are listed")
         beat = driver.find_element(By.ID, "beat").get_attribute("class")
         check(seconds_until(driver, lambda d: d.find_element(By.ID, "beat").get_attribute("class") != beat, 2.0)
@@ -75,7 +80,7 @@ def unpaired_page_shows_nothing(window):
 
 
 def main():
-    window = WindowProgram(sys.argv[1], "--comment", "0005=原点センサ")
+    window = WindowProgram(sys.argv[1], "--comment", "0005=原点センサ", "--comment", "0006=シリンダA 前進")
     try:
         paired_page_follows_the_plc(window)
         unpaired_page_shows_nothing(window)

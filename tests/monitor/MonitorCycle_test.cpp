@@ -221,5 +221,80 @@ TEST_F(MonitorCycleTest, HeadTextThatIsNotANumberWatchesFromRelayZero)
     EXPECT_EQ(view.lastRelay, "0003");
 }
 
+// Every cycle the observer is told of, as "start head: relay ON|OFF comment, ...".
+struct CycleLog : CycleObserver {
+    QStringList cycles;
+
+    void cycleCompleted(const CycleChanges &cycle) override
+    {
+        static const char *const starts[] = { "", "opened ", "head changed " };
+        QStringList changes;
+        for (const RelayChange &change : cycle.changes)
+            changes << QStringLiteral("%1 %2 %3")
+                           .arg(relayText(change.relay),
+                               change.edge == Edge::On ? QStringLiteral("ON") : QStringLiteral("OFF"),
+                               change.comment)
+                           .trimmed();
+        cycles << QStringLiteral("%1%2: %3")
+                      .arg(
+                          QLatin1String(starts[int(cycle.start)]), relayText(cycle.head), changes.join(", "));
+    }
+};
+
+class ObservedCycleTest : public MonitorCycleTest {
+protected:
+    ObservedCycleTest() { cycle.setObserver(&log); }
+
+    CycleLog log;
+};
+
+TEST_F(ObservedCycleTest, EveryEdgeOfACycleIsReportedInRelayOrderWithItsComment)
+{
+    plc.setRelay(912, 1);
+    cycle.run(view);
+    plc.setRelay(3, 1);
+    plc.setRelay(912, 0);
+    plc.setRelay(100, 1);
+    EXPECT_TRUE(cycle.run(view));
+    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(log.cycles,
+        (QStringList { "opened 0000: 0912 ON 非常停止",
+            "0000: 0003 ON 搬送モーター, 0100 ON, 0912 OFF 非常停止", "0000: " }));
+    EXPECT_EQ(view.lastRelay, "0912") << "the window still shows only the last edge";
+}
+
+// The first cycle after OPEN or a head change reports the relays that are ON as its
+// starting state, even those the window shows as no change, and none of its OFF edges.
+TEST_F(ObservedCycleTest, StartingCyclesReportTheRelaysOnAfterOpenAndAfterAHeadChange)
+{
+    plc.setRelay(3, 1);
+    plc.setRelay(5, 1);
+    cycle.run(view);
+    plc.setRelay(5, 0);
+    plc.setRelay(1005, 1);
+    cycle.linkOpened();
+    EXPECT_TRUE(cycle.run(view)) << "the window still compares with the cycle before";
+    EXPECT_EQ(view.lastRelay, "0005");
+    view.head = QStringLiteral("1000");
+    cycle.headChanged(view);
+    cycle.run(view);
+    cycle.linkOpened();
+    view.head = QStringLiteral("0000");
+    cycle.headChanged(view);
+    cycle.run(view);
+    EXPECT_EQ(log.cycles,
+        (QStringList { "opened 0000: 0003 ON 搬送モーター, 0005 ON", "opened 0000: 0003 ON 搬送モーター",
+            "head changed 1000: 1005 ON", "opened 0000: 0003 ON 搬送モーター" }));
+}
+
+TEST_F(ObservedCycleTest, AFailedCycleReportsNothingAndTheNextStillStarts)
+{
+    plc.setRelay(3, 1);
+    plc.failReadNumber(1);
+    EXPECT_THROW(cycle.run(view), PlcError);
+    cycle.run(view);
+    EXPECT_EQ(log.cycles, (QStringList { "opened 0000: 0003 ON 搬送モーター" }));
+}
+
 } // namespace
 } // namespace orvanel

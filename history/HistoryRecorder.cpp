@@ -1,0 +1,57 @@
+#include "history/HistoryRecorder.h"
+
+#include "history/HistoryCsv.h"
+
+#include <QDateTime>
+
+namespace orvanel {
+
+HistoryRecorder::HistoryRecorder(
+    const QString &folder, HistoryFileLimits limits, Clock clock, QObject *parent)
+    : QObject(parent)
+    , clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+    , file_(folder, limits)
+{
+}
+
+void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
+{
+    if (cycle.start == CycleStart::None && cycle.changes.empty())
+        return;
+    cycle_.time = clock_();
+    cycle_.start = cycle.start;
+    cycle_.head = cycle.head;
+    cycle_.entries.clear();
+    const bool starting = cycle.start != CycleStart::None;
+    for (const RelayChange &change : cycle.changes) {
+        const Change kind = starting ? Change::StartOn : change.edge == Edge::On ? Change::On : Change::Off;
+        cycle_.entries.push_back({ cycle_.time, change.relay, kind, change.comment });
+    }
+    writeToFile();
+    record_.append(cycle_.entries);
+    checklist_.noteChanges(cycle_.entries);
+    traces_.noteCycle(cycle_.time, cycle_.start, cycle_.head, cycle_.entries);
+    emit cycleRecorded(cycle_);
+}
+
+void HistoryRecorder::writeToFile()
+{
+    const QString before = file_.fileName();
+    std::optional<QString> failure;
+    if (cycle_.start == CycleStart::Opened)
+        failure = file_.startRun(cycle_.time);
+    if (!failure && file_.writing())
+        failure = file_.append(historyCsvLines(cycle_.entries), cycle_.time);
+    if (file_.fileName() != before)
+        emit fileChanged(file_.fileName());
+    if (failure)
+        emit fileFailed(*failure);
+}
+
+void HistoryRecorder::clearView()
+{
+    record_.clear();
+    traces_.clear(clock_());
+}
+
+} // namespace orvanel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "history/Checklist.h"
+#include "history/HistoryEntry.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryRecord.h"
+#include "history/StateTraces.h"
+#include "monitor/MonitorCycle.h"
+
+#include <QObject>
+#include <functional>
+#include <vector>
+
+namespace orvanel {
+
+// What one cycle added to the record, in relay order.
+struct RecordedCycle {
+    qint64 time = 0; // milliseconds since the epoch
+    CycleStart start = CycleStart::None;
+    RelayNumber head = 0;
+    std::vector<HistoryEntry> entries;
+};
+
+// The commissioning record: sees every monitor cycle, keeps its changes in memory (the
+// record, the checklist, the traces of the timing chart) and appends them to the run's
+// file before the cycle ends. Whoever else wants the changes, such as a remote display,
+// listens to cycleRecorded and reads the checklist's summary.
+class HistoryRecorder : public QObject, public CycleObserver {
+    Q_OBJECT
+public:
+    using Clock = std::function<qint64()>; // milliseconds since the epoch
+
+    explicit HistoryRecorder(
+        const QString &folder, HistoryFileLimits limits = {}, Clock clock = {}, QObject *parent = nullptr);
+
+    void cycleCompleted(const CycleChanges &cycle) override;
+
+    HistoryRecord &record() { return record_; }
+    Checklist &checklist() { return checklist_; }
+    const StateTraces &traces() const { return traces_; }
+    const HistoryFile &file() const { return file_; }
+
+    // Forgets the record in memory and the chart's past; the checklist and the files on
+    // disk stay.
+    void clearView();
+
+signals:
+    // After every cycle that added to the record or started it afresh.
+    void cycleRecorded(const orvanel::RecordedCycle &cycle);
+    // The run's file cannot be written; said once a run.
+    void fileFailed(const QString &message);
+    // A new file was begun (a new run, or the previous file was full).
+    void fileChanged(const QString &fileName);
+
+private:
+    void writeToFile();
+
+    Clock clock_;
+    HistoryRecord record_;
+    Checklist checklist_;
+    StateTraces traces_;
+    HistoryFile file_;
+    RecordedCycle cycle_;
+};
+
+} // namespace orvanel
+
+Q_DECLARE_METATYPE(orvanel::RecordedCycle)

@@ -1,0 +1,51 @@
+// A monitor cycle recording to a folder, run as a child process that a test kills: the
+// simulated PLC flips the sixteen relays of channel 0 every cycle, and after each cycle
+// the program prints "cycle N" once the cycle's lines are in the file.
+#include "history/HistoryRecorder.h"
+#include "monitor/MonitorCycle.h"
+#include "plc/SimulatedPlc.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+struct NoWindow : orvanel::MonitorView {
+    QString headText() const override { return QStringLiteral("0000"); }
+    void showLastChange(const QString &, orvanel::Edge) override { }
+    void showLastChangeComment(const QString &) override { }
+    void clearLastChange() override { }
+    void setMonitorCell(int, int, const QString &) override { }
+    void setRowLabel(int, const QString &) override { }
+    void toggleHeartbeat() override { }
+};
+
+struct NoComments : orvanel::CommentLookup {
+    QString GetDeviceComment(const QString &) const override { return QStringLiteral("ベルト①"); }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    orvanel::SimulatedPlc plc;
+    plc.Connect();
+    const NoComments comments;
+    orvanel::MonitorCycle cycle(plc, comments);
+    orvanel::HistoryRecorder recorder(QString::fromLocal8Bit(argv[1]));
+    cycle.setObserver(&recorder);
+    NoWindow window;
+    for (long number = 1;; ++number) {
+        plc.setWord(0, number % 2 == 1 ? 0xFFFF : 0);
+        cycle.run(window);
+        std::printf("cycle %ld\n", number);
+        std::fflush(stdout);
+        QThread::msleep(5);
+    }
+}
