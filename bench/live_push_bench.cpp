@@ -107,6 +107,8 @@ BENCHMARK(BM_WindowCycleWith16Browsers)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
     orvanel::setVoiceMaker({});
     benchmark::Initialize(&argc, argv);

@@ -2,8 +2,10 @@
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
 #include "speech/VoiceHolder.h"
-#include "support/FormUnderTest.h"
+#include "support/RecordingDialogs.h"
 #include "support/RecordingVoice.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
 #include "ui/ServeTab.h"
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QWebSocket>
@@ -30,7 +33,9 @@ protected:
     WindowServing()
     {
         setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(speech); });
-        window = std::make_unique<test::BasicFormUnderTest<>>();
+        const QString settings = folder.filePath(QStringLiteral("orvanel.ini"));
+        test::writeBytes(settings, "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
+        window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
         form().StringGrid2Cells.setCell(0, 1, QStringLiteral("0003"));
         form().StringGrid2Cells.setCell(1, 1, QStringLiteral("非常停止"));
         QTextStream out(&printed);
@@ -46,7 +51,7 @@ protected:
         setVoiceMaker({});
     }
 
-    test::TestWindow &form() { return *window->form; }
+    test::TestWindow &form() { return *window; }
 
     // OPEN, and the first cycle, which begins the record with the relays ON.
     void open()
@@ -90,9 +95,11 @@ protected:
         return found;
     }
 
+    QTemporaryDir folder;
     SimulatedPlc plc;
+    test::RecordingDialogs dialogs;
     test::SpeechRecord speech;
-    std::unique_ptr<test::BasicFormUnderTest<>> window;
+    std::unique_ptr<test::TestWindow> window;
     QString printed;
     std::unique_ptr<LiveView> view;
     std::unique_ptr<QWebSocket> browser;
@@ -169,7 +176,7 @@ TEST_F(WindowServing, RelaysOnWhenTheRecordBeginsAreStartingStates)
     plc.setRelay(3, 1);
     open();
     QTest::qWait(50);
-    const QJsonObject start = received(QStringLiteral("changes")).value(0)[u"changes"].toArray().value(0).toObject();
+    const QJsonObject start = received(QStringLiteral("changes")).value(0)[u"changes"][0].toObject();
     EXPECT_EQ(start[u"relay"].toString(), "0003");
     EXPECT_EQ(start[u"state"].toString(), "START_ON");
 }

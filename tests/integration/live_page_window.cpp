@@ -62,6 +62,9 @@ void addComment(CommentTable &table, const QString &row)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The record of this window goes to a scratch folder, never to the user's own.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
     // No sound card here; the page speaks, not the program.
     setVoiceMaker({});
