@@ -12,7 +12,7 @@ struct ThrottleLimits {
     qint64 longestHoldMs = 60'000;
     qsizetype maxAddresses = 256;
     // An address without a wrong try for this long starts afresh.
-    qint64 forgetAfterMs = 10 * 60'000;
+    qint64 forgetAfterMs = qint64 { 10 } * 60'000;
 };
 
 // Slows down an address that keeps presenting wrong tokens: after a few free tries each
