@@ -32,12 +32,16 @@ EspeakVoice::EspeakVoice(std::unique_ptr<PcmOutput> output)
     const OpenOutput probe(*output_, engine_.sampleRate());
 }
 
+QString EspeakVoice::spokenComment(const QString &comment) const
+{
+    return reading_.toKana(comment);
+}
+
 void EspeakVoice::Speak(const QString &text)
 {
-    const QString kana = reading_.toKana(text);
     const OpenOutput open(*output_, engine_.sampleRate());
     engine_.synthesize(
-        kana, [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
+        text, [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
     output_->finish();
 }
 
