@@ -164,7 +164,8 @@ QString digitByDigit(QStringView digits)
 {
     QString spoken;
     for (const QChar digit : digits)
-        spoken += QStringView(kDigitNames[digit.unicode() - u'0']);
+        if (isAsciiDigit(digit.unicode()))
+            spoken += QStringView(kDigitNames[digit.unicode() - u'0']);
     return spoken;
 }
 
@@ -237,7 +238,8 @@ QString latinReading(QStringView word)
     }
     QString spoken;
     for (const QChar letter : withoutPeriod)
-        spoken += QStringView(kLetterNames[letter.toUpper().unicode() - u'A']);
+        if (isAsciiLetter(letter.unicode()))
+            spoken += QStringView(kLetterNames[letter.toUpper().unicode() - u'A']);
     return spoken;
 }
 
