@@ -1,9 +1,9 @@
 // Loading and saving a 100,000-row comment file, next to iconv converting the same
 // bytes in memory. Targets: load and save each under 150 ms, and within 3 times
 // iconv's conversion of the same bytes; the ratios of the medians are printed at the end.
-#include "app/AnsiCodePage.h"
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
+#include "core/AnsiCodePage.h"
 #include "monitor/RelayNumbers.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,8 +12,9 @@ QByteArray typicalFile()
     QByteArray bytes = "[Ports]\n";
     for (int port = 1; port <= 32; ++port)
         bytes += "COM" + QByteArray::number(port) + "=/dev/ttyUSB" + QByteArray::number(port) + "\n";
-    return bytes + "[PLC]\nLink=simulator\n[COM]\nPortIndex=1\n[ORVANEL]\nPLCIndex=7\n"
-                   "[Comment]\nFileName=/home/user/comments.csv\n[Grid]\nTextScale=2\nWidthScale=1\n";
+    return bytes
+        + "[PLC]\nLink=simulator\n[COM]\nPortIndex=1\n[ORVANEL]\nPLCIndex=7\n"
+          "[Comment]\nFileName=/home/user/comments.csv\n[Grid]\nTextScale=2\nWidthScale=1\n";
 }
 
 // 50 MB of other keys in the looked-up section: every lookup decodes each line of its
@@ -52,10 +53,22 @@ void writeKey(benchmark::State &state, const QByteArray &contents)
         ini.writeInteger(QStringLiteral("Grid"), QStringLiteral("WidthScale"), ++value % 10);
 }
 
-void BM_ReadKeyTypicalFile(benchmark::State &state) { readKey(state, typicalFile()); }
-void BM_ReadKeyHugeFile(benchmark::State &state) { readKey(state, hugeFile()); }
-void BM_WriteKeyTypicalFile(benchmark::State &state) { writeKey(state, typicalFile()); }
-void BM_WriteKeyHugeFile(benchmark::State &state) { writeKey(state, hugeFile()); }
+void BM_ReadKeyTypicalFile(benchmark::State &state)
+{
+    readKey(state, typicalFile());
+}
+void BM_ReadKeyHugeFile(benchmark::State &state)
+{
+    readKey(state, hugeFile());
+}
+void BM_WriteKeyTypicalFile(benchmark::State &state)
+{
+    writeKey(state, typicalFile());
+}
+void BM_WriteKeyHugeFile(benchmark::State &state)
+{
+    writeKey(state, hugeFile());
+}
 
 } // namespace
 

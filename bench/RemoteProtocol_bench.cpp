@@ -13,7 +13,10 @@ constexpr int kTableRows = 10'000;
 
 class BenchView : public RemoteView {
 public:
-    explicit BenchView(const CommentTable &comments) : comments_(comments) {}
+    explicit BenchView(const CommentTable &comments)
+        : comments_(comments)
+    {
+    }
     QString modelListText() const override { return QStringLiteral("KV-7000"); }
     QString headText() const override { return head; }
     void setHeadText(const QString &text) override { head = text; }
@@ -45,7 +48,7 @@ void BM_ReadCommandLine(benchmark::State &state)
     view.lastChange = relayText(kTableRows * 10); // the table's last row
     SimulatedPlc plc;
     MonitorState monitor;
-    monitor.GB_ReadWords = {0x0008, 0xFFFF, 0x1234, 0, 0, 0, 0, 0, 0, 0xABCD};
+    monitor.GB_ReadWords = { 0x0008, 0xFFFF, 0x1234, 0, 0, 0, 0, 0, 0, 0xABCD };
     RemoteProtocol protocol(plc, monitor);
     const QByteArray line("RD\r\n");
 

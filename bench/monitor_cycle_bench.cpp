@@ -1,10 +1,10 @@
 // One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
 // comment table; target: under 1 ms per cycle.
-#include "app/TForm4.h"
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
-#include "support/NullDialogs.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -30,12 +30,12 @@ void flipAllRelays(SimulatedPlc &plc, bool on)
 
 struct NullView : MonitorView {
     QString headText() const override { return QStringLiteral("0000"); }
-    void showLastChange(const QString &, Edge) override {}
+    void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &comment) override { benchmark::DoNotOptimize(comment); }
-    void clearLastChange() override {}
-    void setMonitorCell(int, int, const QString &) override {}
-    void setRowLabel(int, const QString &) override {}
-    void toggleHeartbeat() override {}
+    void clearLastChange() override { }
+    void setMonitorCell(int, int, const QString &) override { }
+    void setRowLabel(int, const QString &) override { }
+    void toggleHeartbeat() override { }
 };
 
 void BM_CycleAllEdges(benchmark::State &state)
@@ -61,8 +61,8 @@ void BM_WindowCycleAllEdges(benchmark::State &state)
 {
     QTemporaryDir dir;
     SimulatedPlc plc;
-    NullDialogs dialogs;
-    TForm4 form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
+    test::RecordingDialogs dialogs;
+    test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
     fillComments(form.StringGrid2Cells, 10'000);
     plc.Connect();
     bool on = false;

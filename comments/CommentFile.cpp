@@ -1,9 +1,9 @@
 #include "comments/CommentFile.h"
 
-#include "app/AnsiCodePage.h"
-#include "app/Errors.h"
-#include "app/WholeFile.h"
 #include "comments/CommentTable.h"
+#include "core/AnsiCodePage.h"
+#include "core/Errors.h"
+#include "core/WholeFile.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

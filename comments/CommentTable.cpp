@@ -1,14 +1,18 @@
 #include "comments/CommentTable.h"
 
-#include "monitor/RelayNumbers.h"
+#include "core/IntegerParsing.h"
 
 #include <algorithm>
 
 namespace orvanel {
 
-CommentTable::CommentTable(QObject *parent) : QAbstractTableModel(parent) {}
+CommentTable::CommentTable(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
 
-CommentTable::Reset::Reset(CommentTable &table) : table_(table)
+CommentTable::Reset::Reset(CommentTable &table)
+    : table_(table)
 {
     table_.beginResetModel();
     table_.bulk_ = Bulk::Reset;
@@ -21,14 +25,18 @@ CommentTable::Reset::~Reset()
     table_.endResetModel();
 }
 
-CommentTable::CellBatch::CellBatch(CommentTable &table) : table_(table)
+CommentTable::CellBatch::CellBatch(CommentTable &table)
+    : table_(table)
 {
     table_.bulk_ = Bulk::Cells;
     table_.changedTop_ = table_.changedLeft_ = 0;
     table_.changedBottom_ = table_.changedRight_ = -1;
 }
 
-CommentTable::CellBatch::~CellBatch() { table_.endCellBatch(); }
+CommentTable::CellBatch::~CellBatch()
+{
+    table_.endCellBatch();
+}
 
 void CommentTable::endCellBatch()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/MonitorCycle.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
@@ -16,7 +18,7 @@ namespace orvanel {
 //
 // As a Qt model it shows the table rows only (model row = table row - 1) and the header
 // row as the horizontal header.
-class CommentTable : public QAbstractTableModel {
+class CommentTable : public QAbstractTableModel, public CommentLookup {
     Q_OBJECT
 public:
     static constexpr int kColumns = 2;
@@ -58,7 +60,7 @@ public:
 
     // The comment of the first table row whose device text has the integer value of
     // devStr; empty when none. Empty device cells never match.
-    QString GetDeviceComment(const QString &devStr) const;
+    QString GetDeviceComment(const QString &devStr) const override;
 
     // Qt model interface.
     int rowCount(const QModelIndex &parent) const override;

@@ -1,7 +1,7 @@
 #include "comments/DeviceNumberGenerator.h"
 
-#include "app/Errors.h"
 #include "comments/CommentTable.h"
+#include "core/Errors.h"
 #include "monitor/RelayNumbers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "comments/GridClipboard.h"
 
-#include "app/Errors.h"
 #include "comments/CommentTable.h"
+#include "core/Errors.h"
 
 namespace orvanel {
 

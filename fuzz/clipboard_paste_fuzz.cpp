@@ -11,9 +11,9 @@
 // - nothing is written outside the grid's columns;
 // - copying the pasted block and pasting it again gives the same cells.
 #include "FuzzCheck.h"
-#include "app/Errors.h"
 #include "comments/CommentTable.h"
 #include "comments/GridClipboard.h"
+#include "core/Errors.h"
 
 #include <QStringList>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -11,7 +11,7 @@
 // - writing the same value again leaves the file as it is;
 // - an integer written reads back as that integer.
 #include "FuzzCheck.h"
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,9 +15,9 @@
 // - unless bytes were lost on purpose (an input-buffer overrun, an opening during a line),
 //   the delivered lines are exactly the stream's lines, cut at every CR LF.
 #include "FuzzCheck.h"
-#include "app/AnsiCodePage.h"
-#include "app/Errors.h"
 #include "comments/CommentTable.h"
+#include "core/AnsiCodePage.h"
+#include "core/Errors.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/LineDetector.h"

@@ -26,7 +26,7 @@ InversionResult invertRelay(PlcAccess &plc, const QString &relay)
     const std::int32_t before = plc.ReadDevice(RelayDevice, relay);
     plc.WriteDevice(RelayDevice, relay, oppositeValue(before));
     const std::int32_t after = plc.ReadDevice(RelayDevice, relay);
-    return {before, after};
+    return { before, after };
 }
 
 InversionOutcome inversionOutcome(const InversionResult &result)
@@ -34,19 +34,6 @@ InversionOutcome inversionOutcome(const InversionResult &result)
     if (result.after == result.before)
         return InversionOutcome::Unchanged;
     return result.after == 1 ? InversionOutcome::NowOn : InversionOutcome::NowOff;
-}
-
-QColor inversionColour(InversionOutcome outcome)
-{
-    switch (outcome) {
-    case InversionOutcome::Unchanged:
-        return {255, 255, 0};
-    case InversionOutcome::NowOn:
-        return {255, 0, 0};
-    case InversionOutcome::NowOff:
-        break;
-    }
-    return {0, 255, 0};
 }
 
 std::optional<InversionOutcome> invertSelectedRelay(PlcAccess &plc, QStringView selectedText)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -11,7 +10,7 @@ class PlcAccess;
 
 struct InversionResult {
     std::int32_t before; // the first read
-    std::int32_t after;  // the read-back
+    std::int32_t after; // the read-back
 };
 
 // Flips one relay: read it, write |value - 1|, read it back. Three calls in a row, no
@@ -21,8 +20,6 @@ InversionResult invertRelay(PlcAccess &plc, const QString &relay);
 
 enum class InversionOutcome { Unchanged, NowOn, NowOff };
 InversionOutcome inversionOutcome(const InversionResult &result);
-// The colour of the selected relay's digits after an inversion.
-QColor inversionColour(InversionOutcome outcome);
 
 // The invert button: flips the selected relay (its text read as a number, 0 when it is
 // none, named to the PLC without leading zeros). Nothing happens while the link is down.

@@ -1,12 +1,12 @@
 #include "monitor/MonitorCycle.h"
 
-#include "comments/CommentTable.h"
 #include "plc/PlcAccess.h"
 
 namespace orvanel {
 
-MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentTable &comments)
-    : plc_(plc), comments_(comments)
+MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments)
+    : plc_(plc)
+    , comments_(comments)
 {
 }
 
@@ -50,8 +50,7 @@ bool MonitorCycle::writeRelays(MonitorView &view, RelayNumber head)
             view.showLastChangeComment(comments_.GetDeviceComment(relay));
             changed = true;
         } else {
-            view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1,
-                                now ? relay : QString());
+            view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1, now ? relay : QString());
         }
     }
     return changed;
@@ -62,7 +61,7 @@ void MonitorCycle::headChanged(MonitorView &view)
     const RelayNumber head = readRelayNumber(view.headText());
     for (int row = 1; row <= kWindowChannels; ++row)
         view.setRowLabel(row, relayText(head + RelayNumber(row - 1) * 100));
-    state_ = MonitorState{};
+    state_ = MonitorState {};
     view.clearLastChange();
 }
 

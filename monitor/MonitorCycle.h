@@ -8,15 +8,14 @@
 
 namespace orvanel {
 
-class CommentTable;
 class PlcAccess;
 
 // The monitor state, zero at start and reset only by a head change.
 struct MonitorState {
-    std::array<std::uint16_t, kWindowChannels> GB_ReadWords{};
-    std::array<std::uint16_t, kWindowChannels> GB_SentWords{};
-    std::array<std::uint8_t, kWindowRelays> GB_Bits{};
-    std::array<std::uint8_t, kWindowRelays> GB_PrevBits{};
+    std::array<std::uint16_t, kWindowChannels> GB_ReadWords {};
+    std::array<std::uint16_t, kWindowChannels> GB_SentWords {};
+    std::array<std::uint8_t, kWindowRelays> GB_Bits {};
+    std::array<std::uint8_t, kWindowRelays> GB_PrevBits {};
 };
 
 enum class Edge { On, Off };
@@ -25,18 +24,26 @@ enum class Edge { On, Off };
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
-    virtual QString headText() const = 0;                                 // Edit1
-    virtual void showLastChange(const QString &relay, Edge edge) = 0;     // Edit2, Edit3
-    virtual void showLastChangeComment(const QString &comment) = 0;       // Edit6
-    virtual void clearLastChange() = 0;                                   // Edit2, Edit3
+    virtual QString headText() const = 0; // Edit1
+    virtual void showLastChange(const QString &relay, Edge edge) = 0; // Edit2, Edit3
+    virtual void showLastChangeComment(const QString &comment) = 0; // Edit6
+    virtual void clearLastChange() = 0; // Edit2, Edit3
     virtual void setMonitorCell(int column, int row, const QString &text) = 0;
     virtual void setRowLabel(int row, const QString &text) = 0;
-    virtual void toggleHeartbeat() = 0;                                   // Label2
+    virtual void toggleHeartbeat() = 0; // Label2
+};
+
+// Where the cycle finds the comment of a relay that changed.
+class CommentLookup {
+public:
+    virtual ~CommentLookup() = default;
+    // The comment of the relay the text names; empty when it has none.
+    virtual QString GetDeviceComment(const QString &devStr) const = 0;
 };
 
 class MonitorCycle {
 public:
-    MonitorCycle(PlcAccess &plc, const CommentTable &comments);
+    MonitorCycle(PlcAccess &plc, const CommentLookup &comments);
 
     // One cycle while the link is active: read the ten channel words, find the edges,
     // write the grid and the last change, toggle the heartbeat. Returns whether an edge
@@ -56,7 +63,7 @@ private:
     bool writeRelays(MonitorView &view, RelayNumber head);
 
     PlcAccess &plc_;
-    const CommentTable &comments_;
+    const CommentLookup &comments_;
     MonitorState state_;
 };
 

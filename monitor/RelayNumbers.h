@@ -1,17 +1,12 @@
 #pragma once
 
+#include "core/IntegerParsing.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace orvanel {
-
-// The integer value of a text: leading blanks, an optional sign, then decimal digits or
-// a hexadecimal number introduced by "$", "x" or "0x"; the whole text must convert and
-// fit a signed 32-bit integer (hexadecimal up to FFFFFFFF, read as two's complement).
-std::optional<std::int32_t> parseInteger(QStringView text);
-// The same with a value for texts that do not convert.
-std::int32_t integerOr(QStringView text, std::int32_t fallback);
 
 // A relay number: channel * 100 + bit. Texts that are not integers read as 0. Numbers are
 // 64-bit so that a head device of any 32-bit value plus its window never overflows.
@@ -42,7 +37,7 @@ std::optional<GridCell> cellOfRelay(RelayNumber relay, RelayNumber head);
 
 enum class Step { Small, Large };
 
-RelayNumber headUp(RelayNumber head, Step step);   // +1000 or +10000, at most 59000
+RelayNumber headUp(RelayNumber head, Step step); // +1000 or +10000, at most 59000
 RelayNumber headDown(RelayNumber head, Step step); // -1000 or -10000, at least 0
 // Selected relay: Large steps one channel, Small one bit.
 RelayNumber selectedUp(RelayNumber selected, Step step);

@@ -1,6 +1,6 @@
 #include "plc/HostLinkPlc.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

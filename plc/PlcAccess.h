@@ -7,7 +7,7 @@ namespace orvanel {
 
 // Device kinds of ReadDevice and WriteDevice.
 enum DeviceKind : int {
-    RelayDevice = 0,        // one relay: value 1 for ON, 0 for OFF
+    RelayDevice = 0, // one relay: value 1 for ON, 0 for OFF
     ChannelWordDevice = 25, // the 16 relays of a channel as one word, bit k = relay strNo + k
 };
 

@@ -1,8 +1,8 @@
 #include "plc/PlcLink.h"
 
-#include "app/Errors.h"
-#include "app/IniFile.h"
-#include "monitor/RelayNumbers.h"
+#include "core/Errors.h"
+#include "core/IniFile.h"
+#include "core/IntegerParsing.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 

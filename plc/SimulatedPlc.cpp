@@ -1,6 +1,6 @@
 #include "plc/SimulatedPlc.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <QDateTime>
 
@@ -13,18 +13,28 @@ constexpr std::int64_t kRunningLightLength = 8;
 constexpr std::int64_t kBlinkingRelay = 100;
 constexpr std::int64_t kDemoStepMs = 1000;
 
-std::int64_t systemClock() { return QDateTime::currentMSecsSinceEpoch(); }
+std::int64_t systemClock()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 } // namespace
 
 SimulatedPlc::SimulatedPlc(bool demo, Clock clock)
-    : demo_(demo), clock_(clock ? std::move(clock) : Clock(systemClock))
+    : demo_(demo)
+    , clock_(clock ? std::move(clock) : Clock(systemClock))
 {
 }
 
-void SimulatedPlc::setPeer(const QString &peer) { peer_ = peer; }
+void SimulatedPlc::setPeer(const QString &peer)
+{
+    peer_ = peer;
+}
 
-void SimulatedPlc::setPLC(std::int32_t modelCode) { modelCode_ = modelCode; }
+void SimulatedPlc::setPLC(std::int32_t modelCode)
+{
+    modelCode_ = modelCode;
+}
 
 void SimulatedPlc::Connect()
 {
@@ -40,7 +50,10 @@ void SimulatedPlc::Connect()
     }
 }
 
-void SimulatedPlc::Disconnect() { active_ = false; }
+void SimulatedPlc::Disconnect()
+{
+    active_ = false;
+}
 
 std::int32_t SimulatedPlc::ReadDevice(int device, const QString &strNo)
 {
@@ -78,7 +91,10 @@ void SimulatedPlc::setRelay(std::int64_t relay, std::int32_t value)
         values_.insert(relay, value);
 }
 
-std::int32_t SimulatedPlc::relay(std::int64_t relay) const { return currentValue(relay); }
+std::int32_t SimulatedPlc::relay(std::int64_t relay) const
+{
+    return currentValue(relay);
+}
 
 void SimulatedPlc::setWord(std::int64_t firstRelay, std::uint32_t word)
 {
@@ -86,7 +102,10 @@ void SimulatedPlc::setWord(std::int64_t firstRelay, std::uint32_t word)
         setRelay(firstRelay + bit, (word >> bit) & 1U);
 }
 
-void SimulatedPlc::force(std::int64_t relay, std::int32_t value) { forced_.insert(relay, value); }
+void SimulatedPlc::force(std::int64_t relay, std::int32_t value)
+{
+    forced_.insert(relay, value);
+}
 
 std::int64_t SimulatedPlc::relayNumber(const QString &strNo) const
 {

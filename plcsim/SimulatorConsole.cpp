@@ -1,6 +1,6 @@
 #include "plcsim/SimulatorConsole.h"
 
-#include "monitor/RelayNumbers.h"
+#include "core/IntegerParsing.h"
 #include "plc/SimulatedPlc.h"
 #include "plcsim/HostLinkResponder.h"
 #include "plcsim/SimulatorServer.h"

@@ -18,7 +18,8 @@ qsizetype lineEnd(const QByteArray &bytes, qsizetype from, bool afterCr)
 
 } // namespace
 
-LineDetector::LineDetector(int timeoutMs, QObject *parent) : QObject(parent)
+LineDetector::LineDetector(int timeoutMs, QObject *parent)
+    : QObject(parent)
 {
     timeout_.setSingleShot(true);
     timeout_.setInterval(timeoutMs);
@@ -100,7 +101,10 @@ void LineDetector::hold(const QByteArray &bytes)
     held_.append(bytes.left(kInputBufferBytes - held_.size()));
 }
 
-void LineDetector::arm() { timeout_.start(); }
+void LineDetector::arm()
+{
+    timeout_.start();
+}
 
 void LineDetector::discard()
 {

@@ -1,7 +1,7 @@
 #include "remote/PortMap.h"
 
-#include "app/IniFile.h"
-#include "monitor/RelayNumbers.h"
+#include "core/IniFile.h"
+#include "core/IntegerParsing.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -18,10 +18,10 @@ std::pair<int, int> defaultOrder(const QString &path)
     static const QRegularExpression pattern(QStringLiteral("^/dev/tty(USB|ACM|S)(\\d+)$"));
     const auto match = pattern.match(path);
     if (!match.hasMatch())
-        return {3, 0};
+        return { 3, 0 };
     const QString group = match.captured(1);
     const int groupRank = group == u"USB" ? 0 : group == u"ACM" ? 1 : 2;
-    return {groupRank, match.captured(2).toInt()};
+    return { groupRank, match.captured(2).toInt() };
 }
 
 } // namespace
@@ -30,8 +30,8 @@ PortMap PortMap::fromSettings(const IniFile &settings)
 {
     PortMap named;
     for (int number = 1; number <= kHighestPort; ++number) {
-        const QString path = settings.readString(QStringLiteral("Ports"),
-                                                 QStringLiteral("COM%1").arg(number), QString());
+        const QString path
+            = settings.readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(number), QString());
         if (!path.trimmed().isEmpty())
             named.assign(number, path.trimmed());
     }
@@ -51,7 +51,7 @@ PortMap PortMap::fromDevices(const QStringList &devicePaths)
         if (defaultOrder(path).first < 3)
             candidates << path;
     std::sort(candidates.begin(), candidates.end(),
-              [](const QString &a, const QString &b) { return defaultOrder(a) < defaultOrder(b); });
+        [](const QString &a, const QString &b) { return defaultOrder(a) < defaultOrder(b); });
     candidates.removeDuplicates();
     PortMap ports;
     for (int i = 0; i < candidates.size() && i < kHighestPort; ++i)

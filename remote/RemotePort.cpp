@@ -1,10 +1,11 @@
 #include "remote/RemotePort.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 namespace orvanel {
 
-RemotePort::RemotePort(QObject *parent) : QObject(parent)
+RemotePort::RemotePort(QObject *parent)
+    : QObject(parent)
 {
     connect(&port_, &QSerialPort::errorOccurred, this, &RemotePort::handleError);
     connect(&port_, &QSerialPort::readyRead, this, &RemotePort::forwardReceivedBytes);
@@ -22,9 +23,9 @@ void RemotePort::open(const QString &devicePath)
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (devicePath.isEmpty() || !port_.open(QIODevice::ReadWrite))
-        throw ComPortError(QStringLiteral("%1 を開けません: %2")
-                               .arg(devicePath.isEmpty() ? QStringLiteral("(未設定)") : devicePath,
-                                    port_.errorString()));
+        throw ComPortError(
+            QStringLiteral("%1 を開けません: %2")
+                .arg(devicePath.isEmpty() ? QStringLiteral("(未設定)") : devicePath, port_.errorString()));
     port_.setDataTerminalReady(true);
     port_.setRequestToSend(true);
 }

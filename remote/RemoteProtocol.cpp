@@ -1,6 +1,6 @@
 #include "remote/RemoteProtocol.h"
 
-#include "app/AnsiCodePage.h"
+#include "core/AnsiCodePage.h"
 #include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
 
@@ -10,7 +10,10 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-void reply(RemoteView &view, const QString &text) { view.sendReply(toAnsi(text)); }
+void reply(RemoteView &view, const QString &text)
+{
+    view.sendReply(toAnsi(text));
+}
 
 void appendWords(QString &text, const std::array<std::uint16_t, kWindowChannels> &words)
 {
@@ -33,7 +36,11 @@ QString commandLineOf(QStringView decoded)
     return decoded.sliced(first, last - first).toString();
 }
 
-RemoteProtocol::RemoteProtocol(PlcAccess &plc, MonitorState &state) : plc_(plc), state_(state) {}
+RemoteProtocol::RemoteProtocol(PlcAccess &plc, MonitorState &state)
+    : plc_(plc)
+    , state_(state)
+{
+}
 
 void RemoteProtocol::handleLine(RemoteView &view, const QByteArray &line)
 {

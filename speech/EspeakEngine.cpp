@@ -1,6 +1,6 @@
 #include "speech/EspeakEngine.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <exception>

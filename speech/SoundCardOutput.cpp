@@ -1,6 +1,6 @@
 #include "speech/SoundCardOutput.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <pcaudiolib/audio.h>
 

@@ -1,6 +1,6 @@
-#include "app/Errors.h"
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
+#include "core/Errors.h"
 #include "support/PythonCodec.h"
 #include "support/TempFiles.h"
 

@@ -22,7 +22,8 @@ protected:
 
 TEST_F(CommentLookup, MatchesByIntegerValueAndTakesTheUpperRow)
 {
-    rows({{u"00500", u"upper"}, {u"500", u"lower"}, {u" 600", u"blank ahead"}, {u"700 ", u"blank behind"}});
+    rows({ { u"00500", u"upper" }, { u"500", u"lower" }, { u" 600", u"blank ahead" },
+        { u"700 ", u"blank behind" } });
     EXPECT_EQ(table.GetDeviceComment("0500"), "upper");
     EXPECT_EQ(table.GetDeviceComment("0600"), "blank ahead");
     EXPECT_EQ(table.GetDeviceComment("0700"), "");
@@ -31,13 +32,13 @@ TEST_F(CommentLookup, MatchesByIntegerValueAndTakesTheUpperRow)
 
 TEST_F(CommentLookup, EmptyDeviceCellsNeverMatch)
 {
-    rows({{u"", u"orphan"}, {u"0", u"zero"}});
+    rows({ { u"", u"orphan" }, { u"0", u"zero" } });
     EXPECT_EQ(table.GetDeviceComment("Edit2"), "zero");
 }
 
 TEST_F(CommentLookup, RowsBeyondTheRowCountKeepTheirTextsButAreNotSearched)
 {
-    rows({{u"1", u"one"}, {u"2", u"two"}});
+    rows({ { u"1", u"one" }, { u"2", u"two" } });
     table.setRowCount(2);
     EXPECT_EQ(table.GetDeviceComment("0002"), "");
     EXPECT_EQ(table.cell(1, 2), "two");
@@ -47,7 +48,7 @@ TEST_F(CommentLookup, RowsBeyondTheRowCountKeepTheirTextsButAreNotSearched)
 
 TEST_F(CommentLookup, AnEditCountsFromTheNextLookup)
 {
-    rows({{u"1", u"one"}});
+    rows({ { u"1", u"one" } });
     EXPECT_EQ(table.GetDeviceComment("0001"), "one");
     table.setCell(0, 1, "5");
     EXPECT_EQ(table.GetDeviceComment("0001"), "");

@@ -1,6 +1,6 @@
-#include "app/Errors.h"
 #include "comments/CommentTable.h"
 #include "comments/DeviceNumberGenerator.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/Errors.h"
 #include "comments/CommentTable.h"
 #include "comments/GridClipboard.h"
+#include "core/Errors.h"
 
 #include <QHash>
 #include <QPoint>

@@ -1,16 +1,12 @@
 #include "monitor/Inversion.h"
+#include "support/RecordingPlc.h"
 
-#include "support/FormUnderTest.h"
-
-#include <QLineEdit>
-#include <QPushButton>
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace orvanel {
 namespace {
 
-using test::FormUnderTest;
 using test::RecordingPlc;
 
 struct RuleCase {
@@ -21,9 +17,12 @@ struct RuleCase {
     InversionOutcome outcome;
 };
 
-void PrintTo(const RuleCase &c, std::ostream *os) { *os << "value " << c.value << (c.forced ? " forced" : ""); }
+void PrintTo(const RuleCase &c, std::ostream *os)
+{
+    *os << "value " << c.value << (c.forced ? " forced" : "");
+}
 
-class InversionRule : public ::testing::TestWithParam<RuleCase> {};
+class InversionRule : public ::testing::TestWithParam<RuleCase> { };
 
 TEST_P(InversionRule, ReadsWritesTheDistanceFromOneAndReadsBack)
 {
@@ -37,8 +36,9 @@ TEST_P(InversionRule, ReadsWritesTheDistanceFromOneAndReadsBack)
 
     const InversionResult result = invertRelay(plc, QStringLiteral("0500"));
 
-    EXPECT_EQ(plc.calls, QStringList({QStringLiteral("read 0 0500"), QStringLiteral("write 0 0500 %1").arg(c.written),
-                                      QStringLiteral("read 0 0500")}));
+    EXPECT_EQ(plc.calls,
+        QStringList({ QStringLiteral("read 0 0500"), QStringLiteral("write 0 0500 %1").arg(c.written),
+            QStringLiteral("read 0 0500") }));
     EXPECT_EQ(result.before, c.value);
     EXPECT_EQ(result.after, c.readBack);
     EXPECT_EQ(inversionOutcome(result), c.outcome);
@@ -47,85 +47,14 @@ TEST_P(InversionRule, ReadsWritesTheDistanceFromOneAndReadsBack)
 constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
 constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, InversionRule,
-    ::testing::Values(RuleCase{0, false, 1, 1, InversionOutcome::NowOn},
-                      RuleCase{1, false, 0, 0, InversionOutcome::NowOff},
-                      RuleCase{0, true, 1, 0, InversionOutcome::Unchanged},
-                      RuleCase{1, true, 0, 1, InversionOutcome::Unchanged},
-                      RuleCase{2, false, 1, 1, InversionOutcome::NowOn},
-                      RuleCase{-1, false, 2, 2, InversionOutcome::NowOff},
-                      RuleCase{kMin, false, kMax, kMax, InversionOutcome::NowOff}));
-
-TEST(InversionColour, YellowRedLime)
-{
-    EXPECT_EQ(inversionColour(InversionOutcome::Unchanged), QColor(255, 255, 0));
-    EXPECT_EQ(inversionColour(InversionOutcome::NowOn), QColor(255, 0, 0));
-    EXPECT_EQ(inversionColour(InversionOutcome::NowOff), QColor(0, 255, 0));
-}
-
-class InvertButton : public ::testing::Test {
-protected:
-    void SetUp() override { under.plc.Connect(); }
-    TForm4 &form() { return *under.form; }
-    QColor digitColour() { return form().Edit4->palette().color(QPalette::Text); }
-    void press()
-    {
-        under.plc.calls.clear();
-        form().Button1->click();
-    }
-
-    FormUnderTest under;
-};
-
-TEST_F(InvertButton, TurnsTheDigitsRedThenLimeAndNamesTheRelayWithoutLeadingZeros)
-{
-    ASSERT_EQ(form().Edit4->text(), "0500");
-    press();
-    EXPECT_EQ(under.plc.calls, QStringList({"read 0 500", "write 0 500 1", "read 0 500"}));
-    EXPECT_EQ(under.plc.relay(500), 1);
-    EXPECT_EQ(digitColour(), QColor(255, 0, 0));
-
-    press();
-    EXPECT_EQ(under.plc.relay(500), 0);
-    EXPECT_EQ(digitColour(), QColor(0, 255, 0));
-    EXPECT_TRUE(under.dialogs.nothingShown());
-}
-
-TEST_F(InvertButton, ARelayThePlcHoldsTurnsYellow)
-{
-    under.plc.force(500, 0);
-    press();
-    EXPECT_EQ(digitColour(), QColor(255, 255, 0));
-}
-
-TEST_F(InvertButton, SelectionThatIsNoNumberInvertsRelayZero)
-{
-    form().Edit4->setText(QString());
-    press();
-    EXPECT_EQ(under.plc.calls.value(0), "read 0 0");
-    EXPECT_EQ(under.plc.relay(0), 1);
-}
-
-TEST_F(InvertButton, DoesNothingVisibleWithoutLink)
-{
-    under.plc.Disconnect();
-    press();
-    EXPECT_TRUE(under.plc.calls.isEmpty());
-    EXPECT_EQ(digitColour(), QColor(Qt::white));
-    EXPECT_TRUE(under.dialogs.nothingShown());
-}
-
-TEST_F(InvertButton, FailingReadBackShowsTheInformationBoxAndKeepsTheColour)
-{
-    under.plc.failReadNumber(2);
-    press();
-    ASSERT_EQ(under.dialogs.information.size(), 1);
-    EXPECT_TRUE(under.dialogs.information[0].startsWith(QStringLiteral("PlcError\r\n")));
-    EXPECT_EQ(digitColour(), QColor(Qt::white));
-    // The write went through before the failure and stays.
-    EXPECT_EQ(under.plc.relay(500), 1);
-}
+INSTANTIATE_TEST_SUITE_P(Values, InversionRule,
+    ::testing::Values(RuleCase { 0, false, 1, 1, InversionOutcome::NowOn },
+        RuleCase { 1, false, 0, 0, InversionOutcome::NowOff },
+        RuleCase { 0, true, 1, 0, InversionOutcome::Unchanged },
+        RuleCase { 1, true, 0, 1, InversionOutcome::Unchanged },
+        RuleCase { 2, false, 1, 1, InversionOutcome::NowOn },
+        RuleCase { -1, false, 2, 2, InversionOutcome::NowOff },
+        RuleCase { kMin, false, kMax, kMax, InversionOutcome::NowOff }));
 
 } // namespace
 } // namespace orvanel

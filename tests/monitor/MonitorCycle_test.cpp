@@ -1,7 +1,5 @@
+#include "core/Errors.h"
 #include "monitor/MonitorCycle.h"
-
-#include "app/Errors.h"
-#include "comments/CommentTable.h"
 #include "plc/SimulatedPlc.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +37,25 @@ struct FakeView : MonitorView {
         lastRelay.clear();
         lastEdge.clear();
     }
-    void setMonitorCell(int column, int row, const QString &text) override { cells[{column, row}] = text; }
+    void setMonitorCell(int column, int row, const QString &text) override { cells[{ column, row }] = text; }
     void setRowLabel(int row, const QString &text) override { rowLabels[row] = text; }
     void toggleHeartbeat() override { ++heartbeats; }
 
     QString cell(int column, int row) const
     {
-        const auto found = cells.find({column, row});
+        const auto found = cells.find({ column, row });
         return found == cells.end() ? QString() : found->second;
+    }
+};
+
+// Comments by relay number, as the comment table finds them.
+struct FakeComments : CommentLookup {
+    std::map<std::int32_t, QString> byRelay;
+
+    QString GetDeviceComment(const QString &devStr) const override
+    {
+        const auto found = byRelay.find(integerOr(devStr, 0));
+        return found == byRelay.end() ? QString() : found->second;
     }
 };
 
@@ -55,16 +64,12 @@ protected:
     MonitorCycleTest()
     {
         plc.Connect();
-        comments.setRowCount(4);
-        comments.setCell(0, 1, QStringLiteral("0003"));
-        comments.setCell(1, 1, QStringLiteral("搬送モーター"));
-        comments.setCell(0, 2, QStringLiteral("912"));
-        comments.setCell(1, 2, QStringLiteral("非常停止"));
+        comments.byRelay = { { 3, QStringLiteral("搬送モーター") }, { 912, QStringLiteral("非常停止") } };
     }
 
     SimulatedPlc plc;
-    CommentTable comments;
-    MonitorCycle cycle{plc, comments};
+    FakeComments comments;
+    MonitorCycle cycle { plc, comments };
     FakeView view;
 };
 
@@ -116,7 +121,7 @@ TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndEveryEdgeLooksUpItsComment)
     EXPECT_EQ(view.lastRelay, "0912");
     EXPECT_EQ(view.lastEdge, "OFF");
     EXPECT_EQ(view.colour, Edge::Off);
-    EXPECT_EQ(view.commentsLookedUp, (QStringList{QString(), QStringLiteral("非常停止")}));
+    EXPECT_EQ(view.commentsLookedUp, (QStringList { QString(), QStringLiteral("非常停止") }));
     EXPECT_EQ(view.cell(6, 1), "0005") << "a falling edge keeps the number one more cycle";
     cycle.run(view);
     EXPECT_EQ(view.cell(6, 1), "");
@@ -156,7 +161,7 @@ TEST(MonitorCycleWords, Word65537KeepsOnlyItsLow16Bits)
 {
     WideWordPlc plc;
     plc.Connect();
-    CommentTable comments;
+    FakeComments comments;
     MonitorCycle cycle(plc, comments);
     FakeView view;
     cycle.run(view);
@@ -198,7 +203,7 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     EXPECT_EQ(view.rowLabels[10], "1900");
     EXPECT_EQ(view.lastRelay, "");
     EXPECT_EQ(view.lastEdge, "");
-    const MonitorState zero{};
+    const MonitorState zero {};
     EXPECT_EQ(cycle.state().GB_ReadWords, zero.GB_ReadWords);
     EXPECT_EQ(cycle.state().GB_SentWords, zero.GB_SentWords);
     EXPECT_EQ(cycle.state().GB_PrevBits, zero.GB_PrevBits);

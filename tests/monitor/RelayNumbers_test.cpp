@@ -21,9 +21,12 @@ struct IntegerCase {
     std::optional<std::int32_t> value;
 };
 
-void PrintTo(const IntegerCase &c, std::ostream *out) { *out << QString::fromUtf16(c.text).toStdString(); }
+void PrintTo(const IntegerCase &c, std::ostream *out)
+{
+    *out << QString::fromUtf16(c.text).toStdString();
+}
 
-class IntegerConversion : public ::testing::TestWithParam<IntegerCase> {};
+class IntegerConversion : public ::testing::TestWithParam<IntegerCase> { };
 
 TEST_P(IntegerConversion, ReadsLikeTheLookupDoes)
 {
@@ -31,18 +34,15 @@ TEST_P(IntegerConversion, ReadsLikeTheLookupDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntegerConversion,
-                         ::testing::Values(IntegerCase{u"0500", 500}, IntegerCase{u"  500", 500},
-                                           IntegerCase{u"500 ", std::nullopt}, IntegerCase{u"-12", -12},
-                                           IntegerCase{u"+12", 12}, IntegerCase{u"$1F", 31},
-                                           IntegerCase{u"x1f", 31}, IntegerCase{u"0x10", 16},
-                                           IntegerCase{u"-$10", -16}, IntegerCase{u"$FFFFFFFF", -1},
-                                           IntegerCase{u"$100000000", std::nullopt},
-                                           IntegerCase{u"2147483647", 2147483647},
-                                           IntegerCase{u"2147483648", std::nullopt},
-                                           IntegerCase{u"-2147483648", INT32_MIN},
-                                           IntegerCase{u"", std::nullopt}, IntegerCase{u"-", std::nullopt},
-                                           IntegerCase{u"0x", std::nullopt}, IntegerCase{u"Edit2", std::nullopt},
-                                           IntegerCase{u"12a", std::nullopt}, IntegerCase{u"\t5", std::nullopt}));
+    ::testing::Values(IntegerCase { u"0500", 500 }, IntegerCase { u"  500", 500 },
+        IntegerCase { u"500 ", std::nullopt }, IntegerCase { u"-12", -12 }, IntegerCase { u"+12", 12 },
+        IntegerCase { u"$1F", 31 }, IntegerCase { u"x1f", 31 }, IntegerCase { u"0x10", 16 },
+        IntegerCase { u"-$10", -16 }, IntegerCase { u"$FFFFFFFF", -1 },
+        IntegerCase { u"$100000000", std::nullopt }, IntegerCase { u"2147483647", 2147483647 },
+        IntegerCase { u"2147483648", std::nullopt }, IntegerCase { u"-2147483648", INT32_MIN },
+        IntegerCase { u"", std::nullopt }, IntegerCase { u"-", std::nullopt },
+        IntegerCase { u"0x", std::nullopt }, IntegerCase { u"Edit2", std::nullopt },
+        IntegerCase { u"12a", std::nullopt }, IntegerCase { u"\t5", std::nullopt }));
 
 TEST(RelayNumbers, UnreadableTextsCountAsZero)
 {
@@ -58,9 +58,12 @@ struct StepCase {
     RelayNumber to;
 };
 
-void PrintTo(const StepCase &c, std::ostream *out) { *out << c.from << " -> " << c.to; }
+void PrintTo(const StepCase &c, std::ostream *out)
+{
+    *out << c.from << " -> " << c.to;
+}
 
-class StepRules : public ::testing::TestWithParam<StepCase> {};
+class StepRules : public ::testing::TestWithParam<StepCase> { };
 
 TEST_P(StepRules, ClampAndCarryAsTheButtonsDo)
 {
@@ -68,31 +71,29 @@ TEST_P(StepRules, ClampAndCarryAsTheButtonsDo)
     EXPECT_EQ(c.rule(c.from, c.step), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Head, StepRules,
-    ::testing::Values(StepCase{headUp, 59000, Step::Small, 59000}, StepCase{headUp, 59000, Step::Large, 59000},
-                      StepCase{headUp, 58500, Step::Small, 59000}, StepCase{headUp, 50000, Step::Large, 59000},
-                      StepCase{headUp, 1050, Step::Small, 2050}, StepCase{headDown, 0, Step::Small, 0},
-                      StepCase{headDown, 500, Step::Small, 0}, StepCase{headDown, 12000, Step::Large, 2000}));
+INSTANTIATE_TEST_SUITE_P(Head, StepRules,
+    ::testing::Values(StepCase { headUp, 59000, Step::Small, 59000 },
+        StepCase { headUp, 59000, Step::Large, 59000 }, StepCase { headUp, 58500, Step::Small, 59000 },
+        StepCase { headUp, 50000, Step::Large, 59000 }, StepCase { headUp, 1050, Step::Small, 2050 },
+        StepCase { headDown, 0, Step::Small, 0 }, StepCase { headDown, 500, Step::Small, 0 },
+        StepCase { headDown, 12000, Step::Large, 2000 }));
 
-INSTANTIATE_TEST_SUITE_P(
-    Selected, StepRules,
-    ::testing::Values(StepCase{selectedUp, 15, Step::Small, 100}, StepCase{selectedUp, 500, Step::Small, 501},
-                      StepCase{selectedUp, 59915, Step::Small, 59915},
-                      StepCase{selectedUp, 59900, Step::Large, 59900},
-                      StepCase{selectedUp, 59815, Step::Large, 59915},
-                      StepCase{selectedUp, 520, Step::Small, 600}, StepCase{selectedDown, 0, Step::Small, 0},
-                      StepCase{selectedDown, 100, Step::Small, 15}, StepCase{selectedDown, 500, Step::Small, 415},
-                      StepCase{selectedDown, 5, Step::Large, 5}, StepCase{selectedDown, 105, Step::Large, 5},
-                      StepCase{selectedDown, 520, Step::Small, 519}));
+INSTANTIATE_TEST_SUITE_P(Selected, StepRules,
+    ::testing::Values(StepCase { selectedUp, 15, Step::Small, 100 },
+        StepCase { selectedUp, 500, Step::Small, 501 }, StepCase { selectedUp, 59915, Step::Small, 59915 },
+        StepCase { selectedUp, 59900, Step::Large, 59900 },
+        StepCase { selectedUp, 59815, Step::Large, 59915 }, StepCase { selectedUp, 520, Step::Small, 600 },
+        StepCase { selectedDown, 0, Step::Small, 0 }, StepCase { selectedDown, 100, Step::Small, 15 },
+        StepCase { selectedDown, 500, Step::Small, 415 }, StepCase { selectedDown, 5, Step::Large, 5 },
+        StepCase { selectedDown, 105, Step::Large, 5 }, StepCase { selectedDown, 520, Step::Small, 519 }));
 
 TEST(GridMapping, CellsAndRelaysCorrespond)
 {
     EXPECT_EQ(cellRelay(1000, 5, 3), 1204);
     EXPECT_EQ(windowRelay(0, 159), 915);
     EXPECT_EQ(windowRelay(1000, 17), 1101);
-    EXPECT_EQ(cellOfRelay(915, 0), (GridCell{16, 10}));
-    EXPECT_EQ(cellOfRelay(3, 0), (GridCell{4, 1}));
+    EXPECT_EQ(cellOfRelay(915, 0), (GridCell { 16, 10 }));
+    EXPECT_EQ(cellOfRelay(3, 0), (GridCell { 4, 1 }));
     EXPECT_EQ(cellOfRelay(16, 0), std::nullopt);
     EXPECT_EQ(cellOfRelay(915, 1000), std::nullopt);
     EXPECT_EQ(cellOfRelay(1000, 0), std::nullopt);

@@ -1,6 +1,5 @@
+#include "core/Errors.h"
 #include "plc/SimulatedPlc.h"
-
-#include "app/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +33,7 @@ TEST(SimulatedPlc, RefusesWhatIsNotARelayNumber)
 {
     SimulatedPlc plc;
     plc.Connect();
-    for (const char *text : {"", " 500", "R500", "500\r", "5 00", "-1"})
+    for (const char *text : { "", " 500", "R500", "500\r", "5 00", "-1" })
         EXPECT_THROW(plc.ReadDevice(RelayDevice, text), PlcError) << text;
 }
 

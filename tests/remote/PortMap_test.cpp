@@ -1,6 +1,5 @@
+#include "core/IniFile.h"
 #include "remote/PortMap.h"
-
-#include "app/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,8 +10,8 @@ namespace {
 
 TEST(PortMap, DefaultRuleNumbersUsbAdaptersFirstThenOnBoardPorts)
 {
-    const PortMap ports = PortMap::fromDevices({"/dev/ttyS1", "/dev/ttyUSB10", "/dev/ttyS0", "/dev/ttyACM0",
-                                                "/dev/ttyUSB2", "/dev/ttyAMA0", "/dev/ttyS10"});
+    const PortMap ports = PortMap::fromDevices({ "/dev/ttyS1", "/dev/ttyUSB10", "/dev/ttyS0", "/dev/ttyACM0",
+        "/dev/ttyUSB2", "/dev/ttyAMA0", "/dev/ttyS10" });
     EXPECT_EQ(ports.devicePath(1), "/dev/ttyUSB2");
     EXPECT_EQ(ports.devicePath(2), "/dev/ttyUSB10");
     EXPECT_EQ(ports.devicePath(3), "/dev/ttyACM0");
@@ -46,7 +45,7 @@ TEST(PortList, ListsOnlyPortsThatOpenNowInAscendingOrder)
     ports.assign(3, "/dev/a");
     ports.assign(5, "/dev/busy");
     const auto canOpen = [](const QString &path) { return path != "/dev/busy"; };
-    EXPECT_EQ(buildPortList(ports, canOpen), (QStringList{"COM3.", "COM12."}));
+    EXPECT_EQ(buildPortList(ports, canOpen), (QStringList { "COM3.", "COM12." }));
     EXPECT_TRUE(buildPortList(PortMap(), canOpen).isEmpty());
 }
 

@@ -1,49 +1,10 @@
-#include "app/Errors.h"
-#include "app/FormSpeechView.h"
-#include "app/TForm4.h"
-#include "plc/SimulatedPlc.h"
 #include "speech/SpeechStep.h"
-#include "speech/VoiceHolder.h"
-#include "support/RecordingDialogs.h"
+#include "support/RecordingVoice.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvanel {
 namespace {
-
-// Says nothing: keeps each text, runs a hook at the moment it would speak, and fails on
-// request.
-struct SpeechRecord {
-    QStringList texts;
-    std::function<void()> whileSpeaking;
-    bool fail = false;
-};
-
-class RecordingVoice : public Voice {
-public:
-    explicit RecordingVoice(SpeechRecord &record)
-        : record_(record)
-    {
-    }
-    void Speak(const QString &text) override
-    {
-        record_.texts << text;
-        if (record_.whileSpeaking)
-            record_.whileSpeaking();
-        if (record_.fail)
-            throw SpeechError(QStringLiteral("音声出力に書き込めません: Broken pipe"));
-    }
-
-private:
-    SpeechRecord &record_;
-};
 
 // The speech step on its own, against a view that logs what is done to it.
 class LoggingView : public SpeechView {
@@ -68,8 +29,8 @@ class SpeechStepConditions : public ::testing::TestWithParam<std::tuple<bool, bo
 TEST_P(SpeechStepConditions, RunsOnlyForAnEdgeWithSpeechOnAndAVoice)
 {
     const auto [changed, speechOn, voiceReady] = GetParam();
-    SpeechRecord record;
-    RecordingVoice voice(record);
+    test::SpeechRecord record;
+    test::RecordingVoice voice(record);
     LoggingView view;
     view.speech = speechOn;
     record.whileSpeaking = [&] { view.log << "speak"; };
@@ -87,148 +48,6 @@ TEST_P(SpeechStepConditions, RunsOnlyForAnEdgeWithSpeechOnAndAVoice)
 
 INSTANTIATE_TEST_SUITE_P(AllCases, SpeechStepConditions,
     ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()));
-
-// The main window on a simulated PLC with a recording voice.
-class WindowSpeech : public ::testing::Test {
-protected:
-    WindowSpeech()
-    {
-        setVoiceMaker([this] { return std::make_unique<RecordingVoice>(record); });
-        plc.Connect();
-        form = std::make_unique<TForm4>(plc, dialogs, folder.filePath("orvanel.ini"));
-        form->CheckBox1->setChecked(true);
-    }
-    ~WindowSpeech() override
-    {
-        form.reset();
-        releaseVoice();
-        setVoiceMaker({});
-    }
-
-    // The speech step as a cycle that found an edge runs it.
-    void speakDisplays(const QString &relay, const QString &state, const QString &comment, bool withComment)
-    {
-        form->Edit2->setText(relay);
-        form->Edit3->setText(state);
-        form->Edit6->setText(comment);
-        form->CheckBox2->setChecked(withComment);
-        FormSpeechView view(*form);
-        speakLastChange(true, view, readyVoice());
-    }
-
-    QTemporaryDir folder;
-    test::RecordingDialogs dialogs;
-    SimulatedPlc plc;
-    SpeechRecord record;
-    std::unique_ptr<TForm4> form;
-};
-
-TEST_F(WindowSpeech, SpeaksTheLastChangeAsTheDisplaysShowIt)
-{
-    ASSERT_TRUE(GB_VoiceReady);
-    const QString comment = QStringLiteral("搬送モーター起動");
-    speakDisplays("0500", "ON", comment, false);
-    speakDisplays("0500", "OFF", comment, false);
-    speakDisplays("12015", "", comment, false);
-    speakDisplays("0500", "ON", comment, true);
-    speakDisplays("0500", "OFF", "", true);
-    speakDisplays("0500", "on", "", false);
-    EXPECT_EQ(record.texts,
-        QStringList({
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オフ"),
-            QStringLiteral("イチ ニイ ゼロ イチ ゴオ 、オフ"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 搬送モーター起動\r、オオン"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ \r、オフ"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オフ"),
-        }));
-}
-
-TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
-{
-    form->commentTable().setCell(0, 1, QStringLiteral("0003"));
-    form->commentTable().setCell(1, 1, QStringLiteral("搬送モーター起動"));
-    form->CheckBox2->setChecked(true);
-    plc.setRelay(3, 1);
-    bool eventRan = false;
-    QMetaObject::invokeMethod(
-        form.get(), [&] { eventRan = true; }, Qt::QueuedConnection);
-    MonitorState atSpeech;
-    QString heartbeatAtSpeech;
-    bool timerAtSpeech = true;
-    bool eventRanBeforeSpeech = false;
-    record.whileSpeaking = [&] {
-        atSpeech = form->monitorState();
-        heartbeatAtSpeech = form->Label2->text();
-        timerAtSpeech = form->Timer1->isActive();
-        eventRanBeforeSpeech = eventRan;
-    };
-
-    form->Timer1Timer();
-
-    EXPECT_EQ(record.texts, QStringList { QStringLiteral("ゼロ ゼロ ゼロ サン 搬送モーター起動\r、オオン") });
-    EXPECT_EQ(atSpeech.GB_ReadWords[0], 0x0008);
-    EXPECT_EQ(atSpeech.GB_Bits[3], 1);
-    EXPECT_EQ(atSpeech.GB_PrevBits, atSpeech.GB_Bits);
-    EXPECT_EQ(heartbeatAtSpeech, QStringLiteral("■"));
-    EXPECT_TRUE(eventRanBeforeSpeech);
-    EXPECT_FALSE(timerAtSpeech);
-    EXPECT_TRUE(form->Timer1->isActive());
-    EXPECT_TRUE(dialogs.nothingShown());
-
-    // No edge, nothing to say, and no waiting event is handled.
-    eventRan = false;
-    QMetaObject::invokeMethod(
-        form.get(), [&] { eventRan = true; }, Qt::QueuedConnection);
-    form->Timer1Timer();
-    EXPECT_EQ(record.texts.size(), 1);
-    EXPECT_FALSE(eventRan);
-}
-
-TEST_F(WindowSpeech, AHeadChangeWhileEventsRunLeavesTheCommentAndOff)
-{
-    form->commentTable().setCell(0, 1, QStringLiteral("0005"));
-    form->commentTable().setCell(1, 1, QStringLiteral("非常停止"));
-    form->CheckBox2->setChecked(true);
-    plc.setRelay(5, 1);
-    // A remote "CF 1000" or a head button, handled in the middle of the cycle.
-    QMetaObject::invokeMethod(
-        form.get(), [&] { form->Edit1->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
-
-    form->Timer1Timer();
-
-    EXPECT_EQ(record.texts, QStringList { QStringLiteral("非常停止\r、オフ") });
-    EXPECT_TRUE(form->Edit2->text().isEmpty());
-}
-
-TEST_F(WindowSpeech, NothingIsSpokenWithSpeechOffOrWithoutAVoice)
-{
-    plc.setRelay(3, 1);
-    form->CheckBox1->setChecked(false);
-    form->Timer1Timer();
-    EXPECT_TRUE(record.texts.isEmpty());
-
-    setVoiceMaker({});
-    createVoice();
-    ASSERT_FALSE(GB_VoiceReady);
-    form->CheckBox1->setChecked(true);
-    plc.setRelay(4, 1);
-    form->Timer1Timer();
-    EXPECT_TRUE(record.texts.isEmpty());
-    EXPECT_TRUE(dialogs.nothingShown());
-    EXPECT_TRUE(form->Timer1->isActive());
-}
-
-TEST_F(WindowSpeech, AVoiceThatFailsEndsTheCycleWithTheInformationBox)
-{
-    record.fail = true;
-    plc.setRelay(3, 1);
-    form->Timer1Timer();
-    EXPECT_EQ(dialogs.information,
-        QStringList { QStringLiteral("SpeechError\r\n音声出力に書き込めません: Broken pipe") });
-    EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_FALSE(form->Timer1->isActive()) << "monitoring pauses until OPEN";
-}
 
 } // namespace
 } // namespace orvanel

@@ -9,8 +9,8 @@ namespace orvanel::test {
 SocatPty::SocatPty()
 {
     socat_.setProgram(QStringLiteral("socat"));
-    socat_.setArguments({QStringLiteral("pty,raw,echo=0,link=%1").arg(programEnd()),
-                         QStringLiteral("pty,raw,echo=0,link=%1").arg(remoteEnd())});
+    socat_.setArguments({ QStringLiteral("pty,raw,echo=0,link=%1").arg(programEnd()),
+        QStringLiteral("pty,raw,echo=0,link=%1").arg(remoteEnd()) });
     socat_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     socat_.start();
     if (!socat_.waitForStarted(5000))
@@ -25,7 +25,10 @@ SocatPty::SocatPty()
     }
 }
 
-SocatPty::~SocatPty() { stop(); }
+SocatPty::~SocatPty()
+{
+    stop();
+}
 
 void SocatPty::stop()
 {

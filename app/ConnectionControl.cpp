@@ -1,0 +1,80 @@
+#include "app/ConnectionControl.h"
+
+#include "core/Dialogs.h"
+#include "core/ErrorReport.h"
+#include "plc/PlcAccess.h"
+#include "remote/RemotePort.h"
+
+namespace orvanel {
+
+ConnectionControl::ConnectionControl(PlcAccess &plc, RemotePort &port, Dialogs &dialogs, PortMap ports)
+    : plc_(plc)
+    , port_(port)
+    , dialogs_(dialogs)
+    , ports_(std::move(ports))
+{
+}
+
+QStringList ConnectionControl::portEntries(const IniFile &settings)
+{
+    ports_ = PortMap::fromSettings(settings);
+    return buildPortList(ports_, canOpenSerialDevice);
+}
+
+void ConnectionControl::open(ConnectionView &view)
+{
+    openSerial(view);
+    openPlc(view);
+}
+
+void ConnectionControl::openSerial(ConnectionView &view)
+{
+    const int number = portNumberOfEntry(view.portListText());
+    view.setLineDetectorEnabled(false);
+    try {
+        port_.open(ports_.devicePath(number));
+    } catch (const std::exception &) {
+        dialogs_.showPlain(QStringLiteral("ComPort Open Error"));
+        return;
+    }
+    if (port_.isOpen()) {
+        view.setLineDetectorEnabled(true);
+        view.setPortListEnabled(false);
+    }
+}
+
+void ConnectionControl::openPlc(ConnectionView &view)
+{
+    const std::int32_t code = view.selectedModelCode();
+    if (code < 0)
+        return;
+    plc_.setPeer(QStringLiteral("USB"));
+    plc_.setPLC(code);
+    runInformationGuarded(dialogs_, [&] {
+        plc_.Connect();
+        const bool active = plc_.Active();
+        view.setModelListEnabled(!active);
+        view.setMonitorTimerEnabled(active);
+    });
+}
+
+void ConnectionControl::close(ConnectionView &view)
+{
+    if (plc_.Active()) {
+        plc_.Disconnect();
+        view.setModelListEnabled(!plc_.Active());
+    }
+    if (port_.isOpen()) {
+        port_.close();
+        view.setPortListEnabled(true);
+    }
+}
+
+void ConnectionControl::shutdown()
+{
+    if (plc_.Active())
+        plc_.Disconnect();
+    port_.close();
+}
+
+} // namespace orvanel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace orvanel {
+
+// Every failure the program reports is one of these. The class name is shown in the
+// "情報" box of the handlers that expect the PLC to fail.
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message);
+    const QString &message() const { return message_; }
+    virtual QString className() const = 0;
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+#define ORVANEL_ERROR_CLASS(Name)                                                                            \
+    class Name : public AppError {                                                                           \
+    public:                                                                                                  \
+        using AppError::AppError;                                                                            \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
+    }
+
+// A PLC access call failed: no link, a refused device, a silent or vanished PLC.
+ORVANEL_ERROR_CLASS(PlcError);
+// A text is not the integer a field must hold.
+ORVANEL_ERROR_CLASS(ConvertError);
+// A file cannot be opened or read.
+ORVANEL_ERROR_CLASS(FileOpenError);
+// A file cannot be created or written.
+ORVANEL_ERROR_CLASS(FileCreateError);
+// The clipboard cannot be read or written.
+ORVANEL_ERROR_CLASS(ClipboardError);
+// The settings file cannot be written.
+ORVANEL_ERROR_CLASS(SettingsWriteError);
+// The serial port cannot be opened.
+ORVANEL_ERROR_CLASS(ComPortError);
+// The speech voice failed while speaking.
+ORVANEL_ERROR_CLASS(SpeechError);
+// An input exceeds a bound the program sets to protect its memory.
+ORVANEL_ERROR_CLASS(LimitError);
+
+#undef ORVANEL_ERROR_CLASS
+
+// The class name of any exception, for the "情報" box.
+QString exceptionClassName(const std::exception &error);
+// The message of any exception.
+QString exceptionMessage(const std::exception &error);
+
+} // namespace orvanel

@@ -1,0 +1,247 @@
+#include "core/IniFile.h"
+
+#include "core/AnsiCodePage.h"
+#include "core/Errors.h"
+#include "core/IntegerParsing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <optional>
+
+namespace orvanel {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1024 * 1024;
+constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isBlank(QChar c)
+{
+    return c.unicode() < 0x80 && isBlank(char(c.unicode()));
+}
+
+template <class View> View trimBlanks(View text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+QString decodeLine(QByteArrayView bytes)
+{
+    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : fromAnsi(bytes);
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// One line of the file as offsets: its content, then its line end (CR LF, LF or none).
+struct Line {
+    qsizetype begin;
+    qsizetype contentEnd;
+    qsizetype end;
+
+    QByteArrayView content(QByteArrayView data) const { return data.sliced(begin, contentEnd - begin); }
+    bool hasLineEnd() const { return end > contentEnd; }
+};
+
+Line lineAt(QByteArrayView data, qsizetype begin)
+{
+    const qsizetype newline = data.indexOf('\n', begin);
+    if (newline < 0)
+        return { begin, data.size(), data.size() };
+    const bool crlf = newline > begin && data[newline - 1] == '\r';
+    return { begin, crlf ? newline - 1 : newline, newline + 1 };
+}
+
+QString sectionName(QStringView header)
+{
+    const qsizetype close = header.indexOf(u']', 1);
+    return trimBlanks(close < 0 ? header.sliced(1) : header.sliced(1, close - 1)).toString();
+}
+
+struct KeySearch {
+    std::optional<Line> keyLine; // the first line of the key within a section of that name
+    QString value;
+    std::optional<Line> endOfSection; // header or last key line of the first section of that name
+};
+
+KeySearch findKey(QByteArrayView data, QStringView section, QStringView key)
+{
+    KeySearch search;
+    bool inSection = false;
+    bool inFirstSection = false;
+    qsizetype begin = data.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    while (begin < data.size()) {
+        const Line line = lineAt(data, begin);
+        begin = line.end;
+        const QByteArrayView content = line.content(data);
+        const QByteArrayView trimmed = trimBlanks(content);
+        if (trimmed.startsWith('[')) {
+            inSection = sameName(sectionName(decodeLine(trimmed)), section);
+            inFirstSection = inSection && !search.endOfSection;
+            if (inFirstSection)
+                search.endOfSection = line;
+            continue;
+        }
+        if (!inSection || trimmed.startsWith(';') || trimmed.startsWith('#'))
+            continue;
+        const QString text = decodeLine(content);
+        const qsizetype equals = text.indexOf(u'=');
+        const QStringView name = equals < 0 ? QStringView() : trimBlanks(QStringView(text).first(equals));
+        if (name.isEmpty())
+            continue;
+        if (inFirstSection)
+            search.endOfSection = line;
+        if (sameName(name, key)) {
+            search.keyLine = line;
+            search.value = trimBlanks(QStringView(text).sliced(equals + 1)).toString();
+            return search;
+        }
+    }
+    return search;
+}
+
+// The line end of new lines: that of the file's first line, LF for a file without one.
+QByteArray lineEndOf(QByteArrayView data)
+{
+    const Line first = lineAt(data, 0);
+    return first.hasLineEnd() ? data.sliced(first.contentEnd, first.end - first.contentEnd).toByteArray()
+                              : QByteArray("\n");
+}
+
+// The value as one line of UTF-8, without leading blanks: lookups drop them, and the next
+// write would take them for the blanks behind "=" and add its own, one more each time.
+QByteArray valueBytes(const QString &value)
+{
+    QString oneLine = value;
+    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+    qsizetype first = 0;
+    while (first < oneLine.size() && (oneLine[first] == u' ' || oneLine[first] == u'\t'))
+        ++first;
+    return QStringView(oneLine).sliced(first).toUtf8();
+}
+
+QByteArray withValue(QByteArrayView data, const QString &section, const QString &key, const QString &value)
+{
+    const KeySearch search = findKey(data, section, key);
+    const QByteArray lineEnd = lineEndOf(data);
+    QByteArray edited;
+    if (search.keyLine) {
+        const Line &line = *search.keyLine;
+        qsizetype valueBegin = line.begin + line.content(data).indexOf('=') + 1;
+        while (valueBegin < line.contentEnd && (data[valueBegin] == ' ' || data[valueBegin] == '\t'))
+            ++valueBegin;
+        edited.append(data.first(valueBegin)).append(valueBytes(value)).append(data.sliced(line.contentEnd));
+        return edited;
+    }
+    const QByteArray keyLine = key.toUtf8() + '=' + valueBytes(value) + lineEnd;
+    if (search.endOfSection) {
+        const Line &last = *search.endOfSection;
+        edited.append(data.first(last.end));
+        if (!last.hasLineEnd())
+            edited.append(lineEnd);
+        edited.append(keyLine).append(data.sliced(last.end));
+        return edited;
+    }
+    edited.append(data);
+    if (!edited.isEmpty() && !edited.endsWith('\n'))
+        edited.append(lineEnd);
+    edited.append('[' + section.toUtf8() + ']' + lineEnd).append(keyLine);
+    return edited;
+}
+
+// The part of the file that lookups see: all of it, or the complete lines within its
+// first kLookupLimit bytes. Empty with an error when the file cannot be read.
+QByteArray lookupPart(QFile &file)
+{
+    // Sized by the file: a buffer of the whole limit would cost 1 MiB for every lookup.
+    QByteArray bytes = file.read(qMin(file.size(), IniFile::kLookupLimit) + 1);
+    if (bytes.size() > IniFile::kLookupLimit) {
+        bytes.truncate(IniFile::kLookupLimit);
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    }
+    return bytes;
+}
+
+[[noreturn]] void cannotWrite(const QString &path)
+{
+    throw SettingsWriteError(QStringLiteral("%1 に書き込めません").arg(path));
+}
+
+} // namespace
+
+IniFile::IniFile(QString path)
+    : path_(std::move(path))
+{
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
+{
+    // Only a regular file: a pipe or a device of that name could block or never end.
+    QFile file(path_);
+    if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly))
+        return fallback;
+    const KeySearch search = findKey(lookupPart(file), section, key);
+    return search.keyLine ? search.value : fallback;
+}
+
+std::int32_t IniFile::readInteger(const QString &section, const QString &key, std::int32_t fallback) const
+{
+    const QString text = readString(section, key, QString());
+    return text.isEmpty() ? fallback : integerOr(text, 0);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const QFileInfo info(path_);
+    QFile old(path_);
+    QByteArray head;
+    if (info.exists()) {
+        // Never replace what could not be read whole.
+        if (!info.isFile() || !old.open(QIODevice::ReadOnly))
+            cannotWrite(path_);
+        head = lookupPart(old);
+        if (old.error() != QFileDevice::NoError)
+            cannotWrite(path_);
+    } else if (!QDir().mkpath(info.absolutePath())) {
+        cannotWrite(path_);
+    }
+
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        cannotWrite(path_);
+    const QByteArray edited = withValue(head, section, key, value);
+    if (file.write(edited) != edited.size())
+        cannotWrite(path_);
+    if (old.isOpen()) {
+        // The rest of a file larger than the lookup part, copied as it is.
+        if (!old.seek(head.size()))
+            cannotWrite(path_);
+        while (!old.atEnd()) {
+            const QByteArray chunk = old.read(kCopyChunk);
+            if (chunk.isEmpty() || file.write(chunk) != chunk.size())
+                cannotWrite(path_);
+        }
+    }
+    // commit() overlooks a failure of the last flush (a full disk), so flush first.
+    if (!file.flush() || !file.commit())
+        cannotWrite(path_);
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, std::int32_t value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+} // namespace orvanel

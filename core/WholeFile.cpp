@@ -1,0 +1,188 @@
+#include "core/WholeFile.h"
+
+#include "core/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvanel {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd_; }
+    // Closes now, as a failing close can mean lost data; returns errno or 0.
+    int close()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+FileOpenError openError(const QString &fileName, int error)
+{
+    return FileOpenError(QStringLiteral("ファイル ") + fileName + QStringLiteral(" は開けません。 ")
+        + qt_error_string(error) + u' ');
+}
+
+FileCreateError createError(const QString &fileName, int error)
+{
+    return FileCreateError(QStringLiteral("ファイル \"") + fileName + QStringLiteral("\" を作成できません。 ")
+        + qt_error_string(error));
+}
+
+LimitError tooLarge(const QString &fileName, qint64 maxBytes)
+{
+    return LimitError(QStringLiteral("ファイル ") + fileName
+        + QStringLiteral(" は大きすぎて読めません。上限は ") + QString::number(maxBytes / (1024 * 1024))
+        + QStringLiteral(" MB です"));
+}
+
+// Reads until end of file; more than maxBytes throws.
+QByteArray readAll(int fd, qint64 sizeHint, const QString &fileName, qint64 maxBytes)
+{
+    QByteArray bytes(qsizetype(std::min(sizeHint, maxBytes) + 1), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maxBytes)
+                throw tooLarge(fileName, maxBytes);
+            bytes.resize(qsizetype(std::min<qint64>(qint64(used) * 2, maxBytes + 1)));
+        }
+        const ssize_t count = ::read(fd, bytes.data() + used, std::size_t(bytes.size() - used));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw openError(fileName, errno);
+        if (count == 0)
+            break;
+        used += count;
+    }
+    if (used > maxBytes)
+        throw tooLarge(fileName, maxBytes);
+    bytes.resize(used);
+    return bytes;
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t count = ::write(fd, data, std::size_t(left));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errno;
+        data += count;
+        left -= count;
+    }
+    return 0;
+}
+
+// The file a name stands for: a symbolic link is followed, so that the link survives.
+QString resolvedTarget(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isSymLink())
+        return fileName;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? fileName : target;
+}
+
+struct TemporaryFile {
+    QByteArray path;
+    int fd;
+};
+
+// A new file next to the target, created with the usual permissions (mode 0666 less
+// the umask). Returns fd -1 and errno set when none can be created.
+TemporaryFile createTemporaryNextTo(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QStringLiteral("/.orvanel-%1.tmp")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        QByteArray path = QFile::encodeName(folder + name);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return { std::move(path), fd };
+    }
+    return { {}, -1 };
+}
+
+// Writes the temporary file and puts it in the target's place; returns errno or 0.
+int replaceWith(TemporaryFile &temporary, const QByteArray &target, QByteArrayView bytes)
+{
+    Descriptor file(temporary.fd);
+    if (const int error = writeAll(file.get(), bytes))
+        return error;
+    struct stat old { };
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(file.get(), old.st_mode & 07777); // keeping the permissions is a courtesy
+    if (::fsync(file.get()) != 0)
+        return errno;
+    if (const int error = file.close())
+        return error;
+    if (::rename(temporary.path.constData(), target.constData()) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+QByteArray readWholeFile(const QString &fileName, qint64 maxBytes)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    // Non-blocking, so that a named pipe without a writer cannot hold the program.
+    Descriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        throw openError(fileName, errno);
+    struct stat info { };
+    if (::fstat(file.get(), &info) != 0)
+        throw openError(fileName, errno);
+    if (S_ISDIR(info.st_mode))
+        throw openError(fileName, EISDIR);
+    if (info.st_size > maxBytes)
+        throw tooLarge(fileName, maxBytes);
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return readAll(file.get(), info.st_size, fileName, maxBytes);
+}
+
+void writeWholeFile(const QString &fileName, QByteArrayView bytes)
+{
+    const QString targetName = resolvedTarget(fileName);
+    const QByteArray target = QFile::encodeName(targetName);
+    TemporaryFile temporary = createTemporaryNextTo(targetName);
+    if (temporary.fd < 0)
+        throw createError(fileName, errno);
+    if (const int error = replaceWith(temporary, target, bytes)) {
+        ::unlink(temporary.path.constData());
+        throw createError(fileName, error);
+    }
+}
+
+} // namespace orvanel

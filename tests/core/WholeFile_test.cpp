@@ -1,0 +1,122 @@
+#include "core/Errors.h"
+#include "core/WholeFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvanel {
+namespace {
+
+class WholeFileTest : public test::FileTest {
+protected:
+    // Everything in the folder, to see that no temporary file stays behind.
+    QStringList folderEntries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+using test::FileSizeLimit;
+
+TEST_F(WholeFileTest, ReplacesTheFileWholeAndKeepsItsPermissionsAndLinks)
+{
+    const QString target = writeFile(QStringLiteral("list.csv"), "old contents that are longer");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QString link = path(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    writeWholeFile(link, "new");
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folderEntries(), (QStringList { "link.csv", "list.csv" }));
+
+    const QString fresh = path(QStringLiteral("fresh.csv"));
+    writeWholeFile(fresh, QByteArray());
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    EXPECT_EQ(QFileInfo(fresh).size(), 0);
+}
+
+TEST_F(WholeFileTest, AWriteThatFailsMidwayLeavesTheOldFileAndNoTrace)
+{
+    const QByteArray old = "0500,old comment\r\n";
+    const QString target = writeFile(QStringLiteral("list.csv"), old);
+    try {
+        const FileSizeLimit limit(4096);
+        writeWholeFile(target, QByteArray(100000, 'x'));
+        FAIL() << "the write did not fail";
+    } catch (const FileCreateError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("ファイル \"") + target + QStringLiteral("\" を作成できません。 File too large"));
+    }
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(folderEntries(), QStringList { "list.csv" });
+}
+
+TEST_F(WholeFileTest, AFolderThatCannotBeWrittenIsReportedWithTheSystemsReason)
+{
+    // Root may write anywhere, but not below a regular file nor into /proc.
+    const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
+    struct Case {
+        QString fileName;
+        QString reason;
+    };
+    for (const Case &bad :
+        { Case { notAFolder + QStringLiteral("/list.csv"), QStringLiteral("Not a directory") },
+            Case { QStringLiteral("/proc/orvanel-list.csv"), QString() } }) {
+        try {
+            writeWholeFile(bad.fileName, "0500,a\r\n");
+            ADD_FAILURE() << "wrote " << bad.fileName.toStdString();
+        } catch (const FileCreateError &error) {
+            EXPECT_TRUE(error.message().startsWith(
+                QStringLiteral("ファイル \"") + bad.fileName + QStringLiteral("\" を作成できません。 ")));
+            EXPECT_TRUE(error.message().endsWith(bad.reason));
+        }
+    }
+    // A folder in the file's place is not replaced.
+    const QString folder = path(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_THROW(writeWholeFile(folder, "x"), FileCreateError);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(folderEntries(), (QStringList { "folder.csv", "plain" }));
+}
+
+TEST_F(WholeFileTest, ReadsWholeFilesAndRefusesWhatCannotBeRead)
+{
+    EXPECT_EQ(readWholeFile(writeFile(QStringLiteral("a.csv"), "abc"), 3), "abc");
+
+    const QString tooLarge = writeFile(QStringLiteral("b.csv"), QByteArray(3 * 1024 * 1024, 'x'));
+    try {
+        readWholeFile(tooLarge, 2 * 1024 * 1024);
+        FAIL() << "read a file over the limit";
+    } catch (const LimitError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("ファイル ") + tooLarge
+                + QStringLiteral(" は大きすぎて読めません。上限は 2 MB です"));
+    }
+
+    const QString folder = path(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    try {
+        readWholeFile(folder, 100);
+        FAIL() << "read a folder";
+    } catch (const FileOpenError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("ファイル ") + folder + QStringLiteral(" は開けません。 Is a directory "));
+    }
+
+    // A device that never ends is cut off at the limit.
+    EXPECT_THROW(readWholeFile(QStringLiteral("/dev/zero"), 1024 * 1024), LimitError);
+    EXPECT_TRUE(readWholeFile(QStringLiteral("/dev/null"), 10).isEmpty());
+}
+
+} // namespace
+} // namespace orvanel

@@ -1,0 +1,160 @@
+#include "app/ConnectionControl.h"
+#include "plc/SimulatedPlc.h"
+#include "remote/PortMap.h"
+#include "remote/RemotePort.h"
+#include "support/RecordingDialogs.h"
+#include "support/SocatPty.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+struct FakeConnectionView : ConnectionView {
+    QString portText;
+    std::int32_t modelCode = -1;
+    bool portListEnabled = true;
+    bool modelListEnabled = true;
+    bool timerEnabled = false;
+    QList<bool> detectorSwitches;
+
+    QString portListText() const override { return portText; }
+    std::int32_t selectedModelCode() const override { return modelCode; }
+    void setPortListEnabled(bool enabled) override { portListEnabled = enabled; }
+    void setModelListEnabled(bool enabled) override { modelListEnabled = enabled; }
+    void setMonitorTimerEnabled(bool enabled) override { timerEnabled = enabled; }
+    void setLineDetectorEnabled(bool enabled) override { detectorSwitches << enabled; }
+};
+
+// COM3 and COM4 are the ends of a real pseudo-terminal pair, COM5 a device that does not
+// exist.
+PortMap testPorts(const test::SocatPty &pty)
+{
+    PortMap ports;
+    ports.assign(3, pty.programEnd());
+    ports.assign(4, pty.remoteEnd());
+    ports.assign(5, "/nonexistent/ttyX");
+    return ports;
+}
+
+class ConnectionControlTest : public ::testing::Test {
+protected:
+    test::SocatPty pty;
+    PortMap ports = testPorts(pty);
+    SimulatedPlc plc;
+    RemotePort port;
+    test::RecordingDialogs dialogs;
+    FakeConnectionView view;
+    ConnectionControl control { plc, port, dialogs, ports };
+};
+
+TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
+{
+    ASSERT_TRUE(pty.started());
+    view.portText = "COM3.";
+    control.open(view);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_FALSE(view.portListEnabled);
+    EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true }));
+    EXPECT_FALSE(plc.Active());
+    EXPECT_EQ(plc.peer(), "");
+    EXPECT_TRUE(dialogs.nothingShown());
+}
+
+TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
+{
+    view.portText = "COM5.";
+    view.modelCode = 0x120D;
+    control.open(view);
+    EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(view.portListEnabled);
+    EXPECT_EQ(view.detectorSwitches, QList<bool> { false });
+    EXPECT_TRUE(plc.Active());
+    EXPECT_EQ(plc.peer(), "USB");
+    EXPECT_EQ(plc.modelCode(), 0x120D);
+    EXPECT_FALSE(view.modelListEnabled);
+    EXPECT_TRUE(view.timerEnabled);
+}
+
+TEST_F(ConnectionControlTest, NoPortSelectedTriesPortFour)
+{
+    control.open(view);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(dialogs.nothingShown());
+}
+
+TEST_F(ConnectionControlTest, FailingConnectShowsInformationAndKeepsControls)
+{
+    view.portText = "COM5.";
+    view.modelCode = 0x020D;
+    plc.setConnectOutcome(SimulatedPlc::ConnectOutcome::Throws);
+    control.open(view);
+    EXPECT_EQ(dialogs.information, QStringList { "PlcError\r\nPLC に接続できません" });
+    EXPECT_TRUE(view.modelListEnabled);
+    EXPECT_FALSE(view.timerEnabled);
+}
+
+TEST_F(ConnectionControlTest, ConnectThatStaysInactiveLeavesTheTimerOff)
+{
+    view.portText = "COM5.";
+    view.modelCode = 0x020D;
+    plc.setConnectOutcome(SimulatedPlc::ConnectOutcome::StaysInactive);
+    control.open(view);
+    EXPECT_TRUE(dialogs.information.isEmpty());
+    EXPECT_TRUE(view.modelListEnabled);
+    EXPECT_FALSE(view.timerEnabled);
+}
+
+TEST_F(ConnectionControlTest, OpenAgainOnAnOpenPortRearmsTheDetector)
+{
+    ASSERT_TRUE(pty.started());
+    view.portText = "COM3.";
+    control.open(view);
+    control.open(view);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true, false, true }));
+}
+
+TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
+{
+    view.portText = "COM5.";
+    view.modelCode = 0x020D;
+    control.open(view);
+    control.close(view);
+    EXPECT_FALSE(plc.Active());
+    EXPECT_TRUE(view.modelListEnabled);
+    EXPECT_TRUE(view.timerEnabled) << "CLOSE does not stop the monitor timer";
+}
+
+TEST_F(ConnectionControlTest, CloseWithOnlyThePortUpClosesIt)
+{
+    ASSERT_TRUE(pty.started());
+    view.portText = "COM3.";
+    control.open(view);
+    view.modelListEnabled = false;
+    control.close(view);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(view.portListEnabled);
+    EXPECT_FALSE(view.modelListEnabled) << "the model list is not touched without an active link";
+}
+
+TEST_F(ConnectionControlTest, VanishedPeerClosesThePortOnce)
+{
+    ASSERT_TRUE(pty.started());
+    view.portText = "COM3.";
+    control.open(view);
+    int closures = 0;
+    QObject::connect(&port, &RemotePort::closedByFailure, [&] { ++closures; });
+    pty.stop();
+    const QDeadlineTimer deadline(5000);
+    while (port.isOpen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(closures, 1);
+}
+
+} // namespace
+} // namespace orvanel

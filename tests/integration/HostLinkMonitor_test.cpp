@@ -1,0 +1,141 @@
+#include "core/IniFile.h"
+#include "plc/PlcLink.h"
+#include "support/PlcSimulatorProcess.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestWindow.h"
+#include "ui/MonitorGrid.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+using test::PlcSimulatorProcess;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+
+constexpr int kNoCycles = -1;
+
+// The window monitoring orvanel-plcsim over the host link, as a user sets it up: the
+// settings file chooses the link, a model is picked, OPEN is pressed.
+class HostLinkMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[PLC]\nLink=hostlink\nHost=%1\nPort=%2\n[Ports]\nCOM1=%3/no-such-port\n")
+                       .arg(PlcSimulatorProcess::kHost)
+                       .arg(simulator.port())
+                       .arg(folder.path())
+                       .toUtf8());
+        file.close();
+        plc = createPlcAccess(IniFile(settingsPath));
+        form = std::make_unique<test::TestWindow>(*plc, dialogs, settingsPath);
+        form->ComboBox1->setCurrentIndex(0);
+        form->Button2Click();
+        ASSERT_TRUE(plc->Active());
+        runCycles(1);
+    }
+
+    // Runs the event loop a moment and counts the monitor cycles by the heartbeat mark.
+    void runEvents()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (form->Label2->text() != heartbeat) {
+            heartbeat = form->Label2->text();
+            ++cycles;
+        }
+    }
+
+    void runEventsFor(int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired())
+            runEvents();
+    }
+
+    void runCycles(int count)
+    {
+        const QDeadlineTimer deadline(10000);
+        const int target = cycles + count;
+        while (cycles < target && !deadline.hasExpired())
+            runEvents();
+        ASSERT_EQ(cycles, target);
+    }
+
+    // How many monitor cycles it took until done() held, or kNoCycles when it did not hold
+    // within maxCycles.
+    int cyclesUntil(const std::function<bool()> &done, int maxCycles)
+    {
+        const QDeadlineTimer deadline(10000);
+        const int start = cycles;
+        while (!done() && cycles - start <= maxCycles && !deadline.hasExpired())
+            runEvents();
+        return done() ? cycles - start : kNoCycles;
+    }
+
+    bool lastChangeIs(const QString &relay, const QString &edge) const
+    {
+        return form->Edit2->text() == relay && form->Edit3->text() == edge;
+    }
+
+    QString cell(int column, int row) const { return form->StringGrid1->cell(column, row); }
+
+    QTemporaryDir folder;
+    QString settingsPath = folder.filePath(QStringLiteral("orvanel.ini"));
+    PlcSimulatorProcess simulator;
+    test::RecordingDialogs dialogs;
+    std::unique_ptr<PlcAccess> plc;
+    std::unique_ptr<test::TestWindow> form;
+    QString heartbeat;
+    int cycles = 0;
+};
+
+TEST_F(HostLinkMonitorTest, RelaysSetInTheSimulatorShowWithinTwoCycles)
+{
+    simulator.command("set 3 1");
+    simulator.command("set 915 1");
+    EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0915", "ON"); }, 2), 1);
+    EXPECT_LE(cyclesUntil([&] { return cell(4, 1) == "0003" && cell(16, 10) == "0915"; }, 2), 1);
+
+    simulator.command("set 915 0");
+    EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0915", "OFF"); }, 2), 1);
+    EXPECT_LE(cyclesUntil([&] { return cell(16, 10).isEmpty(); }, 2), 1);
+    EXPECT_EQ(cell(4, 1), "0003");
+    EXPECT_TRUE(dialogs.information.isEmpty());
+}
+
+TEST_F(HostLinkMonitorTest, AVanishedPlcGivesOneMessageAndOpenConnectsAgain)
+{
+    simulator.kill();
+    EXPECT_NE(cyclesUntil([&] { return !dialogs.information.isEmpty(); }, 2), kNoCycles);
+    runEventsFor(1000); // four timer intervals
+    ASSERT_THAT(dialogs.information, SizeIs(1));
+    EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("PlcError\r\nPLC 127.0.0.1:"));
+    EXPECT_FALSE(plc->Active());
+    EXPECT_FALSE(form->Timer1->isActive());
+
+    simulator.restart();
+    simulator.command("set 107 1");
+    form->Button2Click();
+    EXPECT_TRUE(plc->Active());
+    EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
+    EXPECT_THAT(dialogs.information, SizeIs(1));
+}
+
+} // namespace
+} // namespace orvanel

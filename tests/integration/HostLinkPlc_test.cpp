@@ -1,0 +1,218 @@
+#include "core/Errors.h"
+#include "plc/HostLinkPlc.h"
+#include "support/PlcSimulatorProcess.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+using test::PlcSimulatorProcess;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// The message of the PlcError that the call throws.
+template <class Call> std::string plcErrorOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const PlcError &error) {
+        return error.message().toStdString();
+    }
+    ADD_FAILURE() << "no PlcError";
+    return {};
+}
+
+// Lets the event loop run, so that the socket notices what its peer did meanwhile.
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Inversion {
+    std::int32_t first;
+    std::int32_t readBack;
+};
+
+// Read, write the opposite, read back: what the invert button and the remote "WR " do.
+Inversion invert(PlcAccess &plc, const QString &relay)
+{
+    const std::int32_t first = plc.ReadDevice(RelayDevice, relay);
+    plc.WriteDevice(RelayDevice, relay, std::abs(first - 1));
+    return { first, plc.ReadDevice(RelayDevice, relay) };
+}
+
+class HostLinkPlcTest : public ::testing::Test {
+protected:
+    explicit HostLinkPlcTest(QStringList options = {})
+        : simulator(std::move(options))
+    {
+    }
+
+    void SetUp() override
+    {
+        plc.Connect();
+        ASSERT_TRUE(plc.Active());
+    }
+
+    std::int32_t word(const char *firstRelay) { return plc.ReadDevice(ChannelWordDevice, firstRelay); }
+
+    PlcSimulatorProcess simulator;
+    HostLinkPlc plc { PlcSimulatorProcess::kHost, simulator.port() };
+};
+
+TEST_F(HostLinkPlcTest, ConnectsByAskingTheModelAndDisconnects)
+{
+    EXPECT_THAT(simulator.received(), ElementsAre("?K"));
+    plc.Connect();
+    EXPECT_TRUE(plc.Active());
+    EXPECT_THAT(simulator.received(), ElementsAre("?K"));
+
+    plc.Disconnect();
+    EXPECT_FALSE(plc.Active());
+    EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続されていません"));
+    EXPECT_THAT(simulator.received(), IsEmpty());
+}
+
+TEST_F(HostLinkPlcTest, ConnectsByHostName)
+{
+    HostLinkPlc byName(QStringLiteral("localhost"), simulator.port());
+    byName.Connect();
+    EXPECT_TRUE(byName.Active());
+}
+
+TEST_F(HostLinkPlcTest, ReadsEachBitOfAChannelWord)
+{
+    for (int bit = 0; bit < 16; ++bit) {
+        simulator.command(QStringLiteral("word 1000 %1").arg(1 << bit));
+        EXPECT_EQ(word("1000"), 1 << bit) << "bit " << bit;
+        EXPECT_EQ(plc.ReadDevice(RelayDevice, QString::number(1000 + bit)), 1) << "bit " << bit;
+    }
+    simulator.command("word 1000 0");
+    simulator.command("set 1002 1");
+    simulator.command("set 1003 1");
+    EXPECT_EQ(word("1000"), 12);
+    EXPECT_EQ(word("1100"), 0);
+    simulator.command("word 1100 0xFFFF");
+    EXPECT_EQ(word("1100"), 0xFFFF);
+    EXPECT_THAT(simulator.received(), ::testing::Contains("RD R1100.U"));
+}
+
+TEST_F(HostLinkPlcTest, InvertsRelaysAndSeesForcedOnesHold)
+{
+    const Inversion on = invert(plc, "500");
+    EXPECT_EQ(on.first, 0);
+    EXPECT_EQ(on.readBack, 1);
+    EXPECT_EQ(simulator.command("get 500"), "ok 1");
+
+    const Inversion off = invert(plc, "500");
+    EXPECT_EQ(off.first, 1);
+    EXPECT_EQ(off.readBack, 0);
+
+    simulator.command("force 501 0");
+    simulator.received();
+    const Inversion held = invert(plc, "501");
+    EXPECT_EQ(held.first, 0);
+    EXPECT_EQ(held.readBack, 0);
+    EXPECT_THAT(simulator.received(), ElementsAre("RD R501", "WR R501 1", "RD R501"));
+}
+
+TEST_F(HostLinkPlcTest, ASilentPlcTimesOutAndDropsTheLink)
+{
+    simulator.command("silent on");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("1 秒以内に応答がありません (RD R1000.U)"));
+    EXPECT_LT(elapsed.elapsed(), 3000); // bounded, not a hang
+    EXPECT_FALSE(plc.Active());
+
+    EXPECT_THAT(plcErrorOf([&] { plc.Connect(); }), HasSubstr("応答がありません (?K)"));
+    EXPECT_FALSE(plc.Active());
+
+    simulator.command("silent off");
+    plc.Connect();
+    EXPECT_EQ(word("1000"), 0);
+}
+
+TEST_F(HostLinkPlcTest, AVanishedPlcEndsTheLinkUntilConnectedAgain)
+{
+    simulator.kill();
+    EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続を拒否されました"));
+    EXPECT_FALSE(plc.Active());
+    EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続されていません"));
+    EXPECT_THAT(plcErrorOf([&] { plc.Connect(); }), HasSubstr("に接続できません"));
+
+    simulator.restart();
+    simulator.command("set 1000 1");
+    plc.Connect();
+    EXPECT_TRUE(plc.Active());
+    EXPECT_EQ(word("1000"), 1);
+}
+
+TEST_F(HostLinkPlcTest, ErrorRepliesFailTheCallButKeepTheLink)
+{
+    EXPECT_THAT(plcErrorOf([&] { plc.ReadDevice(RelayDevice, "1016"); }),
+        HasSubstr("\"RD R1016\" を拒否しました: E0"));
+    EXPECT_THAT(plcErrorOf([&] { word("1050"); }), HasSubstr("E0"));
+    EXPECT_TRUE(plc.Active());
+    simulator.command("set 1015 1");
+    EXPECT_EQ(plc.ReadDevice(RelayDevice, "1015"), 1);
+}
+
+TEST_F(HostLinkPlcTest, RefusesNumberTextsThatAreNotRelayNumbersBeforeSending)
+{
+    for (const char *text : { "500\rWR R600 1", "500 1", "600\n", " 0500", "0500 ", "R500", "5a", "", "-5",
+             "1234567890", "５００" }) {
+        const QString strNo = QString::fromUtf8(text);
+        EXPECT_THAT(
+            plcErrorOf([&] { plc.WriteDevice(RelayDevice, strNo, 1); }), HasSubstr("PLC に送れません"))
+            << text;
+        EXPECT_THAT(plcErrorOf([&] { plc.ReadDevice(RelayDevice, strNo); }), HasSubstr("PLC に送れません"))
+            << text;
+    }
+    EXPECT_THAT(plcErrorOf([&] { plc.WriteDevice(RelayDevice, "500\rWR R600 1", 1); }),
+        HasSubstr("\"500\\rWR R600 1\""));
+    EXPECT_THAT(plcErrorOf([&] { plc.WriteDevice(RelayDevice, "500", 2); }), HasSubstr("0 か 1"));
+    EXPECT_THAT(
+        plcErrorOf([&] { plc.WriteDevice(ChannelWordDevice, "1000", 1); }), HasSubstr("デバイス種別 25"));
+    EXPECT_THAT(plcErrorOf([&] { plc.ReadDevice(7, "1000"); }), HasSubstr("デバイス種別 7"));
+
+    EXPECT_THAT(simulator.received(), ElementsAre("?K"));
+    EXPECT_EQ(simulator.command("get 500"), "ok 0");
+    EXPECT_EQ(simulator.command("get 600"), "ok 0");
+    EXPECT_TRUE(plc.Active());
+}
+
+// A PLC closes a connection that stays idle; the next call opens it again on its own.
+class HostLinkIdleTest : public HostLinkPlcTest {
+protected:
+    HostLinkIdleTest()
+        : HostLinkPlcTest({ "--idle-timeout", "0.2" })
+    {
+    }
+};
+
+TEST_F(HostLinkIdleTest, ReopensAConnectionThePlcClosedWhileIdle)
+{
+    simulator.command("set 1001 1");
+    runEventsFor(500); // the close has been seen
+    EXPECT_EQ(word("1000"), 2);
+    EXPECT_TRUE(plc.Active());
+}
+
+TEST_F(HostLinkIdleTest, ReopensAConnectionClosedUnnoticed)
+{
+    simulator.command("drop");
+    EXPECT_EQ(word("1000"), 0); // the request meets the closed connection first
+    EXPECT_TRUE(plc.Active());
+}
+
+} // namespace
+} // namespace orvanel

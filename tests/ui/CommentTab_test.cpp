@@ -1,0 +1,229 @@
+// The comment tab's handlers on the real main window: file commands, the start-up
+// question, the generator button and the table's keys.
+#include "plc/SimulatedPlc.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
+#include "ui/TForm5.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+class CommentTabTest : public test::FileTest {
+protected:
+    CommentTable &table() { return form.StringGrid2Cells; }
+
+    // Selects table rows top to bottom in the given columns of StringGrid2.
+    void select(int left, int top, int right, int bottom)
+    {
+        QAbstractItemModel *model = form.StringGrid2->model();
+        form.StringGrid2->selectionModel()->setCurrentIndex(
+            model->index(top - 1, left), QItemSelectionModel::NoUpdate);
+        form.StringGrid2->selectionModel()->select(
+            QItemSelection(model->index(top - 1, left), model->index(bottom - 1, right)),
+            QItemSelectionModel::ClearAndSelect);
+    }
+
+    // Sends a key to the widget; whether it was consumed.
+    static bool pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        return QApplication::sendEvent(widget, &press) && press.isAccepted();
+    }
+
+    SimulatedPlc plc;
+    test::RecordingDialogs dialogs;
+    test::TestWindow form { plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")) };
+};
+
+TEST_F(CommentTabTest, LoadCommandPutsTheNameInEdit5AndReadsTheFile)
+{
+    const QString fileName
+        = writeFile(QStringLiteral("list.csv"), "0500,\x83\x82\x81\x5B\x83\x5E\x81\x5B\r\n");
+    form.Edit5->setText(path(QStringLiteral("previous.csv")));
+    dialogs.chosenFiles.push_back(fileName);
+
+    form.Button4->click();
+    EXPECT_EQ(dialogs.fileDialogFolders, QStringList { dir.path() + u'/' });
+    EXPECT_EQ(form.Edit5->text(), fileName);
+    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "モーター");
+    EXPECT_EQ(table().rowCount(), 2);
+    EXPECT_TRUE(dialogs.nothingShown());
+
+    form.Button4->click(); // cancelled
+    EXPECT_EQ(form.Edit5->text(), fileName);
+}
+
+TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName)
+{
+    table().setCell(1, 1, QStringLiteral("keep"));
+    const QString missing = path(QStringLiteral("gone.csv"));
+    dialogs.chosenFiles.push_back(missing);
+
+    form.Button4->click();
+    EXPECT_EQ(form.Edit5->text(), missing);
+    EXPECT_EQ(dialogs.errors,
+        QStringList { QStringLiteral("ファイル ") + missing
+            + QStringLiteral(" は開けません。 No such file or directory ") });
+    EXPECT_EQ(table().cell(1, 1), "keep");
+    EXPECT_EQ(table().rowCount(), 5);
+}
+
+TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersTheName)
+{
+    form.Button5->click(); // row 1 has no device: nothing happens
+    EXPECT_TRUE(dialogs.fileDialogFolders.isEmpty());
+
+    table().setCell(0, 1, QStringLiteral("0500"));
+    table().setCell(1, 1, QStringLiteral("a,b"));
+    const QString list = path(QStringLiteral("list"));
+    const QString csv = list + QStringLiteral(".csv");
+    dialogs.chosenFiles.push_back(list);
+    form.Button5->click();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(fileBytes(csv), "0500,a,b\r\n,\r\n,\r\n,\r\n");
+    EXPECT_EQ(form.Edit5->text(), csv);
+
+    // The overwrite question is asked for the final name; No writes nothing.
+    form.Edit5->setText(QStringLiteral("/elsewhere/x.csv"));
+    table().setCell(1, 1, QStringLiteral("changed"));
+    dialogs.chosenFiles.push_back(list);
+    dialogs.answers.push_back(false);
+    form.Button5->click();
+    EXPECT_EQ(dialogs.questions, QStringList { "すでにファイルが存在します．上書きしますか？" });
+    EXPECT_EQ(dialogs.fileDialogFolders.last(), "/elsewhere/");
+    EXPECT_EQ(fileBytes(csv), "0500,a,b\r\n,\r\n,\r\n,\r\n");
+    EXPECT_EQ(form.Edit5->text(), "/elsewhere/x.csv");
+
+    dialogs.chosenFiles.push_back(csv);
+    dialogs.answers.push_back(true);
+    form.Button5->click();
+    EXPECT_EQ(fileBytes(csv), "0500,changed\r\n,\r\n,\r\n,\r\n");
+    EXPECT_EQ(form.Edit5->text(), csv);
+    EXPECT_TRUE(dialogs.nothingShown());
+}
+
+TEST_F(CommentTabTest, AFailedSaveKeepsEdit5AndTheOldFile)
+{
+    table().setCell(0, 1, QStringLiteral("0500"));
+    const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
+    form.Edit5->setText(QStringLiteral("/kept.csv"));
+    dialogs.chosenFiles.push_back(notAFolder + QStringLiteral("/list.csv"));
+
+    form.Button5->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.front().startsWith(QStringLiteral("ファイル \"") + notAFolder));
+    EXPECT_TRUE(dialogs.errors.front().endsWith(QStringLiteral("Not a directory.")));
+    EXPECT_EQ(form.Edit5->text(), "/kept.csv");
+    EXPECT_EQ(fileBytes(notAFolder), "x");
+}
+
+TEST_F(CommentTabTest, StartupQuestionLoadsOrForgetsThePreviousFile)
+{
+    const QString fileName = writeFile(QStringLiteral("last.csv"), "0100,start\r\n");
+
+    form.Edit5->setText(path(QStringLiteral("vanished.csv")));
+    form.FormShow();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(form.Edit5->text(), path(QStringLiteral("vanished.csv")));
+
+    form.Edit5->setText(fileName);
+    dialogs.answers = { true };
+    form.FormShow();
+    EXPECT_EQ(dialogs.questions,
+        QStringList { QStringLiteral("前回終了時のコメントファイル\r") + fileName
+            + QStringLiteral("\rを、読み込みますか？") });
+    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("0100")), "start");
+
+    dialogs.questions.clear();
+    dialogs.answers = { false, false };
+    form.FormShow();
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.questions.last(),
+        QStringLiteral("前回終了時のコメントファイル名\r") + fileName
+            + QStringLiteral("\rを、削除しますか？"));
+    EXPECT_EQ(form.Edit5->text(), fileName);
+
+    dialogs.answers = { false, true };
+    form.FormShow();
+    EXPECT_EQ(form.Edit5->text(), "");
+    EXPECT_TRUE(QFile::exists(fileName));
+}
+
+TEST_F(CommentTabTest, GeneratorButtonRunsTheDialogAndItKeepsItsFields)
+{
+    QTimer::singleShot(0, form.Form5, [this] {
+        form.Form5->Edit2->setText(QStringLiteral("100"));
+        form.Form5->Button1->click();
+    });
+    form.Button6->click();
+    EXPECT_EQ(table().rowCount(), 33);
+    EXPECT_EQ(table().cell(0, 32), "0115");
+    EXPECT_EQ(form.StringGrid2->model()->rowCount(), 32);
+
+    QTimer::singleShot(0, form.Form5, [this] {
+        form.Form5->Edit4->setText(QStringLiteral("x"));
+        form.Form5->Button2->click();
+    });
+    form.Button6->click();
+    EXPECT_EQ(dialogs.errors, QStringList { "'x' は整数ではありません." });
+    EXPECT_EQ(form.Form5->rangeTexts().end1, "100");
+}
+
+TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
+{
+    table().setRowCount(11);
+    select(0, 1, 0, 5);
+    QApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\td\r\n"));
+    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(table().cell(0, 5), "a");
+    EXPECT_EQ(table().cell(1, 4), "d");
+    EXPECT_EQ(form.StringGrid2->model()->index(4, 0).data().toString(), "a");
+    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("a")), "b"); // "a" looks up relay 0
+
+    select(0, 3, 1, 4);
+    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    EXPECT_EQ(QApplication::clipboard()->text(), "a\tb\r\nc\td\r\n");
+    EXPECT_EQ(table().cell(0, 3), "");
+    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 4);
+
+    select(0, 1, 0, 1);
+    pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(table().cell(0, 1), "a"); // a single cell is left to its editor
+    select(0, 1, 1, 2);
+    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    EXPECT_EQ(table().cell(0, 1), "");
+    EXPECT_EQ(table().cell(1, 2), "");
+}
+
+TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
+{
+    table().setCell(0, 1, QStringLiteral("0500"));
+    form.show();
+    select(0, 1, 0, 1);
+    form.StringGrid2->edit(form.StringGrid2->model()->index(0, 0));
+    auto *editor = form.StringGrid2->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("x\r\ny\r\n"));
+
+    pressKey(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "x\r\ny\r\n");
+    EXPECT_EQ(table().cell(0, 2), "");
+    EXPECT_EQ(table().cell(0, 1), "0500");
+}
+
+} // namespace
+} // namespace orvanel

@@ -1,0 +1,201 @@
+#include "core/Errors.h"
+#include "remote/RemoteProtocol.h"
+#include "support/FormUnderTest.h"
+#include "ui/RemoteControls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+using test::FormUnderTest;
+
+// The main window as the handler sees it, with the replies caught instead of sent.
+class CapturingView : public RemoteControls {
+public:
+    explicit CapturingView(TForm4 &form)
+        : RemoteControls(form.remoteControls())
+    {
+    }
+    void sendReply(const QByteArray &bytes) override { replies << bytes; }
+
+    QList<QByteArray> replies;
+};
+
+QByteArray zeros(int count)
+{
+    return QByteArray(count, '0');
+}
+
+class RemoteCommands : public ::testing::Test {
+protected:
+    void SetUp() override { under.plc.Connect(); }
+
+    TForm4 &form() { return *under.form; }
+    MonitorState &state() { return form().monitorState(); }
+    void setComment(int row, const QString &device, const QString &comment)
+    {
+        form().commentTable().setCell(0, row, device);
+        form().commentTable().setCell(1, row, comment);
+    }
+    // The reply to one line; empty when none was sent.
+    QByteArray send(const QByteArray &line)
+    {
+        view.replies.clear();
+        protocol.handleLine(view, line);
+        EXPECT_LE(view.replies.size(), 1);
+        return view.replies.value(0);
+    }
+
+    FormUnderTest under;
+    CapturingView view { form() };
+    RemoteProtocol protocol { under.plc, form().monitorState() };
+};
+
+struct LineCase {
+    const char *name;
+    QByteArray line;
+    QByteArray reply;
+    QString shown; // Label5
+};
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CommandMatching : public RemoteCommands, public ::testing::WithParamInterface<LineCase> { };
+
+TEST_P(CommandMatching, StripsBothEndsAndMatchesCaseSensitively)
+{
+    form().ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(send(GetParam().line), GetParam().reply);
+    EXPECT_EQ(form().Label5->text(), GetParam().shown);
+}
+
+const QByteArray kRdAtStart = zeros(80) + " 0000\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandMatching,
+    ::testing::Values(LineCase { "Cpu", "CPU\r\n", "KV-7000 <XYM>\r\n", "CPU" },
+        LineCase { "LowerCase", "cpu\r\n", "??\r\n", "cpu" },
+        LineCase { "BlanksAround", "  RD\t\r\n", kRdAtStart, "RD" },
+        LineCase { "ControlCharactersAround", QByteArray("\0\x01RD\x1f\0\r\n", 8), kRdAtStart, "RD" },
+        LineCase { "DelIsNoBlank", "RD\x7f\r\n", "??\r\n", QStringLiteral("RD\x7f") },
+        LineCase { "LoneLfInside", "RD\nCPU\r\n", "??\r\n", "RD\nCPU" },
+        LineCase { "WrAlone", "WR\r\n", "??\r\n", "WR" },
+        LineCase { "WrWithTrailingSpace", "WR \r\n", "??\r\n", "WR" },
+        LineCase { "CfAlone", "CF \r\n", "??\r\n", "CF" },
+        LineCase { "CommandWithTail", "RDX\r\n", "??\r\n", "RDX" },
+        LineCase { "EmptyLine", "\r\n", "??\r\n", "" }, LineCase { "OverlongLine", "", "??\r\n", "" },
+        LineCase { "InvalidCodePage", "\x81\r\n", "??\r\n", QStringLiteral("\uFFFD") },
+        LineCase { "ShiftJisText", "\x8c\xb4\x93\x5f\r\n", "??\r\n", QStringLiteral("原点") }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
+{
+    form().ComboBox1->setCurrentIndex(-1);
+    EXPECT_EQ(send("CPU\r\n"), "\r\n");
+}
+
+TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrentAsReported)
+{
+    state().GB_ReadWords = { 0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd };
+    form().Edit2->setText(QString());
+    const QByteArray current = "0008FFFF" + zeros(28) + "ABCD";
+
+    EXPECT_EQ(send("RD\r\n"), current + zeros(40) + " 0000\r\n");
+    EXPECT_EQ(state().GB_SentWords, state().GB_ReadWords);
+    EXPECT_EQ(send("RD\r\n"), current + current + " 0000\r\n");
+}
+
+// "Edit2" is the last-change box's text before the first change: not a number, so it
+// looks up relay 0.
+TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
+{
+    setComment(1, "0", QStringLiteral("原点"));
+    ASSERT_EQ(form().Edit2->text(), "Edit2");
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x8c\xb4\x93\x5f\r\n");
+
+    setComment(2, "0500", QStringLiteral("温度😀é"));
+    form().Edit2->setText("0500");
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x89\xb7\x93\x78??\r\n");
+}
+
+TEST_F(RemoteCommands, ReadLeavesTheCommentOutWhenThereIsNone)
+{
+    setComment(1, "0", QStringLiteral("原点"));
+    form().Edit2->setText("0501");
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
+    form().Edit2->setText(QString());
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
+}
+
+TEST_F(RemoteCommands, HeadChangeResetsTheWordsAndClearsTheLastChange)
+{
+    setComment(1, "0", QStringLiteral("原点"));
+    state().GB_ReadWords.fill(0x1111);
+    state().GB_SentWords.fill(0x2222);
+
+    EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
+    EXPECT_EQ(form().Edit1->text(), "1000");
+    EXPECT_EQ(form().StringGrid1->cell(0, 1), "1000");
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 1000\r\n");
+}
+
+TEST_F(RemoteCommands, SameHeadChangesNothing)
+{
+    state().GB_ReadWords.fill(0x1111);
+    EXPECT_EQ(send("CF 0000\r\n"), "OK\r\n");
+    EXPECT_EQ(state().GB_ReadWords[0], 0x1111);
+    EXPECT_EQ(form().Edit2->text(), "Edit2");
+}
+
+TEST_F(RemoteCommands, HeadIsTakenAsSentAndANonNumberCountsAsZero)
+{
+    EXPECT_EQ(send("CF 12abc\r\n"), "OK\r\n");
+    EXPECT_EQ(form().Edit1->text(), "12abc");
+    EXPECT_EQ(form().StringGrid1->cell(0, 2), "0100");
+    EXPECT_EQ(send("CF  70000\r\n"), "OK\r\n");
+    EXPECT_EQ(form().Edit1->text(), " 70000");
+}
+
+TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
+{
+    EXPECT_EQ(send("WR 0500\r\n"), "ON\r\n");
+    EXPECT_EQ(send("WR 500\r\n"), "OFF\r\n");
+    EXPECT_EQ(under.plc.calls,
+        QStringList(
+            { "read 0 0500", "write 0 0500 1", "read 0 0500", "read 0 500", "write 0 500 0", "read 0 500" }));
+    under.plc.force(7, 0);
+    EXPECT_EQ(send("WR 7\r\n"), "OFF\r\n");
+    EXPECT_EQ(form().Edit4->palette().color(QPalette::Text), QColor(Qt::white));
+}
+
+TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesPassesThemOnAndFailsWithoutReply)
+{
+    for (const char *line : { "WR  0500\r\n", "WR 05 00\r\n" }) {
+        under.plc.calls.clear();
+        EXPECT_THROW(send(line), PlcError);
+        EXPECT_TRUE(view.replies.isEmpty());
+        EXPECT_EQ(under.plc.calls.value(0), "read 0 " + QString::fromLatin1(line).mid(3).chopped(2));
+    }
+}
+
+// Through the window's own wiring: the general error report shows the failure, nothing
+// is sent, and the detector takes the next line.
+TEST_F(RemoteCommands, WriteWithTheLinkDownGoesToTheErrorReport)
+{
+    under.plc.Disconnect();
+    form().ApdDataPacket1.setEnabled(true);
+    form().ApdDataPacket1.feed("WR 0500\r\n");
+    EXPECT_EQ(under.dialogs.errors, QStringList { QStringLiteral("PLC と接続されていません.") });
+    EXPECT_TRUE(form().ApdDataPacket1.isEnabled());
+    form().ApdDataPacket1.feed("CPU\r\n");
+    EXPECT_EQ(form().Label5->text(), "CPU");
+}
+
+} // namespace
+} // namespace orvanel

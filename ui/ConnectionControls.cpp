@@ -1,0 +1,45 @@
+#include "ui/ConnectionControls.h"
+
+#include "remote/LineDetector.h"
+
+#include <QComboBox>
+#include <QTimer>
+
+namespace orvanel {
+
+QString ConnectionControls::portListText() const
+{
+    return controls_.portList->currentText();
+}
+
+std::int32_t ConnectionControls::selectedModelCode() const
+{
+    const QComboBox *models = controls_.modelList;
+    return models->currentIndex() < 0 ? -1 : models->currentData().toInt();
+}
+
+void ConnectionControls::setPortListEnabled(bool enabled)
+{
+    controls_.portList->setEnabled(enabled);
+}
+
+void ConnectionControls::setModelListEnabled(bool enabled)
+{
+    controls_.modelList->setEnabled(enabled);
+}
+
+void ConnectionControls::setMonitorTimerEnabled(bool enabled)
+{
+    QTimer *timer = controls_.monitorTimer;
+    if (!enabled)
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start();
+}
+
+void ConnectionControls::setLineDetectorEnabled(bool enabled)
+{
+    controls_.detector->setEnabled(enabled);
+}
+
+} // namespace orvanel

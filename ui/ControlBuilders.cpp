@@ -1,0 +1,76 @@
+#include "ui/ControlBuilders.h"
+
+#include "ui/Colours.h"
+#include "ui/TextControls.h"
+#include "ui/UiFonts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvanel {
+
+QLabel *makeLabel(QWidget *parent, QPoint place, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, QRect place, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(place);
+    return button;
+}
+
+QLineEdit *makeEdit(QWidget *parent, QRect place, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setGeometry(place);
+    return edit;
+}
+
+QLineEdit *makeReadOnlyBox(QWidget *parent, QRect place, const QString &text, int pixelSize)
+{
+    auto *edit = makeEdit(parent, place, text);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setFont(uiFont(pixelSize, true));
+    return edit;
+}
+
+QLineEdit *makeDisplay(
+    QWidget *parent, QRect place, const QString &text, int pixelSize, const QColor &textColour)
+{
+    QLineEdit *edit = makeReadOnlyBox(parent, place, text, pixelSize);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, kBlack);
+    edit->setPalette(palette);
+    setTextColour(edit, textColour);
+    return edit;
+}
+
+QToolButton *makeStepButton(QWidget *parent, QRect place, const QString &caption, const QColor &colour)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(caption);
+    button->setGeometry(place);
+    button->setFocusPolicy(Qt::NoFocus);
+    setTextColour(button, colour);
+    return button;
+}
+
+QComboBox *makeList(QWidget *parent, QRect place)
+{
+    auto *list = new QComboBox(parent);
+    list->setGeometry(place);
+    list->setFont(uiFont(13));
+    return list;
+}
+
+} // namespace orvanel

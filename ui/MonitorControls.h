@@ -1,0 +1,42 @@
+#pragma once
+
+#include "monitor/MonitorCycle.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace orvanel {
+
+class MonitorGrid;
+
+// The monitor cycle's view of the main window: the head device, the last change's
+// displays, the grid and the heartbeat.
+class MonitorControls : public MonitorView {
+public:
+    struct Controls {
+        QLineEdit *head; // Edit1
+        QLineEdit *lastRelay; // Edit2
+        QLineEdit *lastEdge; // Edit3
+        QLineEdit *lastComment; // Edit6
+        MonitorGrid *grid; // StringGrid1
+        QLabel *heartbeat; // Label2
+    };
+
+    explicit MonitorControls(const Controls &controls)
+        : controls_(controls)
+    {
+    }
+
+    QString headText() const override;
+    void showLastChange(const QString &relay, Edge edge) override;
+    void showLastChangeComment(const QString &comment) override;
+    void clearLastChange() override;
+    void setMonitorCell(int column, int row, const QString &text) override;
+    void setRowLabel(int row, const QString &text) override;
+    void toggleHeartbeat() override;
+
+private:
+    Controls controls_;
+};
+
+} // namespace orvanel

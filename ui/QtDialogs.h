@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace orvanel {
+
+// The real boxes and dialogs, owned by the given window.
+class QtDialogs : public Dialogs {
+public:
+    void setWindow(QWidget *window) { window_ = window; }
+
+    void showInformation(const QString &text) override;
+    void showError(const QString &message) override;
+    void showPlain(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    QString chooseOpenFile(const QString &folder, const QString &filter) override;
+    QString chooseSaveFile(const QString &folder, const QString &filter) override;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// "CSVファイル (*.csv)|*.csv|..." as a Qt filter ("CSVファイル (*.csv);;...").
+QString qtFileFilter(const QString &filter);
+
+} // namespace orvanel
