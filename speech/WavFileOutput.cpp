@@ -1,6 +1,6 @@
 #include "speech/WavFileOutput.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <QSaveFile>
 #include <QtEndian>

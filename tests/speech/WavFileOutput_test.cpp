@@ -1,4 +1,4 @@
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "speech/EspeakEngine.h"
 #include "speech/EspeakVoice.h"
 #include "speech/WavFileOutput.h"
