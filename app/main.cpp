@@ -1,6 +1,8 @@
+#include "app/CommandLine.h"
 #include "app/ConnectionControl.h"
 #include "core/ErrorReport.h"
 #include "core/IniFile.h"
+#include "core/Logging.h"
 #include "core/SettingsPath.h"
 #include "plc/PlcLink.h"
 #include "remote/RemotePort.h"
@@ -10,16 +12,32 @@
 #include "ui/TerminationSignals.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <cstdio>
 
-int main(int argc, char *argv[])
+namespace {
+
+// The command line is read before the window system is reached, so that --help, --version
+// and a mistyped option work without a display.
+std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exitStatus)
+{
+    const QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const orvanel::CommandLine commandLine
+        = orvanel::readCommandLine(QCoreApplication::arguments(), out, err);
+    exitStatus = commandLine.exitStatus;
+    return commandLine.options;
+}
+
+int runWindow(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanel"));
-
     orvanel::QtDialogs dialogs;
+    const QString settingsPath = orvanel::settingsFilePath();
+    qCInfo(lcSettings).noquote() << "settings file" << settingsPath;
     std::unique_ptr<orvanel::PlcAccess> plc;
-    orvanel::runGuarded(
-        dialogs, [&] { plc = orvanel::createPlcAccess(orvanel::IniFile(orvanel::settingsFilePath())); });
+    orvanel::runGuarded(dialogs, [&] { plc = orvanel::createPlcAccess(orvanel::IniFile(settingsPath)); });
     if (!plc)
         return 1;
 
@@ -34,4 +52,21 @@ int main(int argc, char *argv[])
     orvanel::closeOnTerminationSignals(&form);
     form.show();
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANEL_VERSION));
+    qSetMessagePattern(
+        QStringLiteral("%{time yyyy-MM-dd hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"));
+    int exitStatus = 0;
+    const std::optional<orvanel::RunOptions> options = readOptions(argc, argv, exitStatus);
+    if (!options)
+        return exitStatus;
+    if (options->log)
+        orvanel::enableLogging();
+    return runWindow(argc, argv);
 }

@@ -14,7 +14,7 @@ class CommentTable;
 // page 932 without a mark, every line ending with CR LF.
 
 // A comment file larger than this is refused before it is read.
-inline constexpr qint64 kMaxCommentFileBytes = 64 * 1024 * 1024;
+inline constexpr qint64 kMaxCommentFileBytes = qint64 { 64 } * 1024 * 1024;
 
 inline constexpr char16_t kCommentFileFilter[] = u"CSVファイル (*.csv)|*.csv|テキストファイル (*.txt)|*.txt";
 

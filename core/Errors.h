@@ -20,6 +20,8 @@ private:
     QByteArray utf8_;
 };
 
+// Name is a class name, not an expression.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ORVANEL_ERROR_CLASS(Name)                                                                            \
     class Name : public AppError {                                                                           \
     public:                                                                                                  \
@@ -47,6 +49,7 @@ ORVANEL_ERROR_CLASS(SpeechError);
 ORVANEL_ERROR_CLASS(LimitError);
 
 #undef ORVANEL_ERROR_CLASS
+// NOLINTEND(bugprone-macro-parentheses)
 
 // The class name of any exception, for the "情報" box.
 QString exceptionClassName(const std::exception &error);

@@ -14,7 +14,7 @@ namespace orvanel {
 
 namespace {
 
-constexpr qint64 kCopyChunk = 1024 * 1024;
+constexpr qint64 kCopyChunk = qint64 { 1024 } * 1024;
 constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 
 bool isBlank(char c)

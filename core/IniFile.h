@@ -26,7 +26,7 @@ namespace orvanel {
 // the file lacks then goes at the end of the part that lookups see).
 class IniFile {
 public:
-    static constexpr qint64 kLookupLimit = 1024 * 1024;
+    static constexpr qint64 kLookupLimit = qint64 { 1024 } * 1024;
 
     explicit IniFile(QString path);
 

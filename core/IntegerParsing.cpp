@@ -29,10 +29,7 @@ std::optional<std::int32_t> parseInteger(QStringView text)
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
         negative = text[pos++] == u'-';
     int base = 10;
-    if (pos < text.size() && text[pos] == u'$') {
-        base = 16;
-        ++pos;
-    } else if (pos < text.size() && (text[pos] == u'x' || text[pos] == u'X')) {
+    if (pos < text.size() && (text[pos] == u'$' || text[pos] == u'x' || text[pos] == u'X')) {
         base = 16;
         ++pos;
     } else if (pos + 1 < text.size() && text[pos] == u'0'

@@ -57,8 +57,8 @@ FileCreateError createError(const QString &fileName, int error)
 LimitError tooLarge(const QString &fileName, qint64 maxBytes)
 {
     return LimitError(QStringLiteral("ファイル ") + fileName
-        + QStringLiteral(" は大きすぎて読めません。上限は ") + QString::number(maxBytes / (1024 * 1024))
-        + QStringLiteral(" MB です"));
+        + QStringLiteral(" は大きすぎて読めません。上限は ")
+        + QString::number(maxBytes / (qint64 { 1024 } * 1024)) + QStringLiteral(" MB です"));
 }
 
 // Reads until end of file; more than maxBytes throws.

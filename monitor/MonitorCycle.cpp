@@ -26,7 +26,7 @@ bool MonitorCycle::run(MonitorView &view)
 void MonitorCycle::readWords(RelayNumber head)
 {
     for (int slot = 0; slot < kWindowChannels; ++slot) {
-        const QString first = relayText(head + slot * 100);
+        const QString first = relayText(head + RelayNumber(slot) * 100);
         state_.GB_ReadWords[slot] = static_cast<std::uint16_t>(plc_.ReadDevice(ChannelWordDevice, first));
     }
 }

@@ -23,7 +23,7 @@ QString plainRelayText(RelayNumber relay)
 
 RelayNumber windowRelay(RelayNumber head, int index)
 {
-    return head + (index / kBitsPerChannel) * 100 + index % kBitsPerChannel;
+    return head + RelayNumber(index / kBitsPerChannel) * 100 + index % kBitsPerChannel;
 }
 
 RelayNumber cellRelay(RelayNumber head, int column, int row)

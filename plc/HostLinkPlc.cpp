@@ -1,6 +1,7 @@
 #include "plc/HostLinkPlc.h"
 
 #include "core/Errors.h"
+#include "core/Logging.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -88,7 +89,7 @@ QString refusal(ReplyStatus status)
 
 std::string relayOnWire(const QString &strNo)
 {
-    const std::string text = strNo.toStdString();
+    std::string text = strNo.toStdString();
     if (!isRelayNumberText(text))
         throw PlcError(QStringLiteral("リレー番号 \"%1\" は PLC に送れません: %2 桁までの数字だけが使えます")
                            .arg(printable(strNo))
@@ -162,7 +163,9 @@ std::int32_t HostLinkPlc::call(const std::string &request, ReplyForm form)
 // the expected form fails the call but leaves the link up: the line itself was whole.
 std::int32_t HostLinkPlc::exchange(const std::string &request, ReplyForm form)
 {
+    qCInfo(lcPlc).noquote() << endpoint() << "<-" << requestText(request);
     const std::string bytes = transact(request);
+    qCInfo(lcPlc).noquote() << endpoint() << "->" << printable(bytes);
     const Reply reply = parseReply(bytes, form);
     if (reply.status == ReplyStatus::Value)
         return reply.value;
@@ -182,6 +185,7 @@ std::string HostLinkPlc::transact(const std::string &request)
         if (socket_.state() != QAbstractSocket::ConnectedState) {
             if (reopened)
                 loseLink(QStringLiteral("との接続が切れました"), request);
+            qCInfo(lcPlc).noquote() << endpoint() << "connection found closed; reconnecting";
             open();
             reopened = true;
         }
@@ -229,6 +233,7 @@ void HostLinkPlc::open()
         socket_.abort();
         socket_.connectToHost(address, port_);
         if (socket_.waitForConnected(remainingMs(deadline))) {
+            qCInfo(lcPlc).noquote() << endpoint() << "connected to" << address.toString();
             socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
             return;
         }
@@ -242,6 +247,7 @@ void HostLinkPlc::open()
 
 void HostLinkPlc::failToOpen(const QString &reason)
 {
+    qCInfo(lcPlc).noquote() << endpoint() << "cannot connect:" << reason;
     linked_ = false;
     socket_.abort();
     throw PlcError(QStringLiteral("PLC %1 に接続できません: %2").arg(endpoint(), reason));
@@ -249,6 +255,7 @@ void HostLinkPlc::failToOpen(const QString &reason)
 
 void HostLinkPlc::loseLink(const QString &reason, const std::string &request)
 {
+    qCInfo(lcPlc).noquote() << endpoint() << "link lost:" << reason << requestText(request);
     linked_ = false;
     socket_.abort();
     throw PlcError(QStringLiteral("PLC %1 %2 (%3)").arg(endpoint(), reason, requestText(request)));

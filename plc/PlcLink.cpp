@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/IntegerParsing.h"
+#include "core/Logging.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 
@@ -33,6 +34,8 @@ std::unique_ptr<PlcAccess> createHostLink(const IniFile &settings)
 std::unique_ptr<PlcAccess> createPlcAccess(const IniFile &settings)
 {
     const QString link = settings.readString(kSection, QStringLiteral("Link"), QString()).trimmed();
+    qCInfo(lcPlc).noquote() << "PLC link from" << settings.path() << ":"
+                            << (link.isEmpty() ? "simulator" : link);
     if (link.isEmpty() || link.compare(u"simulator", Qt::CaseInsensitive) == 0)
         return std::make_unique<SimulatedPlc>(true);
     if (link.compare(u"hostlink", Qt::CaseInsensitive) == 0)

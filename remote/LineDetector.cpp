@@ -1,5 +1,7 @@
 #include "remote/LineDetector.h"
 
+#include "core/Logging.h"
+
 #include <utility>
 
 namespace orvanel {
@@ -24,6 +26,8 @@ LineDetector::LineDetector(int timeoutMs, QObject *parent)
     timeout_.setSingleShot(true);
     timeout_.setInterval(timeoutMs);
     connect(&timeout_, &QTimer::timeout, this, [this] {
+        if (!line_.isEmpty() || skipping_)
+            qCInfo(lcRemote) << "no line end within the time-out: dropped" << line_.size() << "bytes";
         discard();
         arm();
     });
@@ -68,6 +72,8 @@ void LineDetector::collect(const QByteArray &chunk)
                 return;
             }
             // No line of this length can be delivered: skip to its end.
+            if (!skipping_)
+                qCInfo(lcRemote) << "line longer than" << kMaxLineBytes << "bytes: dropped up to its end";
             line_.clear();
             skipping_ = true;
             skippedCr_ = chunk.endsWith('\r');
@@ -98,7 +104,11 @@ bool LineDetector::deliver(const QByteArray &line)
 
 void LineDetector::hold(const QByteArray &bytes)
 {
-    held_.append(bytes.left(kInputBufferBytes - held_.size()));
+    const qsizetype room = kInputBufferBytes - held_.size();
+    if (bytes.size() > room)
+        qCInfo(lcRemote) << "input buffer full while a line is handled:" << bytes.size() - room
+                         << "bytes lost";
+    held_.append(bytes.left(room));
 }
 
 void LineDetector::arm()

@@ -1,6 +1,7 @@
 #include "remote/RemotePort.h"
 
 #include "core/Errors.h"
+#include "core/Logging.h"
 
 namespace orvanel {
 
@@ -28,18 +29,26 @@ void RemotePort::open(const QString &devicePath)
                 .arg(devicePath.isEmpty() ? QStringLiteral("(未設定)") : devicePath, port_.errorString()));
     port_.setDataTerminalReady(true);
     port_.setRequestToSend(true);
+    qCInfo(lcRemote).noquote() << devicePath << "opened";
 }
 
 void RemotePort::close()
 {
-    if (port_.isOpen())
+    if (port_.isOpen()) {
         port_.close();
+        qCInfo(lcRemote).noquote() << port_.portName() << "closed";
+    }
 }
 
 void RemotePort::putString(const QByteArray &bytes)
 {
-    if (port_.isOpen() && port_.bytesToWrite() < kBufferBytes)
-        port_.write(bytes);
+    if (!port_.isOpen())
+        return;
+    if (port_.bytesToWrite() >= kBufferBytes) {
+        qCInfo(lcRemote) << "reply dropped: the peer does not read," << port_.bytesToWrite() << "bytes wait";
+        return;
+    }
+    port_.write(bytes);
 }
 
 void RemotePort::forwardReceivedBytes()
@@ -58,6 +67,7 @@ void RemotePort::handleError(QSerialPort::SerialPortError error)
         || error == QSerialPort::WriteError || error == QSerialPort::PermissionError;
     if (!fatal || !port_.isOpen())
         return;
+    qCInfo(lcRemote).noquote() << port_.portName() << "failed and is closed:" << port_.errorString();
     port_.close();
     emit closedByFailure();
 }

@@ -1,6 +1,7 @@
 #include "remote/RemoteProtocol.h"
 
 #include "core/AnsiCodePage.h"
+#include "core/Logging.h"
 #include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
 
@@ -12,6 +13,7 @@ const QString kLineEnd = QStringLiteral("\r\n");
 
 void reply(RemoteView &view, const QString &text)
 {
+    qCInfo(lcRemote).noquote() << "reply" << text.trimmed().left(80);
     view.sendReply(toAnsi(text));
 }
 
@@ -45,6 +47,7 @@ RemoteProtocol::RemoteProtocol(PlcAccess &plc, MonitorState &state)
 void RemoteProtocol::handleLine(RemoteView &view, const QByteArray &line)
 {
     const QString command = commandLineOf(fromAnsi(line));
+    qCInfo(lcRemote).noquote() << "command" << command.left(80);
     view.showCommandLine(command);
     if (command == u"CPU") {
         reply(view, view.modelListText() + kLineEnd);
@@ -68,7 +71,7 @@ QString RemoteProtocol::wordsReply(const RemoteView &view) const
     const QString lastChange = view.lastChangeText();
     const QString comment = lastChange.isEmpty() ? QString() : view.deviceComment(lastChange);
     QString text;
-    text.reserve(2 * kWindowChannels * 4 + head.size() + comment.size() + 4);
+    text.reserve(qsizetype { 2 } * kWindowChannels * 4 + head.size() + comment.size() + 4);
     appendWords(text, state_.GB_ReadWords);
     appendWords(text, state_.GB_SentWords);
     text += u' ';

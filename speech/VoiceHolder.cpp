@@ -1,5 +1,6 @@
 #include "speech/VoiceHolder.h"
 
+#include "core/Logging.h"
 #include "speech/EspeakVoice.h"
 
 namespace orvanel {
@@ -30,8 +31,11 @@ void createVoice()
         if (voiceMaker())
             GB_Voice = voiceMaker()();
         GB_VoiceReady = GB_Voice != nullptr;
-    } catch (...) {
+    } catch (const std::exception &error) {
         // No speech for this run, and no message: the program works as well without it.
+        qCInfo(lcSpeech) << "no voice for this run:" << error.what();
+    } catch (...) {
+        qCInfo(lcSpeech) << "no voice for this run";
     }
 }
 

@@ -1,0 +1,15 @@
+#include "core/Logging.h"
+
+Q_LOGGING_CATEGORY(lcPlc, "orvanel.plc", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRemote, "orvanel.remote", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSpeech, "orvanel.speech", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSettings, "orvanel.settings", QtWarningMsg)
+
+namespace orvanel {
+
+void enableLogging()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.*=true"));
+}
+
+} // namespace orvanel

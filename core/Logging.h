@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What a user or a maintainer needs to see when the field goes wrong. Every category is
+// off by default (the window shows nothing new); --log or QT_LOGGING_RULES (for example
+// "orvanel.plc=true") turns them on, to standard error. Messages are written with
+// qCInfo, so that Qt's own warnings keep their usual place.
+Q_DECLARE_LOGGING_CATEGORY(lcPlc) // orvanel.plc: host-link requests and replies, links
+Q_DECLARE_LOGGING_CATEGORY(lcRemote) // orvanel.remote: the serial port and its lines
+Q_DECLARE_LOGGING_CATEGORY(lcSpeech) // orvanel.speech: the voice and its readings
+Q_DECLARE_LOGGING_CATEGORY(lcSettings) // orvanel.settings: the settings file
+
+namespace orvanel {
+
+// Turns every category of the program on (the --log switch); QT_LOGGING_RULES still
+// has the last word.
+void enableLogging();
+
+} // namespace orvanel

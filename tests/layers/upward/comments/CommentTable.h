@@ -1,0 +1,4 @@
+#pragma once
+
+#include "monitor/MonitorCycle.h"
+#include "remote/RemotePort.h"

@@ -1,0 +1,2 @@
+#include "monitor/RelayNumbers.h"
+#include "plc/PlcAccess.h"
