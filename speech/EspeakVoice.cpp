@@ -1,5 +1,6 @@
 #include "speech/EspeakVoice.h"
 
+#include "core/Logging.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SoundCardOutput.h"
 
@@ -34,7 +35,9 @@ EspeakVoice::EspeakVoice(std::unique_ptr<PcmOutput> output)
 
 QString EspeakVoice::spokenComment(const QString &comment) const
 {
-    return reading_.toKana(comment);
+    QString kana = reading_.toKana(comment);
+    qCInfo(lcSpeech).noquote() << "comment" << comment << "read as" << kana;
+    return kana;
 }
 
 void EspeakVoice::Speak(const QString &text)

@@ -1,5 +1,6 @@
 #include "speech/KanaReading.h"
 
+#include "core/Logging.h"
 #include "speech/ReadingRules.h"
 
 #include <QByteArray>
@@ -68,6 +69,8 @@ KanaReading::KanaReading(KanjiReadings kanji)
     : tagger_(loadUtf8Tagger())
     , kanji_(std::move(kanji))
 {
+    if (!tagger_)
+        qCInfo(lcSpeech) << "no UTF-8 MeCab dictionary: every kanji is read on its own";
 }
 
 KanaReading::~KanaReading() = default;
@@ -135,7 +138,7 @@ QString KanaReading::wordReading(const QString &surface, QByteArrayView feature)
     const QByteArrayView kana = spokenKana(feature);
     const bool loneName = feature.startsWith("名詞,固有名詞,人名") && surface.toUcs4().size() == 1;
     if (kana.isEmpty() || loneName) {
-        const QString spelled = kanji_.spell(surface);
+        QString spelled = kanji_.spell(surface);
         if (kana.isEmpty() || !spelled.isEmpty())
             return spelled;
     }

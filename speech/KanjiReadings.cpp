@@ -1,5 +1,6 @@
 #include "speech/KanjiReadings.h"
 
+#include "core/Logging.h"
 #include "speech/ReadingRules.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@ namespace orvanel {
 namespace {
 
 // The file Debian ships is about a megabyte; anything far larger is not it.
-constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+constexpr qint64 kLargestFile = qint64(16) * 1024 * 1024;
 
 bool startsWithKatakana(QStringView token)
 {
@@ -37,7 +38,8 @@ QStringList eucJpLines(const QByteArray &bytes)
 {
     QStringList lines;
     const iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (converter
+        == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's failure value
         return lines;
     QByteArray utf8;
     for (QByteArray line : bytes.split('\n')) {
@@ -84,11 +86,12 @@ std::optional<KanjiEntry> kanjidicEntry(QStringView line)
 KanjiReadings::KanjiReadings(const QString &file)
 {
     QFile source(file);
-    if (source.size() > kLargestFile || !source.open(QIODevice::ReadOnly))
-        return;
-    for (const QString &line : eucJpLines(source.readAll()))
-        if (const std::optional<KanjiEntry> entry = kanjidicEntry(line))
-            readings_.insert(entry->kanji, entry->reading);
+    if (source.size() <= kLargestFile && source.open(QIODevice::ReadOnly))
+        for (const QString &line : eucJpLines(source.readAll()))
+            if (const std::optional<KanjiEntry> entry = kanjidicEntry(line))
+                readings_.insert(entry->kanji, entry->reading);
+    if (readings_.isEmpty())
+        qCInfo(lcSpeech).noquote() << "no kanji readings in" << file;
 }
 
 QString KanjiReadings::spell(QStringView text) const

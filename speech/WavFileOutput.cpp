@@ -69,7 +69,7 @@ void WavFileOutput::open(int sampleRate)
 
 void WavFileOutput::write(const std::int16_t *samples, std::size_t count)
 {
-    const qint64 bytes = qint64(count * sizeof(std::int16_t));
+    const qint64 bytes = qint64(count) * qint64(sizeof(std::int16_t));
     if (dataBytes_ + bytes > kLargestData)
         throw SpeechError(QStringLiteral("%1 に書き込めません: WAV ファイルは 4 GiB までです").arg(path_));
     QByteArray little(bytes, Qt::Uninitialized);
