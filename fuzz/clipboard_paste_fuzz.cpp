@@ -10,7 +10,7 @@
 // - a paste that would reach past the row limit changes nothing and says so;
 // - nothing is written outside the grid's columns;
 // - copying the pasted block and pasting it again gives the same cells.
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "comments/CommentTable.h"
 #include "comments/GridClipboard.h"
 #include "core/Errors.h"

@@ -8,11 +8,9 @@
 // - the table is the rows, its row count one more (two for no rows);
 // - saving the table and reading the file back gives the same table, and saving that
 //   gives the same bytes: the table survives a save and a load.
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
-
-#include <QCoreApplication>
 
 using namespace orvanel;
 
@@ -70,10 +68,7 @@ void checkSavedFileReadsBack(const CommentTable &table)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The table is a Qt model.
-    static int argc = 1;
-    static char name[] = "comment_file_fuzz";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication application(argc, argv);
+    startQtApplication();
     return 0;
 }
 

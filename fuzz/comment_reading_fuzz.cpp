@@ -5,7 +5,7 @@
 // blanks between words, with no blank at either end and a long-vowel mark only after a
 // kana: no kanji, Latin letter, digit or symbol that the voice would name or read in
 // another language.
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "speech/KanaReading.h"
 
 using namespace orvanel;

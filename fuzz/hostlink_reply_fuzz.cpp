@@ -3,7 +3,7 @@
 // (cut at CR, as its server does). Whatever the bytes, the parser accepts only well-formed
 // lines with values in range, and the responder answers every request with a line that
 // the client can parse.
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "plc/HostLinkProtocol.h"
 #include "plc/SimulatedPlc.h"
 #include "plcsim/HostLinkResponder.h"

@@ -10,7 +10,7 @@
 //   that had no line end;
 // - writing the same value again leaves the file as it is;
 // - an integer written reads back as that integer.
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "core/IniFile.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 // - the detector never keeps more than its bounds;
 // - unless bytes were lost on purpose (an input-buffer overrun, an opening during a line),
 //   the delivered lines are exactly the stream's lines, cut at every CR LF.
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "comments/CommentTable.h"
 #include "core/AnsiCodePage.h"
 #include "core/Errors.h"
@@ -23,7 +23,6 @@
 #include "remote/LineDetector.h"
 #include "remote/RemoteProtocol.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -248,10 +247,7 @@ private:
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The detector's time-out is a QTimer, which needs the application object.
-    static int argc = 1;
-    static char name[] = "remote_line_fuzz";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication application(argc, argv);
+    startQtApplication();
     return 0;
 }
 

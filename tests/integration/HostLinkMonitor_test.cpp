@@ -2,13 +2,13 @@
 #include "plc/PlcLink.h"
 #include "support/PlcSimulatorProcess.h"
 #include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
 #include "support/TestWindow.h"
 #include "ui/MonitorGrid.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -33,14 +33,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        QFile file(settingsPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[PLC]\nLink=hostlink\nHost=%1\nPort=%2\n[Ports]\nCOM1=%3/no-such-port\n")
-                       .arg(PlcSimulatorProcess::kHost)
-                       .arg(simulator.port())
-                       .arg(folder.path())
-                       .toUtf8());
-        file.close();
+        test::writeBytes(settingsPath,
+            QStringLiteral("[PLC]\nLink=hostlink\nHost=%1\nPort=%2\n[Ports]\nCOM1=%3/no-such-port\n")
+                .arg(PlcSimulatorProcess::kHost)
+                .arg(simulator.port())
+                .arg(folder.path())
+                .toUtf8());
         plc = createPlcAccess(IniFile(settingsPath));
         form = std::make_unique<test::TestWindow>(*plc, dialogs, settingsPath);
         form->ComboBox1->setCurrentIndex(0);

@@ -1,4 +1,5 @@
 #include "monitor/RelayNumbers.h"
+#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct IntegerCase {
 
 void PrintTo(const IntegerCase &c, std::ostream *out)
 {
-    *out << QString::fromUtf16(c.text).toStdString();
+    *out << test::caseText(c.text);
 }
 
 class IntegerConversion : public ::testing::TestWithParam<IntegerCase> { };

@@ -3,8 +3,8 @@
 #include "plc/HostLinkPlc.h"
 #include "plc/PlcLink.h"
 #include "plc/SimulatedPlc.h"
+#include "support/TempFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ class PlcLinkTest : public ::testing::Test {
 protected:
     std::unique_ptr<PlcAccess> linkOf(const QByteArray &settings)
     {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(settings);
-        file.close();
+        test::writeBytes(path, settings);
         return createPlcAccess(IniFile(path));
     }
 

@@ -1,7 +1,7 @@
 #include "core/IniFile.h"
 #include "remote/PortMap.h"
+#include "support/TempFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,10 +26,8 @@ TEST(PortMap, SettingsSectionNamesTheOnlyPorts)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("orvanel.ini");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[ports]\r\nCOM3 = /dev/serial/by-id/usb-adapter\r\ncom12=/tmp/pty\r\nCOM40=/tmp/ignored\r\n");
-    file.close();
+    test::writeBytes(
+        path, "[ports]\r\nCOM3 = /dev/serial/by-id/usb-adapter\r\ncom12=/tmp/pty\r\nCOM40=/tmp/ignored\r\n");
     const PortMap ports = PortMap::fromSettings(IniFile(path));
     EXPECT_EQ(ports.devicePath(3), "/dev/serial/by-id/usb-adapter");
     EXPECT_EQ(ports.devicePath(12), "/tmp/pty");

@@ -1,4 +1,5 @@
 #include "speech/KanaReading.h"
+#include "support/Printers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,8 +16,7 @@ struct KanaCase {
 
 void PrintTo(const KanaCase &testCase, std::ostream *out)
 {
-    const QString comment = QString::fromUtf16(testCase.comment);
-    *out << (comment.isEmpty() ? QStringLiteral("(empty)") : comment).toStdString();
+    *out << test::caseText(testCase.comment);
 }
 
 class KanaReadings : public ::testing::TestWithParam<KanaCase> {

@@ -1,5 +1,6 @@
 #include "speech/KanjiReadings.h"
 #include "speech/ReadingRules.h"
+#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -14,7 +15,7 @@ struct TextCase {
 
 void PrintTo(const TextCase &testCase, std::ostream *out)
 {
-    *out << QString::fromUtf16(testCase.text).toStdString();
+    *out << test::caseText(testCase.text);
 }
 
 QString text(const char16_t *characters)
@@ -51,7 +52,7 @@ struct SplitCase {
 
 void PrintTo(const SplitCase &testCase, std::ostream *out)
 {
-    *out << QString::fromUtf16(testCase.text).toStdString();
+    *out << test::caseText(testCase.text);
 }
 
 class Splitting : public ::testing::TestWithParam<SplitCase> { };
@@ -116,7 +117,7 @@ struct SymbolCase {
 
 void PrintTo(const SymbolCase &testCase, std::ostream *out)
 {
-    *out << QString::fromUtf16(testCase.text).toStdString() << " at " << testCase.at;
+    *out << test::caseText(testCase.text) << " at " << testCase.at;
 }
 
 class Symbols : public ::testing::TestWithParam<SymbolCase> { };

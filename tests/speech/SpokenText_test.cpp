@@ -1,4 +1,5 @@
 #include "speech/SpokenText.h"
+#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -13,9 +14,7 @@ struct DigitsCase {
 
 void PrintTo(const DigitsCase &testCase, std::ostream *out)
 {
-    const QString text = QString::fromUtf16(testCase.text);
-    *out << (text.isEmpty() ? QStringLiteral("(empty)") : QString(text).replace(u'\r', QStringLiteral("\\r")))
-                .toStdString();
+    *out << test::caseText(testCase.text);
 }
 
 class SpokenDigits : public ::testing::TestWithParam<DigitsCase> { };

@@ -1,5 +1,6 @@
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
 #include "support/TestWindow.h"
 #include "ui/TForm4.h"
 
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +23,7 @@ namespace {
 
 class TForm4Test : public ::testing::Test {
 protected:
-    TForm4Test()
-    {
-        QFile settings(settingsPath());
-        settings.open(QIODevice::WriteOnly);
-        settings.write("[Ports]\nCOM1=/nonexistent/tty\n");
-    }
+    TForm4Test() { test::writeBytes(settingsPath(), "[Ports]\nCOM1=/nonexistent/tty\n"); }
 
     QString settingsPath() const { return dir.filePath("orvanel.ini"); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,3 +13,12 @@
             std::abort();                                                                                    \
         }                                                                                                    \
     } while (false)
+
+// The application object that Qt models and timers need, made once for the fuzzer's run.
+inline void startQtApplication()
+{
+    static int argc = 1;
+    static char name[] = "orvanel-fuzz";
+    static char *argv[] = { name, nullptr };
+    static const QCoreApplication application(argc, argv);
+}
