@@ -29,6 +29,16 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
         QStringLiteral("Log PLC, serial-line, speech and settings events to "
                        "standard error."));
     parser.addOption(logOption);
+    const QCommandLineOption sayOption(QStringLiteral("say"),
+        QStringLiteral("Speak <text> as the comment of an announcement is spoken, print the "
+                       "text handed to the voice and end. No window opens."),
+        QStringLiteral("text"));
+    parser.addOption(sayOption);
+    const QCommandLineOption wavOption(QStringLiteral("wav"),
+        QStringLiteral("With --say: write the sound into the WAV file <file> instead of "
+                       "playing it."),
+        QStringLiteral("file"));
+    parser.addOption(wavOption);
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");
@@ -47,7 +57,14 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
         out << versionText();
         return { std::nullopt, 0 };
     }
-    return { RunOptions { parser.isSet(logOption) }, 0 };
+    if (parser.isSet(wavOption) && !parser.isSet(sayOption)) {
+        err << QStringLiteral("--wav needs --say.\nTry --help.\n");
+        return { std::nullopt, kUsageError };
+    }
+    RunOptions options { parser.isSet(logOption), std::nullopt, parser.value(wavOption) };
+    if (parser.isSet(sayOption))
+        options.say = parser.value(sayOption);
+    return { options, 0 };
 }
 
 } // namespace orvanel

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/ConnectionControl.h"
+#include "app/SayCommand.h"
 #include "core/ErrorReport.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
@@ -28,6 +29,16 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
         = orvanel::readCommandLine(QCoreApplication::arguments(), out, err);
     exitStatus = commandLine.exitStatus;
     return commandLine.options;
+}
+
+// --say needs no window system either: it works over SSH and on a machine without a
+// display.
+int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
+{
+    const QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return orvanel::sayComment(*options.say, options.wavFile, out, err);
 }
 
 int runWindow(int argc, char *argv[])
@@ -68,5 +79,7 @@ int main(int argc, char *argv[])
         return exitStatus;
     if (options->log)
         orvanel::enableLogging();
+    if (options->say)
+        return runSay(argc, argv, *options);
     return runWindow(argc, argv);
 }

@@ -39,7 +39,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps finds the shared libraries (the Qt libraries bring the X11 platform plug-in
 # along). Listed here is what the program loads or reads at run time: the Japanese voice data,
-# the dictionary that /etc/mecabrc points MeCab to, and the window font the program asks for.
+# the dictionary that /etc/mecabrc points MeCab to, the per-kanji readings of KANJIDIC and the
+# window font the program asks for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, kanjidic, fonts-noto-cjk")
 include(CPack)

@@ -10,7 +10,11 @@ void speakLastChange(bool changed, SpeechView &view, Voice *voice)
         return;
     view.repaintWindowAndGrid();
     view.processPendingEvents();
-    voice->Speak(announcementText(view.lastChange(), view.commentChecked()));
+    const bool withComment = view.commentChecked();
+    LastChangeTexts lastChange = view.lastChange();
+    if (withComment)
+        lastChange.comment = voice->spokenComment(lastChange.comment);
+    voice->Speak(announcementText(lastChange, withComment));
 }
 
 } // namespace orvanel

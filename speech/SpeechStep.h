@@ -20,8 +20,8 @@ public:
 // The tail of a monitor cycle that found an edge, with speech switched on and a voice
 // ready (null otherwise): shows the cycle's result on screen, lets waiting events run
 // (a click or a remote command may change the displays here), then speaks the last
-// change as the displays show it now. Returns when the voice has spoken; a voice that
-// fails throws SpeechError.
+// change as the displays show it now, the comment as the voice reads it. Returns when the
+// voice has spoken; a voice that fails throws SpeechError.
 void speakLastChange(bool changed, SpeechView &view, Voice *voice);
 
 } // namespace orvanel

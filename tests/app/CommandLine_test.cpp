@@ -50,6 +50,35 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRunWithZero)
     EXPECT_FALSE(version.out.isEmpty());
 }
 
+TEST(CommandLine, SayTakesTheTextAndWavTheFile)
+{
+    const ReadLine window = read({});
+    ASSERT_TRUE(window.result.options);
+    EXPECT_FALSE(window.result.options->say) << "without --say the window opens";
+
+    const ReadLine say = read({ QStringLiteral("--say"), QStringLiteral("搬送ＣＶ起動") });
+    ASSERT_TRUE(say.result.options);
+    EXPECT_EQ(say.result.options->say, QStringLiteral("搬送ＣＶ起動"));
+    EXPECT_TRUE(say.result.options->wavFile.isEmpty());
+
+    const ReadLine wav = read({ QStringLiteral("--wav=out.wav"), QStringLiteral("--say"), QString() });
+    ASSERT_TRUE(wav.result.options);
+    EXPECT_EQ(wav.result.options->say, QString());
+    EXPECT_EQ(wav.result.options->wavFile, QStringLiteral("out.wav"));
+
+    const ReadLine help = read({ QStringLiteral("--help") });
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--say <text>"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--wav <file>"))) << help.out.toStdString();
+}
+
+TEST(CommandLine, WavWithoutSayEndsWithTwoAndAReason)
+{
+    const ReadLine line = read({ QStringLiteral("--wav"), QStringLiteral("out.wav") });
+    EXPECT_FALSE(line.result.options);
+    EXPECT_EQ(line.result.exitStatus, 2);
+    EXPECT_TRUE(line.err.startsWith(QStringLiteral("--wav needs --say."))) << line.err.toStdString();
+}
+
 TEST(CommandLine, WhatTheProgramDoesNotKnowEndsWithTwoAndAReason)
 {
     for (const QString &argument : { QStringLiteral("--bogus"), QStringLiteral("file.csv") }) {
