@@ -151,6 +151,9 @@ void TForm4::buildCommentTab()
     StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid2->horizontalHeader()->setHighlightSections(false);
+    // The header row is no cell: a click on it selects nothing.
+    StringGrid2->horizontalHeader()->setSectionsClickable(false);
+    StringGrid2->setCornerButtonEnabled(false);
     StringGrid2->horizontalHeader()->resizeSection(0, 64);
     StringGrid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
