@@ -12,8 +12,12 @@ constexpr int kUsageError = 2;
 
 QString versionText()
 {
-    return QStringLiteral("%1 %2\n").arg(
-        QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+    return QStringLiteral("%1 %2\n"
+                          "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                          "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
 }
 
 } // namespace

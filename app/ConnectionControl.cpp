@@ -29,18 +29,20 @@ void ConnectionControl::open(ConnectionView &view)
 
 void ConnectionControl::openSerial(ConnectionView &view)
 {
-    const int number = portNumberOfEntry(view.portListText());
     view.setLineDetectorEnabled(false);
-    try {
-        port_.open(ports_.devicePath(number));
-    } catch (const std::exception &) {
-        dialogs_.showPlain(QStringLiteral("ComPort Open Error"));
-        return;
+    // An open port stays open: reopening it would drop DTR and RTS and the input that waits.
+    if (!port_.isOpen()) {
+        const int number = portNumberOfEntry(view.portListText());
+        try {
+            port_.open(ports_.devicePath(number));
+        } catch (const std::exception &) {
+            dialogs_.showPlain(QStringLiteral("ComPort Open Error"));
+        }
     }
-    if (port_.isOpen()) {
+    if (port_.isOpen())
         view.setLineDetectorEnabled(true);
-        view.setPortListEnabled(false);
-    }
+    // The port list is enabled exactly while the port is closed, whatever happened before.
+    view.setPortListEnabled(!port_.isOpen());
 }
 
 void ConnectionControl::openPlc(ConnectionView &view)
@@ -64,10 +66,8 @@ void ConnectionControl::close(ConnectionView &view)
         plc_.Disconnect();
         view.setModelListEnabled(!plc_.Active());
     }
-    if (port_.isOpen()) {
-        port_.close();
-        view.setPortListEnabled(true);
-    }
+    port_.close();
+    view.setPortListEnabled(true);
 }
 
 void ConnectionControl::shutdown()

@@ -6,9 +6,11 @@
 #include "core/Logging.h"
 #include "core/SettingsPath.h"
 #include "plc/PlcLink.h"
+#include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
 #include "speech/VoiceHolder.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtTranslations.h"
 #include "ui/TForm4.h"
 #include "ui/TerminationSignals.h"
 
@@ -44,6 +46,7 @@ int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
 int runWindow(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    orvanel::installJapaneseQtTranslations(application);
     orvanel::QtDialogs dialogs;
     const QString settingsPath = orvanel::settingsFilePath();
     qCInfo(lcSettings).noquote() << "settings file" << settingsPath;
@@ -59,6 +62,7 @@ int runWindow(int argc, char *argv[])
     orvanel::ConnectionControl links(*plc, port, dialogs);
     orvanel::TForm4 form(
         *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
+    form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);
     form.show();

@@ -152,6 +152,34 @@ int replaceWith(TemporaryFile &temporary, const QByteArray &target, QByteArrayVi
     return 0;
 }
 
+// The folder refuses a new file, but the file itself may still be writable.
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// Overwrites the file in place, for a folder where no temporary file can be made. Writing
+// over the old bytes before cutting the file to length needs no more space than the two
+// contents together, but a failure midway leaves a mix of old and new bytes: the message
+// says so.
+void writeInPlace(const QString &fileName, const QByteArray &target, QByteArrayView bytes)
+{
+    Descriptor file(::open(target.constData(), O_WRONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        throw createError(fileName, errno);
+    int error = writeAll(file.get(), bytes);
+    if (error == 0 && ::ftruncate(file.get(), bytes.size()) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(file.get()) != 0)
+        error = errno;
+    if (error == 0)
+        error = file.close();
+    if (error != 0)
+        throw FileCreateError(QStringLiteral("ファイル \"") + fileName
+            + QStringLiteral("\" の書き込みが途中で失敗しました。ファイルの内容は不完全です。 ")
+            + qt_error_string(error));
+}
+
 } // namespace
 
 QByteArray readWholeFile(const QString &fileName, qint64 maxBytes)
@@ -177,8 +205,14 @@ void writeWholeFile(const QString &fileName, QByteArrayView bytes)
     const QString targetName = resolvedTarget(fileName);
     const QByteArray target = QFile::encodeName(targetName);
     TemporaryFile temporary = createTemporaryNextTo(targetName);
-    if (temporary.fd < 0)
-        throw createError(fileName, errno);
+    if (temporary.fd < 0) {
+        const int error = errno;
+        if (folderRefusesNewFiles(error) && QFileInfo(targetName).isFile()) {
+            writeInPlace(fileName, target, bytes);
+            return;
+        }
+        throw createError(fileName, error);
+    }
     if (const int error = replaceWith(temporary, target, bytes)) {
         ::unlink(temporary.path.constData());
         throw createError(fileName, error);

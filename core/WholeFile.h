@@ -17,6 +17,8 @@ QByteArray readWholeFile(const QString &fileName, qint64 maxBytes);
 // failing write leaves the old file as it was. A symbolic link keeps pointing to the
 // replaced file; an existing file keeps its permissions. Throws FileCreateError
 // ("ファイル "<name>" を作成できません。 <reason>").
+// When the folder allows no new file but the file exists, the file is overwritten in place
+// and flushed to disk; a failure midway then says that the file is incomplete.
 void writeWholeFile(const QString &fileName, QByteArrayView bytes);
 
 } // namespace orvanel

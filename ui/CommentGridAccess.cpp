@@ -94,7 +94,20 @@ void CommentGridAccess::setClipboardText(const QString &text)
 
 void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift)
 {
+    if (shift.testFlag(Qt::ControlModifier)) {
+        // A select-all would put every cell one Delete away from being cleared.
+        if (key == Qt::Key_A) {
+            key = 0;
+            return;
+        }
+        if (key == Qt::Key_Z && !shift.testFlag(Qt::ShiftModifier)) {
+            key = 0;
+            table.undo();
+            return;
+        }
+    }
     CommentGridAccess grid(view, table);
+    const CommentTable::UndoableEdit edit(table);
     const CommentTable::CellBatch batch(table);
     GridKeyCommand(grid, key, shift);
 }

@@ -79,6 +79,14 @@ TEST(CommandLine, WavWithoutSayEndsWithTwoAndAReason)
     EXPECT_TRUE(line.err.startsWith(QStringLiteral("--wav needs --say."))) << line.err.toStdString();
 }
 
+TEST(CommandLine, VersionNamesTheLicence)
+{
+    const ReadLine version = read({ QStringLiteral("--version") });
+    EXPECT_TRUE(version.out.contains(QStringLiteral("License GPL-3.0-or-later")))
+        << version.out.toStdString();
+    EXPECT_TRUE(version.out.contains(QStringLiteral("NO WARRANTY")));
+}
+
 TEST(CommandLine, WhatTheProgramDoesNotKnowEndsWithTwoAndAReason)
 {
     for (const QString &argument : { QStringLiteral("--bogus"), QStringLiteral("file.csv") }) {

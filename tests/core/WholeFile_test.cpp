@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "core/WholeFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempFiles.h"
 
 #include <QDir>
@@ -87,6 +88,36 @@ TEST_F(WholeFileTest, AFolderThatCannotBeWrittenIsReportedWithTheSystemsReason)
     EXPECT_THROW(writeWholeFile(folder, "x"), FileCreateError);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(folderEntries(), (QStringList { "folder.csv", "plain" }));
+}
+
+// A folder that takes no new file (no temporary file) still lets its file be saved.
+TEST_F(WholeFileTest, AFileInAFolderThatTakesNoNewFileIsOverwrittenInPlace)
+{
+    const QString target = writeFile(QStringLiteral("list.csv"), "old contents that are longer");
+    const test::ReadOnlyFolder readOnly(dir.path());
+    writeWholeFile(target, "new");
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_EQ(folderEntries(), QStringList { "list.csv" });
+
+    try {
+        const FileSizeLimit limit(4096);
+        writeWholeFile(target, QByteArray(100000, 'x'));
+        FAIL() << "the write did not fail";
+    } catch (const FileCreateError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("ファイル \"") + target
+                + QStringLiteral(
+                    "\" の書き込みが途中で失敗しました。ファイルの内容は不完全です。 File too large"));
+    }
+
+    try {
+        writeWholeFile(path(QStringLiteral("new.csv")), "x");
+        FAIL() << "made a new file in the folder";
+    } catch (const FileCreateError &error) {
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral("Permission denied")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(folderEntries(), QStringList { "list.csv" });
 }
 
 TEST_F(WholeFileTest, ReadsWholeFilesAndRefusesWhatCannotBeRead)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -116,6 +117,35 @@ TEST_F(ConnectionControlTest, OpenAgainOnAnOpenPortRearmsTheDetector)
     control.open(view);
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true, false, true }));
+}
+
+// An open port is not reopened: here it could not be, as its device name has gone.
+TEST_F(ConnectionControlTest, OpenAgainKeepsAnOpenPortOpenAsItIs)
+{
+    ASSERT_TRUE(pty.started());
+    view.portText = "COM3.";
+    control.open(view);
+    ASSERT_TRUE(QFile::remove(pty.programEnd()));
+    control.open(view);
+    EXPECT_TRUE(dialogs.nothingShown());
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_FALSE(view.portListEnabled);
+    EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true, false, true }));
+    control.close(view);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(view.portListEnabled);
+}
+
+TEST_F(ConnectionControlTest, ThePortListIsNeverLeftDisabledWhileThePortIsClosed)
+{
+    view.portListEnabled = false;
+    view.portText = "COM5.";
+    control.open(view);
+    EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
+    EXPECT_TRUE(view.portListEnabled);
+    view.portListEnabled = false;
+    control.close(view);
+    EXPECT_TRUE(view.portListEnabled);
 }
 
 TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)

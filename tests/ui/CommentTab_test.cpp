@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -223,6 +225,71 @@ TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
     EXPECT_EQ(editor->text(), "x\r\ny\r\n");
     EXPECT_EQ(table().cell(0, 2), "");
     EXPECT_EQ(table().cell(0, 1), "0500");
+}
+
+TEST_F(CommentTabTest, NeitherAHeaderClickNorCtrlASelectsTheWholeTable)
+{
+    form.show();
+    select(0, 2, 0, 2);
+    QHeaderView *header = form.StringGrid2->horizontalHeader();
+    for (const int column : { 0, 1 }) {
+        const QPoint onHeader(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+        EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1) << column;
+    }
+    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1);
+}
+
+// Every table command is one step back: a delete, a paste, a cut, the generator, a load.
+TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
+{
+    table().setCell(0, 1, QStringLiteral("0500"));
+    table().setCell(1, 1, QStringLiteral("motor"));
+    table().setCell(0, 2, QStringLiteral("0501"));
+    table().setCell(1, 2, QStringLiteral("pump"));
+
+    dialogs.chosenFiles.push_back(writeFile(QStringLiteral("list.csv"), "0600,belt\r\n"));
+    form.Button4->click();
+    ASSERT_EQ(table().rowCount(), 2);
+    QTimer::singleShot(0, form.Form5, [this] {
+        form.Form5->Edit2->setText(QStringLiteral("0"));
+        form.Form5->Button1->click();
+    });
+    form.Button6->click();
+    ASSERT_EQ(table().rowCount(), 17);
+    select(1, 1, 1, 2);
+    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    QApplication::clipboard()->setText(QStringLiteral("x\r\n"));
+    select(1, 3, 1, 3);
+    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    select(0, 1, 1, 4);
+    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    ASSERT_EQ(table().cell(0, 1), "");
+
+    const auto undo = [this] { return pressKey(form.StringGrid2, Qt::Key_Z, Qt::ControlModifier); };
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().cell(0, 1), "0000");
+    EXPECT_EQ(table().cell(1, 3), "x");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().cell(1, 3), "");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().cell(1, 1), "belt");
+    EXPECT_EQ(table().cell(1, 2), "pump");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().rowCount(), 2);
+    EXPECT_EQ(table().cell(0, 1), "0600");
+    EXPECT_EQ(table().cell(0, 2), "0501");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().rowCount(), 5);
+    EXPECT_EQ(table().cell(0, 1), "0500");
+    EXPECT_EQ(table().cell(1, 1), "motor");
+    EXPECT_EQ(form.StringGrid2->model()->index(0, 1).data().toString(), "motor");
+    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "motor");
+
+    EXPECT_TRUE(undo()) << "with nothing left to undo the key still does nothing else";
+    EXPECT_EQ(table().cell(1, 1), "motor");
+    EXPECT_TRUE(dialogs.nothingShown());
 }
 
 } // namespace

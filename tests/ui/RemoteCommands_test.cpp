@@ -197,5 +197,38 @@ TEST_F(RemoteCommands, WriteWithTheLinkDownGoesToTheErrorReport)
     EXPECT_EQ(form().Label5->text(), "CPU");
 }
 
+// A peer's markup is shown as the characters it sent, never rendered.
+TEST_F(RemoteCommands, TheCommandLineShowsAsPlainText)
+{
+    for (const QByteArray &line :
+        { QByteArray("<u>RD</u>\r\n"), QByteArray("<b>x</b><img src=\"a.png\">\r\n") }) {
+        send(line);
+        const QString text = QString::fromLatin1(line.chopped(2));
+        EXPECT_EQ(form().Label5->text(), text);
+        QLabel plain;
+        plain.setFont(form().Label5->font());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(text);
+        EXPECT_EQ(form().Label5->sizeHint(), plain.sizeHint()) << line.constData();
+    }
+}
+
+// A head device written in hexadecimal is no relay number: it reads as 0.
+TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
+{
+    for (const char *head : { "$100", "x100", "0x100" }) {
+        EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
+        EXPECT_EQ(send(QByteArray("CF ") + head + "\r\n"), "OK\r\n");
+        EXPECT_EQ(form().Edit1->text(), head);
+        EXPECT_EQ(form().StringGrid1->cell(0, 1), "0000") << head;
+        under.plc.calls.clear();
+        form().Timer1Timer();
+        EXPECT_EQ(under.plc.calls.value(0), "read 25 0000") << head;
+        EXPECT_TRUE(under.dialogs.nothingShown());
+    }
+    EXPECT_THROW(send("WR $100\r\n"), PlcError) << "the simulated PLC names relays in decimal only";
+    EXPECT_TRUE(view.replies.isEmpty());
+}
+
 } // namespace
 } // namespace orvanel
