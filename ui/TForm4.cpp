@@ -229,6 +229,8 @@ void TForm4::refreshIoList()
     for (int row = 1; row < StringGrid2Cells.rowCount(); ++row)
         rows.push_back({ StringGrid2Cells.cell(0, row), StringGrid2Cells.cell(1, row) });
     history_.checklist().setIoList(rows);
+}
+
 void TForm4::showSimulatedPlcMark(bool simulated)
 {
     const QString title = QString::fromUtf16(kTitle);
