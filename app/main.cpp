@@ -3,8 +3,6 @@
 #include "core/ErrorReport.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
-#include "core/SettingsPath.h"
-#include "plc/PlcLink.h"
 #include "remote/RemotePort.h"
 #include "speech/VoiceHolder.h"
 #include "ui/QtDialogs.h"
@@ -30,14 +28,15 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
     return commandLine.options;
 }
 
-int runWindow(int argc, char *argv[])
+int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
 {
     QApplication application(argc, argv);
     orvanel::QtDialogs dialogs;
-    const QString settingsPath = orvanel::settingsFilePath();
-    qCInfo(lcSettings).noquote() << "settings file" << settingsPath;
+    const orvanel::SettingsLocation settings = orvanel::settingsLocation(options);
+    qCInfo(lcSettings).noquote() << "settings file" << settings.path();
     std::unique_ptr<orvanel::PlcAccess> plc;
-    orvanel::runGuarded(dialogs, [&] { plc = orvanel::createPlcAccess(orvanel::IniFile(settingsPath)); });
+    orvanel::runGuarded(
+        dialogs, [&] { plc = orvanel::createRunPlc(options, orvanel::IniFile(settings.path())); });
     if (!plc)
         return 1;
 
@@ -46,8 +45,7 @@ int runWindow(int argc, char *argv[])
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::RemotePort port;
     orvanel::ConnectionControl links(*plc, port, dialogs);
-    orvanel::TForm4 form(
-        *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
+    orvanel::TForm4 form(*plc, port, links, dialogs, settings);
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);
     form.show();
@@ -68,5 +66,5 @@ int main(int argc, char *argv[])
         return exitStatus;
     if (options->log)
         orvanel::enableLogging();
-    return runWindow(argc, argv);
+    return runWindow(argc, argv, *options);
 }
