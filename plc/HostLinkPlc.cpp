@@ -195,8 +195,7 @@ std::optional<std::string> HostLinkPlc::sendAndReceive(const std::string &reques
 {
     QIODevice &stream = transport_->device();
     const QDeadlineTimer deadline(kReplyTime);
-    stream.write(request.data(), static_cast<qint64>(request.size()));
-    stream.waitForBytesWritten(remainingMs(deadline));
+    stream.write(request.data(), static_cast<qint64>(request.size())); // the waits below send it
     std::string received;
     for (;;) {
         const QByteArray bytes = stream.readAll();
