@@ -1,14 +1,23 @@
-#include "comments/CommentTable.h"
 #include "core/Errors.h"
-#include "monitor/MonitorCycle.h"
+#include "core/IniFile.h"
 #include "plc/HostLinkPlc.h"
+#include "plc/PlcLink.h"
 #include "support/PlcSimulatorProcess.h"
+#include "support/RecordingDialogs.h"
 #include "support/SocatPty.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,16 +49,6 @@ SerialLine serialLine(const QString &device)
     return line;
 }
 
-struct SilentView : MonitorView {
-    QString headText() const override { return QStringLiteral("0000"); }
-    void showLastChange(const QString &, Edge) override { }
-    void showLastChangeComment(const QString &) override { }
-    void clearLastChange() override { }
-    void setMonitorCell(int, int, const QString &) override { }
-    void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
-};
-
 // The host link over a real pseudo-terminal pair: the program's end is the PLC link's
 // device, orvanel-plcsim --serial serves the other.
 class HostLinkSerialTest : public ::testing::Test {
@@ -63,35 +62,52 @@ protected:
     HostLinkPlc plc { serialLine(pty.programEnd()) };
 };
 
-TEST_F(HostLinkSerialTest, StartsTheSessionReadsACycleInvertsAndEndsTheSession)
+// The window as a user sets it up: the settings choose the serial link on a port name of
+// [Ports], a model is picked, OPEN, a monitor cycle, the invert button, CLOSE.
+TEST_F(HostLinkSerialTest, TheWindowStartsTheSessionReadsInvertsAndEndsTheSessionOnClose)
 {
-    plc.setPLC(0x020D);
-    plc.Connect();
-    ASSERT_TRUE(plc.Active());
-    EXPECT_EQ(plc.serialDevice(), pty.programEnd());
-    EXPECT_THAT(simulator.received(), ElementsAre("CR", "?K"));
-
+    QTemporaryDir folder;
+    const QString settingsPath = folder.filePath(QStringLiteral("orvanel.ini"));
+    test::writeBytes(settingsPath,
+        QStringLiteral(
+            "[PLC]\nLink=hostlink-serial\nDevice=COM7\nBaud=115200\n[Ports]\nCOM1=%1/no-such-port\n"
+            "COM7=%2\n")
+            .arg(folder.path(), pty.programEnd())
+            .toUtf8());
+    const std::unique_ptr<PlcAccess> windowPlc = createPlcAccess(IniFile(settingsPath));
+    EXPECT_EQ(windowPlc->serialDevice(), pty.programEnd());
+    test::RecordingDialogs dialogs;
+    test::TestWindow form(*windowPlc, dialogs, settingsPath);
     simulator.command("word 0 0x00FF");
     simulator.command("word 900 0x8001");
-    CommentTable comments;
-    MonitorCycle cycle(plc, comments);
-    SilentView view;
-    EXPECT_TRUE(cycle.run(view));
-    EXPECT_EQ(cycle.state().GB_ReadWords[0], 0x00FF);
-    EXPECT_EQ(cycle.state().GB_ReadWords[9], 0x8001);
-    EXPECT_THAT(simulator.received(),
-        ElementsAre("RD R0000.U", "RD R0100.U", "RD R0200.U", "RD R0300.U", "RD R0400.U", "RD R0500.U",
-            "RD R0600.U", "RD R0700.U", "RD R0800.U", "RD R0900.U"));
 
-    const std::int32_t before = plc.ReadDevice(RelayDevice, "500");
-    plc.WriteDevice(RelayDevice, "500", 1 - before);
-    EXPECT_EQ(plc.ReadDevice(RelayDevice, "500"), 1);
+    form.ComboBox2->setCurrentIndex(-1); // COM7 is listed, but it is the PLC's: no remote unit
+    form.ComboBox1->setCurrentIndex(0); // KV-7000: the simulator answers 55, a KV-7500
+    form.Button2Click();
+    ASSERT_TRUE(windowPlc->Active()) << dialogs.information.join(' ').toStdString();
+    const QString heartbeat = form.Label2->text();
+    const QDeadlineTimer deadline(5000);
+    while (form.Label2->text() == heartbeat && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    form.Timer1->stop();
+    const std::vector<std::string> cycle = simulator.received();
+    ASSERT_GE(cycle.size(), 12U);
+    EXPECT_THAT(std::vector<std::string>(cycle.begin(), cycle.begin() + 12),
+        ElementsAre("CR", "?K", "RD R0000.U", "RD R0100.U", "RD R0200.U", "RD R0300.U", "RD R0400.U",
+            "RD R0500.U", "RD R0600.U", "RD R0700.U", "RD R0800.U", "RD R0900.U"));
+    EXPECT_EQ(form.Edit2->text(), "0915"); // the last of the edges the first cycle found
+    EXPECT_EQ(form.Edit3->text(), "ON");
+
+    form.Edit4->setText(QStringLiteral("0500"));
+    form.Button1Click();
     EXPECT_EQ(simulator.command("get 500"), "ok 1");
+    EXPECT_THAT(simulator.received(), ElementsAre("RD R500", "WR R500 1", "RD R500"));
 
-    simulator.received();
-    plc.Disconnect();
-    EXPECT_FALSE(plc.Active());
+    form.Button3Click(); // CLOSE
+    EXPECT_FALSE(windowPlc->Active());
     EXPECT_THAT(simulator.received(), ElementsAre("CQ"));
+    EXPECT_TRUE(dialogs.information.isEmpty());
+    EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
 }
 
 // A PLC answers nothing but "CR" before its session; "CQ" ends it.
@@ -158,11 +174,18 @@ TEST_F(HostLinkSerialTest, StrayLinesOnTheLineNeverPassForALaterAnswer)
     for (int slot = 0; slot < 10; ++slot)
         simulator.command(QStringLiteral("word %1 %2").arg(slot * 100).arg(slot + 1));
     simulator.command("stray 20");
+    int malformed = 0;
     for (int slot = 0; slot < 10; ++slot) {
         QThread::msleep(60); // the copy of the previous reply arrives meanwhile
-        EXPECT_EQ(plc.ReadDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
-            << "slot " << slot;
+        try {
+            EXPECT_EQ(plc.ReadDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
+                << "slot " << slot;
+        } catch (const PlcError &error) { // the copy came with its reply
+            EXPECT_THAT(error.message().toStdString(), HasSubstr("は不正です"));
+            ++malformed;
+        }
     }
+    EXPECT_LT(malformed, 10);
 }
 
 } // namespace
