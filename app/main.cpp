@@ -4,8 +4,6 @@
 #include "core/ErrorReport.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
-#include "core/SettingsPath.h"
-#include "plc/PlcLink.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
 #include "speech/VoiceHolder.h"
@@ -43,15 +41,16 @@ int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
     return orvanel::sayComment(*options.say, options.wavFile, out, err);
 }
 
-int runWindow(int argc, char *argv[])
+int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
 {
     QApplication application(argc, argv);
     orvanel::installJapaneseQtTranslations(application);
     orvanel::QtDialogs dialogs;
-    const QString settingsPath = orvanel::settingsFilePath();
-    qCInfo(lcSettings).noquote() << "settings file" << settingsPath;
+    const orvanel::SettingsLocation settings = orvanel::settingsLocation(options);
+    qCInfo(lcSettings).noquote() << "settings file" << settings.path();
     std::unique_ptr<orvanel::PlcAccess> plc;
-    orvanel::runGuarded(dialogs, [&] { plc = orvanel::createPlcAccess(orvanel::IniFile(settingsPath)); });
+    orvanel::runGuarded(
+        dialogs, [&] { plc = orvanel::createRunPlc(options, orvanel::IniFile(settings.path())); });
     if (!plc)
         return 1;
 
@@ -60,8 +59,7 @@ int runWindow(int argc, char *argv[])
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::RemotePort port;
     orvanel::ConnectionControl links(*plc, port, dialogs);
-    orvanel::TForm4 form(
-        *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
+    orvanel::TForm4 form(*plc, port, links, dialogs, settings);
     form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
     orvanel::closeOnTerminationSignals(&form);
@@ -85,5 +83,5 @@ int main(int argc, char *argv[])
         orvanel::enableLogging();
     if (options->say)
         return runSay(argc, argv, *options);
-    return runWindow(argc, argv);
+    return runWindow(argc, argv, *options);
 }

@@ -1,4 +1,5 @@
 #include "app/ConnectionControl.h"
+#include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/PortMap.h"
 #include "remote/RemotePort.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -169,6 +172,35 @@ TEST_F(ConnectionControlTest, CloseWithOnlyThePortUpClosesIt)
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.portListEnabled);
     EXPECT_FALSE(view.modelListEnabled) << "the model list is not touched without an active link";
+}
+
+// A PLC on a serial line and the remote unit on the same device, here named once through a
+// link and once by the device itself: OPEN opens neither and names the device.
+TEST_F(ConnectionControlTest, BothLinksOnOneDeviceAreRefusedNamingIt)
+{
+    ASSERT_TRUE(pty.started());
+    SerialLine line;
+    line.device = pty.programEnd();
+    HostLinkPlc serialPlc(line);
+    const QString device = QFileInfo(pty.programEnd()).canonicalFilePath();
+    ports.assign(6, device);
+    ConnectionControl shared(serialPlc, port, dialogs, ports);
+    view.portText = "COM6.";
+    view.modelCode = 0x020D;
+    shared.open(view);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(serialPlc.Active());
+    EXPECT_TRUE(view.detectorSwitches.isEmpty());
+    ASSERT_EQ(dialogs.information.size(), 1);
+    EXPECT_THAT(dialogs.information[0].toStdString(),
+        ::testing::HasSubstr(QStringLiteral(
+            "PlcError\r\nPLC のデバイス %1 とリモートユニットのポート COM6 (%2) は同じデバイスです")
+                                 .arg(pty.programEnd(), device)
+                                 .toStdString()));
+
+    view.modelCode = -1; // without a model only the port opens: nothing to share
+    shared.open(view);
+    EXPECT_TRUE(port.isOpen());
 }
 
 TEST_F(ConnectionControlTest, VanishedPeerClosesThePortOnce)
