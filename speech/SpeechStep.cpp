@@ -1,8 +1,19 @@
 #include "speech/SpeechStep.h"
 
+#include "core/ShownText.h"
 #include "speech/Voice.h"
 
 namespace orvanel {
+
+namespace {
+
+LastChangeTexts withSpokenComment(LastChangeTexts change)
+{
+    change.comment = leadingCharacters(change.comment, kSpokenCommentCharacters).toString();
+    return change;
+}
+
+} // namespace
 
 void speakLastChange(bool changed, SpeechView &view, Voice *voice)
 {
@@ -10,7 +21,7 @@ void speakLastChange(bool changed, SpeechView &view, Voice *voice)
         return;
     view.repaintWindowAndGrid();
     view.processPendingEvents();
-    voice->Speak(announcementText(view.lastChange(), view.commentChecked()));
+    voice->Speak(announcementText(withSpokenComment(view.lastChange()), view.commentChecked()));
 }
 
 } // namespace orvanel

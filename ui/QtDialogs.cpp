@@ -1,5 +1,7 @@
 #include "ui/QtDialogs.h"
 
+#include "core/ShownText.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,9 +11,9 @@ namespace orvanel {
 namespace {
 
 // Texts break their lines with CR LF or a lone CR; a Qt label breaks only at LF.
-QString displayText(QString text)
+QString displayText(const QString &text)
 {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return shownText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
 } // namespace

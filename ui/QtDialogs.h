@@ -7,7 +7,8 @@
 
 namespace orvanel {
 
-// The real boxes and dialogs, owned by the given window.
+// The real boxes and dialogs, owned by the given window. Texts are shown cut to
+// kShownCharacters, so that no text can make a box that holds the window.
 class QtDialogs : public Dialogs {
 public:
     void setWindow(QWidget *window) { window_ = window; }

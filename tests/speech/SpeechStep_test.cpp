@@ -16,11 +16,12 @@ public:
     LastChangeTexts lastChange() const override
     {
         log << "read";
-        return { QStringLiteral("0500"), QString(), QStringLiteral("ON") };
+        return { QStringLiteral("0500"), commentText, QStringLiteral("ON") };
     }
 
     bool speech = true;
     bool comment = false;
+    QString commentText;
     mutable QStringList log;
 };
 
@@ -48,6 +49,21 @@ TEST_P(SpeechStepConditions, RunsOnlyForAnEdgeWithSpeechOnAndAVoice)
 
 INSTANTIATE_TEST_SUITE_P(AllCases, SpeechStepConditions,
     ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()));
+
+// Read out whole, a long comment would hold the monitor cycle for minutes.
+TEST(SpeechStep, SpeaksTheFirstHundredCharactersOfALongComment)
+{
+    test::SpeechRecord record;
+    test::RecordingVoice voice(record);
+    LoggingView view;
+    view.comment = true;
+    view.commentText = QString(99, u'長') + QStringLiteral("😀") + QString(100000, u'x');
+
+    speakLastChange(true, view, &voice);
+    EXPECT_EQ(record.texts,
+        QStringList {
+            QStringLiteral("ゼロ ゴオ ゼロ ゼロ ") + QString(99, u'長') + QStringLiteral("\r、オオン") });
+}
 
 } // namespace
 } // namespace orvanel
