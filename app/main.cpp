@@ -34,6 +34,7 @@ int runWindow(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     orvanel::QtDialogs dialogs;
+    orvanel::endOnTerminationSignals(dialogs, &application);
     const QString settingsPath = orvanel::settingsFilePath();
     qCInfo(lcSettings).noquote() << "settings file" << settingsPath;
     std::unique_ptr<orvanel::PlcAccess> plc;
@@ -49,9 +50,9 @@ int runWindow(int argc, char *argv[])
     orvanel::TForm4 form(
         *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
     dialogs.setWindow(&form);
-    orvanel::closeOnTerminationSignals(&form);
     form.show();
-    return application.exec();
+    // A signal while the start-up question was open has ended the run already.
+    return orvanel::endingSignal() != 0 ? 0 : application.exec();
 }
 
 } // namespace
@@ -68,5 +69,6 @@ int main(int argc, char *argv[])
         return exitStatus;
     if (options->log)
         orvanel::enableLogging();
-    return runWindow(argc, argv);
+    const int status = runWindow(argc, argv);
+    return orvanel::endingSignal() != 0 ? 128 + orvanel::endingSignal() : status;
 }
