@@ -69,6 +69,5 @@ int main(int argc, char *argv[])
         return exitStatus;
     if (options->log)
         orvanel::enableLogging();
-    const int status = runWindow(argc, argv);
-    return orvanel::endingSignal() != 0 ? 128 + orvanel::endingSignal() : status;
+    return runWindow(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The real program sent SIGTERM, SIGINT or SIGHUP while its start-up question is open: it
-// ends within a second and writes its settings, or names why it cannot.
+// ends within a second as after a close (exit status 0) and writes its settings, or names
+// why it cannot.
 #include "support/ProgramProcess.h"
 #include "support/TempFiles.h"
 
@@ -47,7 +48,7 @@ TEST_P(ProgramSignalsTest, EndsWithinASecondAndWritesTheSettings)
     const int signal = GetParam();
     signalWhileTheQuestionIsOpen(signal);
     ASSERT_TRUE(program.waitForEnd(kEndTimeMs)) << "still running after the signal";
-    EXPECT_EQ(program.exitCode(), 128 + signal);
+    EXPECT_EQ(program.exitCode(), 0) << "cut off instead of ending as after a close";
     const QByteArray written = test::readBytes(program.settingsPath());
     EXPECT_THAT(written.toStdString(), HasSubstr("[COM]\nPortIndex=-1\n[ORVANEL]\nPLCIndex=0\n"));
     EXPECT_THAT(written.toStdString(), HasSubstr("FileName=" + commentFile.toStdString() + "\n"));
@@ -61,7 +62,7 @@ TEST_F(ProgramSignalsTest, SettingsThatCannotBeWrittenAreReportedWithoutHoldingT
 {
     signalWhileTheQuestionIsOpen(SIGTERM, rlim_t(settings.size()));
     ASSERT_TRUE(program.waitForEnd(kEndTimeMs)) << "still running after the signal";
-    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
     EXPECT_THAT(program.errorOutput().toStdString(),
         HasSubstr(
             (program.settingsPath() + QStringLiteral(" に書き込めません: File too large")).toStdString()));
