@@ -123,7 +123,7 @@ QString settingsFileOf(const QString &text)
 
 struct Options {
     QCommandLineOption log { QStringLiteral("log"),
-        QStringLiteral("Log PLC, serial-line, speech and settings events to standard error.") };
+        QStringLiteral("Log PLC, serial-line, speech, settings and dialog events to standard error.") };
     QCommandLineOption plc { QStringLiteral("plc"),
         QStringLiteral("The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a "
                        "PLC over Ethernet (port 8501 unless given)."),

@@ -46,6 +46,7 @@ int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
     QApplication application(argc, argv);
     orvanel::installJapaneseQtTranslations(application);
     orvanel::QtDialogs dialogs;
+    orvanel::endOnTerminationSignals(dialogs, &application);
     const orvanel::SettingsLocation settings = orvanel::settingsLocation(options);
     qCInfo(lcSettings).noquote() << "settings file" << settings.path();
     std::unique_ptr<orvanel::PlcAccess> plc;
@@ -62,9 +63,9 @@ int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
     orvanel::TForm4 form(*plc, port, links, dialogs, settings);
     form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
-    orvanel::closeOnTerminationSignals(&form);
     form.show();
-    return application.exec();
+    // A signal while the start-up question was open has ended the run already.
+    return orvanel::endingSignal() != 0 ? 0 : application.exec();
 }
 
 } // namespace

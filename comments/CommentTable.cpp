@@ -1,6 +1,7 @@
 #include "comments/CommentTable.h"
 
 #include "core/IntegerParsing.h"
+#include "core/ShownText.h"
 
 #include <algorithm>
 #include <utility>
@@ -194,7 +195,9 @@ QVariant CommentTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return cell(index.column(), index.row() + 1);
+    const QString text = cell(index.column(), index.row() + 1);
+    // Shown cut, so that a huge comment cannot hold the view; edited and saved whole.
+    return role == Qt::DisplayRole ? shownText(text) : text;
 }
 
 bool CommentTable::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -1,8 +1,19 @@
 #include "speech/SpeechStep.h"
 
+#include "core/ShownText.h"
 #include "speech/Voice.h"
 
 namespace orvanel {
+
+namespace {
+
+LastChangeTexts withSpokenComment(LastChangeTexts change)
+{
+    change.comment = leadingCharacters(change.comment, kSpokenCommentCharacters).toString();
+    return change;
+}
+
+} // namespace
 
 void speakLastChange(bool changed, SpeechView &view, Voice *voice)
 {
@@ -11,7 +22,8 @@ void speakLastChange(bool changed, SpeechView &view, Voice *voice)
     view.repaintWindowAndGrid();
     view.processPendingEvents();
     const bool withComment = view.commentChecked();
-    LastChangeTexts lastChange = view.lastChange();
+    // Cut before the reading stage, so a huge comment never reaches it whole.
+    LastChangeTexts lastChange = withSpokenComment(view.lastChange());
     if (withComment)
         lastChange.comment = voice->spokenComment(lastChange.comment);
     voice->Speak(announcementText(lastChange, withComment));

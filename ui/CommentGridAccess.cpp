@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
 
@@ -115,6 +116,14 @@ void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key
 void onKeyDown(QWidget *widget, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler)
 {
     new KeyDownFilter(widget, std::move(handler));
+}
+
+void CommentCellDelegate::setModelData(
+    QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(editor); edit && !edit->isModified())
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "comments/GridClipboard.h"
 
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 
@@ -36,6 +37,14 @@ private:
 // open.
 void commentGridKeyCommand(
     const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift);
+
+// The comment grid's cell editor. A line edit holds at most 32767 characters, so an
+// editor closed without a change writes nothing back: a longer cell keeps its whole text.
+class CommentCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
 
 // Calls the handler for every key that goes down in the widget, before the widget
 // handles it; a key the handler sets to 0 goes no further.

@@ -154,6 +154,7 @@ void TForm4::buildCommentTab()
     StringGrid2 = new QTableView(page);
     StringGrid2->setGeometry(3, 72, 822, 655);
     StringGrid2->setModel(&StringGrid2Cells);
+    StringGrid2->setItemDelegate(new CommentCellDelegate(StringGrid2));
     StringGrid2->verticalHeader()->hide();
     StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid2->verticalHeader()->setDefaultSectionSize(24);

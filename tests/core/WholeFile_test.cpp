@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ protected:
     // Everything in the folder, to see that no temporary file stays behind.
     QStringList folderEntries() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
 
@@ -143,10 +145,44 @@ TEST_F(WholeFileTest, ReadsWholeFilesAndRefusesWhatCannotBeRead)
         EXPECT_EQ(error.message(),
             QStringLiteral("ファイル ") + folder + QStringLiteral(" は開けません。 Is a directory "));
     }
+}
 
-    // A device that never ends is cut off at the limit.
-    EXPECT_THROW(readWholeFile(QStringLiteral("/dev/zero"), 1024 * 1024), LimitError);
-    EXPECT_TRUE(readWholeFile(QStringLiteral("/dev/null"), 10).isEmpty());
+// A named pipe holds a reader until its writer ends, a device may never end: neither is
+// read or replaced, and a link to one is no better.
+TEST_F(WholeFileTest, RefusesAnythingButARegularFileAtOnce)
+{
+    const QString pipe = path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const QString link = path(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(pipe, link));
+
+    for (const QString &fileName : { pipe, link, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null") }) {
+        try {
+            readWholeFile(fileName, 1024);
+            ADD_FAILURE() << "read " << fileName.toStdString();
+        } catch (const FileOpenError &error) {
+            EXPECT_EQ(error.message(),
+                QStringLiteral("ファイル ") + fileName
+                    + QStringLiteral(" は開けません。 通常のファイルではありません "));
+        }
+    }
+    for (const QString &fileName : { pipe, link }) {
+        try {
+            writeWholeFile(fileName, "0500,a\r\n");
+            ADD_FAILURE() << "wrote " << fileName.toStdString();
+        } catch (const FileCreateError &error) {
+            EXPECT_EQ(error.message(),
+                QStringLiteral("ファイル \"") + fileName
+                    + QStringLiteral("\" を作成できません。 通常のファイルではありません"));
+        }
+    }
+    ::close(writer);
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(folderEntries(), (QStringList { "link.csv", "pipe.csv" }));
 }
 
 } // namespace

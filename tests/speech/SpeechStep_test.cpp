@@ -76,5 +76,20 @@ TEST(SpeechStepReading, ReadsOnlyTheCommentAndOnlyWhenItIsSpoken)
             QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン") }));
 }
 
+// Read out whole, a long comment would hold the monitor cycle for minutes.
+TEST(SpeechStep, SpeaksTheFirstHundredCharactersOfALongComment)
+{
+    test::SpeechRecord record;
+    test::RecordingVoice voice(record);
+    LoggingView view;
+    view.comment = true;
+    view.commentText = QString(99, u'長') + QStringLiteral("😀") + QString(100000, u'x');
+
+    speakLastChange(true, view, &voice);
+    EXPECT_EQ(record.texts,
+        QStringList {
+            QStringLiteral("ゼロ ゴオ ゼロ ゼロ ") + QString(99, u'長') + QStringLiteral("\r、オオン") });
+}
+
 } // namespace
 } // namespace orvanel

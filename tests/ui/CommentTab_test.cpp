@@ -1,9 +1,11 @@
 // The comment tab's handlers on the real main window: file commands, the start-up
 // question, the generator button and the table's keys.
 #include "plc/SimulatedPlc.h"
+#include "support/PeakMemory.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/MonitorControls.h"
 #include "ui/TForm5.h"
 
 #include <QApplication>
@@ -14,11 +16,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanel {
 namespace {
@@ -81,6 +87,79 @@ TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName
             + QStringLiteral(" は開けません。 No such file or directory ") });
     EXPECT_EQ(table().cell(1, 1), "keep");
     EXPECT_EQ(table().rowCount(), 5);
+}
+
+// A named pipe whose writer stays open would hold the window until the writer ends.
+TEST_F(CommentTabTest, ANamedPipeIsRefusedAtOnceByLoadAndSave)
+{
+    const QString pipe = path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    table().setCell(0, 1, QStringLiteral("0500"));
+    table().setCell(1, 1, QStringLiteral("keep"));
+    dialogs.chosenFiles = { pipe, pipe };
+
+    form.Button4->click();
+    form.Button5->click();
+    ::close(writer);
+    EXPECT_EQ(dialogs.errors,
+        (QStringList { QStringLiteral("ファイル ") + pipe
+                + QStringLiteral(" は開けません。 通常のファイルではありません "),
+            QStringLiteral("ファイル \"") + pipe
+                + QStringLiteral("\" を作成できません。 通常のファイルではありません.") }));
+    EXPECT_EQ(table().cell(1, 1), "keep");
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+}
+
+// One 16 MB line as comment: laid out whole, it held the tab for half a minute and took
+// gigabytes. Shown cut, opening the tab costs little, and the file saves back unchanged.
+TEST_F(CommentTabTest, AHugeOneLineCommentOpensTheTabInLittleMemoryAndSavesBackWhole)
+{
+    const QByteArray bytes
+        = "0500," + QByteArray("\x83\x82\x81\x5b\x83\x5e").repeated(16 * 1024 * 1024 / 6) + "\r\n";
+    const QString fileName = writeFile(QStringLiteral("huge.csv"), bytes);
+    form.ReadCommentFile(fileName);
+    form.show();
+    QApplication::processEvents();
+
+    test::PeakMemory::reset();
+    const qint64 before = test::PeakMemory::bytes();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    form.StringGrid2->viewport()->repaint();
+    form.monitorControls().showLastChangeComment(form.GetDeviceComment(QStringLiteral("0500")));
+    form.Edit6->repaint();
+    const qint64 added = test::PeakMemory::bytes() - before;
+    EXPECT_LT(added, 16 * 1024 * 1024) << "opening the tab took " << added / 1024 / 1024 << " MB";
+    EXPECT_EQ(form.Edit6->text().size(), 1001);
+
+    const QString saved = path(QStringLiteral("saved.csv"));
+    form.SaveCommentFile(saved);
+    EXPECT_TRUE(fileBytes(saved) == bytes);
+}
+
+// A line edit holds at most 32767 characters: the cell's editor, closed unchanged, must
+// not write its cut copy back.
+TEST_F(CommentTabTest, AnEditorClosedUnchangedKeepsALongCellWhole)
+{
+    const QString longText(100000, u'x');
+    table().setCell(1, 1, longText);
+    QAbstractItemDelegate *delegate = form.StringGrid2->itemDelegate();
+    const QModelIndex index = form.StringGrid2->model()->index(0, 1);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(form.StringGrid2->viewport(), {}, index));
+    delegate->setEditorData(editor.get(), index);
+
+    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    EXPECT_EQ(table().cell(1, 1), longText);
+
+    auto *edit = qobject_cast<QLineEdit *>(editor.get());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("typed"));
+    edit->setModified(true);
+    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    EXPECT_EQ(table().cell(1, 1), "typed");
 }
 
 TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersTheName)

@@ -124,6 +124,23 @@ TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x89\xb7\x93\x78??\r\n");
 }
 
+// A megabyte comment would hold a 9600 baud line for many minutes: the reply carries its
+// first 256 bytes, never half a double-byte character; the table keeps it whole.
+TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
+{
+    const QString comment = u'a' + QString(1024 * 1024, u'温');
+    setComment(1, "0500", comment);
+    form().Edit2->setText("0500");
+    QByteArray cut = "a";
+    for (int i = 0; i < 127; ++i)
+        cut += "\x89\xb7";
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 " + cut + "\r\n");
+    EXPECT_EQ(form().GetDeviceComment("0500"), comment);
+
+    setComment(1, "0500", QString(256, u'x') + u'y');
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 " + QByteArray(256, 'x') + "\r\n");
+}
+
 TEST_F(RemoteCommands, ReadLeavesTheCommentOutWhenThereIsNone)
 {
     setComment(1, "0", QStringLiteral("原点"));
