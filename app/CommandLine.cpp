@@ -1,9 +1,15 @@
 #include "app/CommandLine.h"
 
 #include "core/Errors.h"
+#include "core/IniFile.h"
+#include "core/Logging.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace orvanel {
@@ -12,10 +18,165 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// A value the program cannot use; the text says why.
+struct UsageError {
+    QString reason;
+};
+
 QString versionText()
 {
-    return QStringLiteral("%1 %2\n").arg(
-        QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+    return QStringLiteral("%1 %2\n"
+                          "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                          "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+}
+
+bool isDigits(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
+std::uint16_t portOfText(const QString &text)
+{
+    const int port = isDigits(text) && text.size() <= 5 ? text.toInt() : 0;
+    if (port < 1 || port > 65535)
+        throw UsageError { QStringLiteral("--plc: port \"%1\" is not 1 to 65535").arg(text) };
+    return static_cast<std::uint16_t>(port);
+}
+
+// HOST or HOST:PORT; an IPv6 address with a port goes in brackets ([fd00::10]:8501).
+PlcLinkChoice ethernetChoice(const QString &text)
+{
+    PlcLinkChoice choice;
+    choice.kind = PlcLinkChoice::Kind::Ethernet;
+    QString host = text;
+    if (text.startsWith(u'[') && text.contains(u']')) {
+        const qsizetype close = text.indexOf(u']');
+        host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':'))
+                throw UsageError { QStringLiteral("--plc: \"%1\" is not HOST[:PORT]").arg(text) };
+            choice.port = portOfText(rest.mid(1));
+        }
+    } else if (text.count(u':') == 1) {
+        host = text.section(u':', 0, 0);
+        choice.port = portOfText(text.section(u':', 1));
+    }
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    const bool isIpv6 = host.contains(u':') && QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
+    if (!isIpv6 && !hostName.match(host).hasMatch())
+        throw UsageError {
+            QStringLiteral("--plc: \"%1\" is neither \"simulator\" nor a host name or address").arg(text)
+        };
+    choice.host = host;
+    return choice;
+}
+
+PlcLinkChoice plcChoice(const QString &text)
+{
+    if (text == u"simulator")
+        return {};
+    return ethernetChoice(text);
+}
+
+// DEVICE or DEVICE:BAUD: a digits-only part after the last colon is the baud rate (device
+// paths such as /dev/serial/by-path/... hold colons of their own).
+PlcLinkChoice serialChoice(const QString &text)
+{
+    PlcLinkChoice choice;
+    choice.kind = PlcLinkChoice::Kind::Serial;
+    QString device = text;
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon >= 0 && isDigits(text.mid(colon + 1))) {
+        device = text.left(colon);
+        const std::optional<std::int32_t> baud = serialBaud(text.mid(colon + 1));
+        if (!baud)
+            throw UsageError { QStringLiteral("--plc-serial: baud rate %1 is not one of %2")
+                                   .arg(text.mid(colon + 1), serialBaudList()) };
+        choice.serial.baud = *baud;
+    }
+    static const QRegularExpression portName(
+        QStringLiteral("^COM[0-9]+$"), QRegularExpression::CaseInsensitiveOption);
+    if (!device.startsWith(u'/') && !portName.match(device).hasMatch())
+        throw UsageError { QStringLiteral(
+            "--plc-serial: \"%1\" is neither a device path (/dev/ttyUSB0) nor a "
+            "port name COMn of the settings' [Ports]")
+                               .arg(device) };
+    choice.serial.device = device;
+    return choice;
+}
+
+QString settingsFileOf(const QString &text)
+{
+    const QFileInfo file(text);
+    if (text.isEmpty() || file.isDir())
+        throw UsageError { QStringLiteral("--settings: \"%1\" is not a file name").arg(text) };
+    if (!file.absoluteDir().exists())
+        throw UsageError {
+            QStringLiteral("--settings: the folder %1 does not exist").arg(file.absolutePath())
+        };
+    return file.absoluteFilePath();
+}
+
+struct Options {
+    QCommandLineOption log { QStringLiteral("log"),
+        QStringLiteral("Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.") };
+    QCommandLineOption plc { QStringLiteral("plc"),
+        QStringLiteral("The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a "
+                       "PLC over Ethernet (port 8501 unless given)."),
+        QStringLiteral("link") };
+    QCommandLineOption plcSerial { QStringLiteral("plc-serial"),
+        QStringLiteral("The PLC to watch in this run on a serial line: a device path, or a port name COMn of "
+                       "the settings' [Ports], and after a colon the baud rate (%1; 9600 unless given). "
+                       "Even parity, 8 data bits, 1 stop bit.")
+            .arg(serialBaudList()),
+        QStringLiteral("device[:baud]") };
+    QCommandLineOption settings { QStringLiteral("settings"),
+        QStringLiteral("Read and write this settings file instead of the usual one."),
+        QStringLiteral("file") };
+    QCommandLineOption say { QStringLiteral("say"),
+        QStringLiteral(
+            "Speak <text> as the comment of an announcement is spoken, print the text handed to the "
+            "voice and end. No window opens."),
+        QStringLiteral("text") };
+    QCommandLineOption wav { QStringLiteral("wav"),
+        QStringLiteral("With --say: write the sound into the WAV file <file> instead of playing it."),
+        QStringLiteral("file") };
+    QCommandLineOption serve { QStringLiteral("serve"),
+        QStringLiteral("Serve the last change to phones on the network, at PORT of every network or of ADDRESS "
+                       "only; overrides the settings' [Serve] for this run."),
+        QStringLiteral("[ADDRESS:]PORT") };
+};
+
+RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
+{
+    RunOptions run;
+    run.log = parser.isSet(options.log);
+    if (parser.isSet(options.plc) && parser.isSet(options.plcSerial))
+        throw UsageError { QStringLiteral("--plc and --plc-serial both choose the PLC; give one of them") };
+    if (parser.isSet(options.plc))
+        run.plc = plcChoice(parser.value(options.plc));
+    if (parser.isSet(options.plcSerial))
+        run.plc = serialChoice(parser.value(options.plcSerial));
+    if (parser.isSet(options.settings))
+        run.settingsFile = settingsFileOf(parser.value(options.settings));
+    if (parser.isSet(options.wav) && !parser.isSet(options.say))
+        throw UsageError { QStringLiteral("--wav needs --say.") };
+    if (parser.isSet(options.say))
+        run.say = parser.value(options.say);
+    run.wavFile = parser.value(options.wav);
+    if (parser.isSet(options.serve)) {
+        try {
+            run.serve = readServeAddress(parser.value(options.serve));
+        } catch (const ServeError &error) {
+            throw UsageError { QStringLiteral("--serve: ") + error.message() };
+        }
+    }
+    return run;
 }
 
 } // namespace
@@ -27,15 +188,9 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
         QStringLiteral("Watches 160 relays of a KV-series PLC, shows and speaks every change."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption logOption(QStringLiteral("log"),
-        QStringLiteral("Log PLC, serial-line, speech and settings events to "
-                       "standard error."));
-    parser.addOption(logOption);
-    const QCommandLineOption serveOption(QStringLiteral("serve"),
-        QStringLiteral("Serve the last change to phones on the network, at PORT of every "
-                       "network or of ADDRESS only; overrides the settings' [Serve] for this run."),
-        QStringLiteral("[ADDRESS:]PORT"));
-    parser.addOption(serveOption);
+    const Options options;
+    parser.addOptions(
+        { options.log, options.plc, options.plcSerial, options.settings, options.say, options.wav, options.serve });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");
@@ -54,17 +209,27 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
         out << versionText();
         return { std::nullopt, 0 };
     }
-    RunOptions options;
-    options.log = parser.isSet(logOption);
-    if (parser.isSet(serveOption)) {
-        try {
-            options.serve = readServeAddress(parser.value(serveOption));
-        } catch (const ServeError &error) {
-            err << "--serve: " << error.message() << '\n' << QStringLiteral("Try --help.\n");
-            return { std::nullopt, kUsageError };
-        }
+    try {
+        return { runOptions(parser, options), 0 };
+    } catch (const UsageError &error) {
+        err << error.reason << QStringLiteral("\nTry --help.\n");
+        return { std::nullopt, kUsageError };
     }
-    return { options, 0 };
+}
+
+SettingsLocation settingsLocation(const RunOptions &options)
+{
+    if (!options.settingsFile.isEmpty())
+        return SettingsLocation(options.settingsFile);
+    return SettingsLocation([] { return settingsFilePath(); });
+}
+
+std::unique_ptr<PlcAccess> createRunPlc(const RunOptions &options, const IniFile &settings)
+{
+    if (!options.plc)
+        return createPlcAccess(settings);
+    qCInfo(lcPlc) << "PLC link from the command line";
+    return createPlcAccess(*options.plc, settings);
 }
 
 } // namespace orvanel

@@ -10,6 +10,8 @@ class PlcAccess;
 class RemotePort;
 
 // OPEN and CLOSE of the two independent links: the serial remote link and the PLC link.
+// A PLC on a serial line and the remote unit cannot share one device: OPEN then opens
+// neither and says so.
 class ConnectionControl : public LinkControl {
 public:
     ConnectionControl(PlcAccess &plc, RemotePort &port, Dialogs &dialogs, PortMap ports = {});
@@ -21,6 +23,7 @@ public:
     void shutdown() override;
 
 private:
+    bool refuseSharedDevice(const ConnectionView &view);
     void openSerial(ConnectionView &view);
     void openPlc(ConnectionView &view);
 

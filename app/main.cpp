@@ -1,16 +1,17 @@
 #include "app/CommandLine.h"
 #include "app/ConnectionControl.h"
 #include "app/LiveView.h"
+#include "app/SayCommand.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
-#include "core/SettingsPath.h"
-#include "plc/PlcLink.h"
+#include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
 #include "serve/ServeAddress.h"
 #include "speech/VoiceHolder.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtTranslations.h"
 #include "ui/TForm4.h"
 #include "ui/TerminationSignals.h"
 
@@ -55,14 +56,27 @@ std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &opti
     return view;
 }
 
-int runWindow(const orvanel::RunOptions &options, int argc, char *argv[])
+// --say needs no window system either: it works over SSH and on a machine without a
+// display.
+int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
+{
+    const QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return orvanel::sayComment(*options.say, options.wavFile, out, err);
+}
+
+int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
 {
     QApplication application(argc, argv);
+    orvanel::installJapaneseQtTranslations(application);
     orvanel::QtDialogs dialogs;
-    const QString settingsPath = orvanel::settingsFilePath();
-    qCInfo(lcSettings).noquote() << "settings file" << settingsPath;
+    orvanel::endOnTerminationSignals(dialogs, &application);
+    const orvanel::SettingsLocation settings = orvanel::settingsLocation(options);
+    qCInfo(lcSettings).noquote() << "settings file" << settings.path();
     std::unique_ptr<orvanel::PlcAccess> plc;
-    orvanel::runGuarded(dialogs, [&] { plc = orvanel::createPlcAccess(orvanel::IniFile(settingsPath)); });
+    orvanel::runGuarded(
+        dialogs, [&] { plc = orvanel::createRunPlc(options, orvanel::IniFile(settings.path())); });
     if (!plc)
         return 1;
 
@@ -71,14 +85,14 @@ int runWindow(const orvanel::RunOptions &options, int argc, char *argv[])
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::RemotePort port;
     orvanel::ConnectionControl links(*plc, port, dialogs);
-    orvanel::TForm4 form(
-        *plc, port, links, dialogs, orvanel::SettingsLocation([] { return orvanel::settingsFilePath(); }));
+    orvanel::TForm4 form(*plc, port, links, dialogs, settings);
+    form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
-    orvanel::closeOnTerminationSignals(&form);
     const std::unique_ptr<orvanel::LiveView> liveView
-        = startLiveView(options, form, *plc, dialogs, settingsPath);
+        = startLiveView(options, form, *plc, dialogs, settings.path());
     form.show();
-    return application.exec();
+    // A signal while the start-up question was open has ended the run already.
+    return orvanel::endingSignal() != 0 ? 0 : application.exec();
 }
 
 } // namespace
@@ -95,5 +109,7 @@ int main(int argc, char *argv[])
         return exitStatus;
     if (options->log)
         orvanel::enableLogging();
-    return runWindow(*options, argc, argv);
+    if (options->say)
+        return runSay(argc, argv, *options);
+    return runWindow(argc, argv, *options);
 }

@@ -1,6 +1,9 @@
 // Loading and saving a 100,000-row comment file, next to iconv converting the same
 // bytes in memory. Targets: load and save each under 150 ms, and within 3 times
 // iconv's conversion of the same bytes; the ratios of the medians are printed at the end.
+// Loading over a table whose every cell differs also replaces every text and keeps the
+// replaced ones for undo: it is held to the 150 ms target; its ratio to iconv is printed
+// for information, as replacing 200,000 texts costs allocations that iconv never makes.
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "core/AnsiCodePage.h"
@@ -31,11 +34,18 @@ struct Fixture {
                 + QStringLiteral(",第%1工程 搬送コンベア 前進端センサー（近接）\r\n").arg(row);
         bytes = toAnsi(text);
         utf16 = text;
-        QFile file(source());
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        write(source(), bytes);
+        write(other(), toAnsi(text.replace(QStringLiteral("前進端"), QStringLiteral("後退端"))));
+    }
+    static void write(const QString &fileName, const QByteArray &contents)
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
             throw std::runtime_error("cannot write the fixture");
     }
     QString source() const { return dir.filePath(QStringLiteral("source.csv")); }
+    // The same rows with every comment different.
+    QString other() const { return dir.filePath(QStringLiteral("other.csv")); }
     QString target() const { return dir.filePath(QStringLiteral("target.csv")); }
 
     QTemporaryDir dir;
@@ -85,6 +95,21 @@ void BM_LoadCommentFile(benchmark::State &state)
 }
 BENCHMARK(BM_LoadCommentFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+void BM_LoadOverAnotherTable(benchmark::State &state)
+{
+    CommentTable table;
+    bool other = false;
+    for (auto _ : state) {
+        readCommentFile(table, other ? fixture().other() : fixture().source());
+        other = !other;
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+    if (table.undoHistory().keptBytes() > CommentHistory::kMaxBytes)
+        state.SkipWithError("the undo history exceeds its bound");
+    state.SetBytesProcessed(state.iterations() * fixture().bytes.size());
+}
+BENCHMARK(BM_LoadOverAnotherTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_IconvEncode(benchmark::State &state)
 {
     const QString &text = fixture().utf16;
@@ -123,13 +148,18 @@ public:
     std::map<std::string, double> milliseconds;
 };
 
-void printVerdict(const std::map<std::string, double> &ms, const std::string &ours, const std::string &iconv)
+enum class Ratio { Target, Information };
+
+void printVerdict(const std::map<std::string, double> &ms, const std::string &ours, const std::string &iconv,
+    Ratio ratioIs = Ratio::Target)
 {
     if (!ms.count(ours) || !ms.count(iconv))
         return;
     const double ratio = ms.at(ours) / ms.at(iconv);
+    const bool ratioMet = ratioIs == Ratio::Information || ratio <= 3;
     std::cout << ours << ": " << ms.at(ours) << " ms (target < 150 ms), " << ratio << " x " << iconv
-              << " (target <= 3)" << ((ms.at(ours) < 150 && ratio <= 3) ? "  met" : "  MISSED") << '\n';
+              << (ratioIs == Ratio::Target ? " (target <= 3)" : "")
+              << ((ms.at(ours) < 150 && ratioMet) ? "  met" : "  MISSED") << '\n';
 }
 
 } // namespace
@@ -141,6 +171,8 @@ int main(int argc, char **argv)
     orvanel::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     orvanel::printVerdict(reporter.milliseconds, "BM_LoadCommentFile", "BM_IconvDecode");
+    orvanel::printVerdict(
+        reporter.milliseconds, "BM_LoadOverAnotherTable", "BM_IconvDecode", orvanel::Ratio::Information);
     orvanel::printVerdict(reporter.milliseconds, "BM_SaveCommentFile", "BM_IconvEncode");
     benchmark::Shutdown();
     return 0;

@@ -1,14 +1,17 @@
-// One monitor cycle over the host link on loopback (ten channel-word reads from the real
-// simulator program) beside ten bare round trips of the same requests on the same socket:
-// what the program adds to the network's own time.
+// One monitor cycle over the host link (ten channel-word reads from the real simulator
+// program) beside ten bare round trips of the same requests on the same stream: what the
+// program adds to the link's own time. Over TCP on loopback, and over a serial
+// pseudo-terminal pair at 115200 baud.
 
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/HostLinkPlc.h"
 #include "support/PlcSimulatorProcess.h"
+#include "support/SocatPty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -28,25 +31,29 @@ public:
     void toggleHeartbeat() override { }
 };
 
-void bareRoundTrip(QTcpSocket &socket, const QByteArray &request)
+void bareRoundTrip(QIODevice &stream, const QByteArray &request)
 {
-    socket.write(request);
-    socket.flush();
+    stream.write(request);
+    stream.waitForBytesWritten(1000);
     QByteArray reply;
     while (!reply.endsWith("\r\n")) {
-        if (!socket.waitForReadyRead(1000))
+        if (!stream.waitForReadyRead(1000))
             throw std::runtime_error("no reply");
-        reply += socket.readAll();
+        reply += stream.readAll();
     }
 }
 
-void BM_MonitorCycleOverLoopback(benchmark::State &state)
+void prepare(test::PlcSimulatorProcess &simulator)
 {
-    test::PlcSimulatorProcess simulator({ "--idle-timeout", "0" });
     simulator.command("trace off"); // nobody reads its output meanwhile: a full pipe would stall it
     simulator.command("word 0 0x00FF");
     simulator.command("word 900 0x8001");
-    HostLinkPlc plc(test::PlcSimulatorProcess::kHost, simulator.port());
+}
+
+// Cycles against bare round trips, alternately, on one connected PLC; the ratio of the
+// totals is the counter "ratio".
+void measureCycles(benchmark::State &state, HostLinkPlc &plc)
+{
     plc.Connect();
     CommentTable comments;
     MonitorCycle cycle(plc, comments);
@@ -67,7 +74,7 @@ void BM_MonitorCycleOverLoopback(benchmark::State &state)
         const std::int64_t oneCycle = clock.nsecsElapsed();
         clock.start();
         for (const QByteArray &request : requests)
-            bareRoundTrip(plc.socket(), request);
+            bareRoundTrip(plc.stream(), request);
         bareNs += clock.nsecsElapsed();
         cycleNs += oneCycle;
         state.SetIterationTime(static_cast<double>(oneCycle) / 1e9);
@@ -81,8 +88,34 @@ void BM_MonitorCycleOverLoopback(benchmark::State &state)
         state.SkipWithError(
             ("a cycle takes " + std::to_string(ratio) + " times ten bare round trips").c_str());
 }
+
+void BM_MonitorCycleOverLoopback(benchmark::State &state)
+{
+    test::PlcSimulatorProcess simulator({ "--idle-timeout", "0" });
+    prepare(simulator);
+    HostLinkPlc plc(test::PlcSimulatorProcess::kHost, simulator.port());
+    measureCycles(state, plc);
+}
+
+void BM_MonitorCycleOverSerialPty(benchmark::State &state)
+{
+    test::SocatPty pty;
+    if (!pty.started()) {
+        state.SkipWithError("socat did not start");
+        return;
+    }
+    test::PlcSimulatorProcess simulator({ "--serial", pty.remoteEnd(), "--baud", "115200" });
+    prepare(simulator);
+    SerialLine line;
+    line.device = pty.programEnd();
+    line.baud = 115200;
+    HostLinkPlc plc(line);
+    measureCycles(state, plc);
+}
+
 // A fixed count: one run, whose ratio rests on many cycles.
 BENCHMARK(BM_MonitorCycleOverLoopback)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_MonitorCycleOverSerialPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 

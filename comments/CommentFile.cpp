@@ -70,6 +70,7 @@ std::optional<std::vector<CommentRow>> splitCommentLines(QStringView text, std::
 
 void fillCommentTable(CommentTable &table, const std::vector<CommentRow> &rows)
 {
+    const CommentTable::UndoableEdit edit(table);
     const CommentTable::Reset reset(table);
     int row = 1;
     for (const CommentRow &line : rows) {

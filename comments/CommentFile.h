@@ -32,7 +32,8 @@ QString decodeCommentFile(QByteArrayView bytes);
 std::optional<std::vector<CommentRow>> splitCommentLines(QStringView text, std::size_t maxRows);
 
 // Rows 1 to N of the table become the rows; the row count becomes N + 1 (2 with row 1
-// emptied when there are none). Cells beyond keep their texts, out of view.
+// emptied when there are none). Cells beyond keep their texts, out of view. One undoable
+// step.
 void fillCommentTable(CommentTable &table, const std::vector<CommentRow> &rows);
 
 // Every table row as "device,comment" CR LF, in code page 932.

@@ -1,14 +1,33 @@
 #include "comments/CommentTable.h"
 
 #include "core/IntegerParsing.h"
+#include "core/ShownText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvanel {
 
 CommentTable::CommentTable(QObject *parent)
     : QAbstractTableModel(parent)
 {
+}
+
+CommentTable::CommentTable(std::size_t undoBytes, std::size_t undoSteps, QObject *parent)
+    : QAbstractTableModel(parent)
+    , history_(undoBytes, undoSteps)
+{
+}
+
+CommentTable::UndoableEdit::UndoableEdit(CommentTable &table)
+    : table_(table)
+{
+    table_.history_.begin(table_.rowCount_, table_.cells_.size());
+}
+
+CommentTable::UndoableEdit::~UndoableEdit()
+{
+    table_.history_.end(table_.rowCount_, table_.cells_.size());
 }
 
 CommentTable::Reset::Reset(CommentTable &table)
@@ -84,7 +103,9 @@ void CommentTable::setCell(int column, int row, const QString &text)
     QString &stored = cells_[row][column];
     if (stored == text)
         return;
-    stored = text;
+    QString previous = std::exchange(stored, text);
+    if (history_.recording() && std::size_t(row) < history_.storedRowsAtBegin())
+        history_.record(column, row, std::move(previous));
     if (column == 0)
         invalidateIndex();
     cellChanged(column, row);
@@ -107,6 +128,34 @@ void CommentTable::cellChanged(int column, int row)
     } else if (bulk_ == Bulk::None && row < rowCount_) {
         emit dataChanged(index(row - 1, column), index(row - 1, column));
     }
+}
+
+bool CommentTable::undo()
+{
+    const std::optional<CommentHistory::Step> step = history_.takeLast();
+    if (!step)
+        return false;
+    if (step->rowCount != rowCount_) {
+        const Reset reset(*this);
+        restore(*step);
+    } else {
+        const CellBatch batch(*this);
+        restore(*step);
+    }
+    return true;
+}
+
+void CommentTable::restore(const CommentHistory::Step &step)
+{
+    for (auto cell = step.cells.rbegin(); cell != step.cells.rend(); ++cell)
+        setCell(cell->column, cell->row, cell->text);
+    // Rows that held no texts before the command are emptied, then let go.
+    for (std::size_t row = step.storedRows; row < cells_.size(); ++row)
+        for (int column = 0; column < kColumns; ++column)
+            setCell(column, int(row), QString());
+    if (cells_.size() > step.storedRows)
+        cells_.resize(step.storedRows);
+    setRowCount(step.rowCount);
 }
 
 QString CommentTable::GetDeviceComment(const QString &devStr) const
@@ -146,13 +195,16 @@ QVariant CommentTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return cell(index.column(), index.row() + 1);
+    const QString text = cell(index.column(), index.row() + 1);
+    // Shown cut, so that a huge comment cannot hold the view; edited and saved whole.
+    return role == Qt::DisplayRole ? shownText(text) : text;
 }
 
 bool CommentTable::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
+    const UndoableEdit edit(*this);
     setCell(index.column(), index.row() + 1, value.toString());
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comments/CommentHistory.h"
 #include "monitor/MonitorCycle.h"
 
 #include <QAbstractTableModel>
@@ -51,12 +52,33 @@ public:
         CommentTable &table_;
     };
 
+    // A user's command on the table (a paste, a load, the generator, a typed cell): what
+    // changes while one lives can be undone as one step. Commands may nest; the outermost
+    // one makes the step, and one that changes nothing makes none.
+    class UndoableEdit {
+    public:
+        explicit UndoableEdit(CommentTable &table);
+        ~UndoableEdit();
+        UndoableEdit(const UndoableEdit &) = delete;
+        UndoableEdit &operator=(const UndoableEdit &) = delete;
+
+    private:
+        CommentTable &table_;
+    };
+
     explicit CommentTable(QObject *parent = nullptr);
+    // With an undo history of other bounds than CommentHistory's defaults.
+    CommentTable(std::size_t undoBytes, std::size_t undoSteps, QObject *parent = nullptr);
 
     int rowCount() const { return rowCount_; }
     void setRowCount(int rows); // at least 1
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString &text);
+
+    // Puts back the cells and the row count as they were before the last command the
+    // history still keeps; false when it keeps none.
+    bool undo();
+    const CommentHistory &undoHistory() const { return history_; }
 
     // The comment of the first table row whose device text has the integer value of
     // devStr; empty when none. Empty device cells never match.
@@ -77,6 +99,7 @@ private:
     void buildIndex() const;
     void cellChanged(int column, int row);
     void endCellBatch();
+    void restore(const CommentHistory::Step &step);
 
     int rowCount_ = kInitialRowCount;
     Bulk bulk_ = Bulk::None;
@@ -86,6 +109,7 @@ private:
     int changedLeft_ = 0;
     int changedRight_ = -1;
     std::vector<std::array<QString, kColumns>> cells_;
+    CommentHistory history_;
     // First table row for each device value; rebuilt on the first lookup after an edit.
     mutable QHash<std::int32_t, int> firstRowOfDevice_;
     mutable bool indexValid_ = false;

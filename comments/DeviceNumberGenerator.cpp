@@ -82,6 +82,7 @@ void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table)
     if (second)
         requireWithinBound(secondRowCount, firstRows + rangeNumberRows(*second));
 
+    const CommentTable::UndoableEdit edit(table);
     const CommentTable::Reset reset(table);
     table.setRowCount(int(firstRowCount));
     int row = 0;

@@ -43,7 +43,8 @@ std::int64_t rangeNumberRows(ChannelRange range);
 // on, 16 per channel; column 1 stays as it was. A field that is not an integer throws
 // ConvertError ("'<text>' は整数ではありません"): range 1's before anything changes,
 // range 2's after range 1 is written. Ranges that would fill more than
-// CommentTable::kMaxTableRows rows throw LimitError before anything changes.
+// CommentTable::kMaxTableRows rows throw LimitError before anything changes. What it
+// writes is one undoable step.
 void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table);
 
 } // namespace orvanel

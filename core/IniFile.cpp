@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <optional>
 
 namespace orvanel {
@@ -174,9 +175,39 @@ QByteArray lookupPart(QFile &file)
     return bytes;
 }
 
-[[noreturn]] void cannotWrite(const QString &path)
+[[noreturn]] void cannotWrite(const QString &path, const QString &reason)
 {
-    throw SettingsWriteError(QStringLiteral("%1 に書き込めません").arg(path));
+    throw SettingsWriteError(QStringLiteral("%1 に書き込めません: %2").arg(path, reason));
+}
+
+void writeAll(QSaveFile &file, const QByteArray &bytes, const QString &path)
+{
+    if (file.write(bytes) == bytes.size())
+        return;
+    // A write cut short part-way (a full disk) leaves Qt without a reason; the system's
+    // is that of the write that failed.
+    const int error = errno;
+    cannotWrite(path, qt_error_string(error));
+}
+
+// Why the file in the settings' place cannot stand for them; empty when it can.
+QString unusableReason(const QFileInfo &info)
+{
+    if (info.isDir())
+        return qt_error_string(EISDIR);
+    if (!info.isFile())
+        return QStringLiteral("通常のファイルではありません");
+    return {};
+}
+
+// Why the folder could not be made, given the errno of the attempt. A file in the way of
+// the path is reported as "File exists"; "Not a directory" says better what is wrong.
+QString folderReason(const QString &folder, int error)
+{
+    for (QFileInfo part(folder); !part.isRoot(); part = QFileInfo(part.absolutePath()))
+        if (part.exists())
+            return qt_error_string(part.isDir() ? error : ENOTDIR);
+    return qt_error_string(error);
 }
 
 } // namespace
@@ -209,34 +240,37 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QByteArray head;
     if (info.exists()) {
         // Never replace what could not be read whole.
-        if (!info.isFile() || !old.open(QIODevice::ReadOnly))
-            cannotWrite(path_);
+        if (const QString reason = unusableReason(info); !reason.isEmpty())
+            cannotWrite(path_, reason);
+        if (!old.open(QIODevice::ReadOnly))
+            cannotWrite(path_, old.errorString());
         head = lookupPart(old);
         if (old.error() != QFileDevice::NoError)
-            cannotWrite(path_);
+            cannotWrite(path_, old.errorString());
     } else if (!QDir().mkpath(info.absolutePath())) {
-        cannotWrite(path_);
+        const int error = errno;
+        cannotWrite(path_, folderReason(info.absolutePath(), error));
     }
 
+    // Unbuffered, so that a full disk shows in the write itself: commit() overlooks a
+    // failure of the last flush.
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(path_);
-    const QByteArray edited = withValue(head, section, key, value);
-    if (file.write(edited) != edited.size())
-        cannotWrite(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        cannotWrite(path_, file.errorString());
+    writeAll(file, withValue(head, section, key, value), path_);
     if (old.isOpen()) {
         // The rest of a file larger than the lookup part, copied as it is.
         if (!old.seek(head.size()))
-            cannotWrite(path_);
+            cannotWrite(path_, old.errorString());
         while (!old.atEnd()) {
             const QByteArray chunk = old.read(kCopyChunk);
-            if (chunk.isEmpty() || file.write(chunk) != chunk.size())
-                cannotWrite(path_);
+            if (chunk.isEmpty())
+                cannotWrite(path_, old.errorString());
+            writeAll(file, chunk, path_);
         }
     }
-    // commit() overlooks a failure of the last flush (a full disk), so flush first.
-    if (!file.flush() || !file.commit())
-        cannotWrite(path_);
+    if (!file.commit())
+        cannotWrite(path_, file.errorString());
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, std::int32_t value)

@@ -40,8 +40,8 @@ public:
     // the key after the last key line of its section, or the section at the end of the
     // file, or creates the file and its folder. Line breaks in the value become blanks, so
     // a value can never add lines of its own; its leading blanks, which no lookup would
-    // see, are left out. Throws SettingsWriteError with
-    // "<path> に書き込めません" when the file cannot be written; the old file then stays.
+    // see, are left out. Throws SettingsWriteError with "<path> に書き込めません: <reason>",
+    // the system's reason, when the file cannot be written; the old file then stays.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, std::int32_t value);
 

@@ -18,9 +18,23 @@ int digitValue(QChar c, int base)
     return value < base ? value : -1;
 }
 
-} // namespace
+// 16 after "$", "x" or "0x" at pos, which then moves past it; 10 otherwise.
+int skipBasePrefix(QStringView text, qsizetype &pos)
+{
+    if (pos < text.size() && (text[pos] == u'$' || text[pos] == u'x' || text[pos] == u'X')) {
+        ++pos;
+        return 16;
+    }
+    if (pos + 1 < text.size() && text[pos] == u'0' && (text[pos + 1] == u'x' || text[pos + 1] == u'X')) {
+        pos += 2;
+        return 16;
+    }
+    return 10;
+}
 
-std::optional<std::int32_t> parseInteger(QStringView text)
+enum class Bases { DecimalOnly, DecimalOrHexadecimal };
+
+std::optional<std::int32_t> parse(QStringView text, Bases bases)
 {
     qsizetype pos = 0;
     while (pos < text.size() && text[pos] == u' ')
@@ -28,15 +42,7 @@ std::optional<std::int32_t> parseInteger(QStringView text)
     bool negative = false;
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
         negative = text[pos++] == u'-';
-    int base = 10;
-    if (pos < text.size() && (text[pos] == u'$' || text[pos] == u'x' || text[pos] == u'X')) {
-        base = 16;
-        ++pos;
-    } else if (pos + 1 < text.size() && text[pos] == u'0'
-        && (text[pos + 1] == u'x' || text[pos + 1] == u'X')) {
-        base = 16;
-        pos += 2;
-    }
+    const int base = bases == Bases::DecimalOrHexadecimal ? skipBasePrefix(text, pos) : 10;
     if (pos == text.size())
         return std::nullopt;
 
@@ -54,6 +60,18 @@ std::optional<std::int32_t> parseInteger(QStringView text)
     }
     const auto bits = static_cast<std::uint32_t>(magnitude);
     return static_cast<std::int32_t>(negative ? 0U - bits : bits);
+}
+
+} // namespace
+
+std::optional<std::int32_t> parseInteger(QStringView text)
+{
+    return parse(text, Bases::DecimalOrHexadecimal);
+}
+
+std::optional<std::int32_t> parseDecimalInteger(QStringView text)
+{
+    return parse(text, Bases::DecimalOnly);
 }
 
 std::int32_t integerOr(QStringView text, std::int32_t fallback)

@@ -12,5 +12,8 @@ namespace orvanel {
 std::optional<std::int32_t> parseInteger(QStringView text);
 // The same with a value for texts that do not convert.
 std::int32_t integerOr(QStringView text, std::int32_t fallback);
+// Leading blanks, an optional sign, then decimal digits only; the whole text must convert
+// and fit a signed 32-bit integer.
+std::optional<std::int32_t> parseDecimalInteger(QStringView text);
 
 } // namespace orvanel

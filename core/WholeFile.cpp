@@ -42,16 +42,33 @@ private:
     int fd_;
 };
 
+// A pipe, a device or a socket has no errno of its own: the system would block on it,
+// read it without end, or replace it.
+constexpr int kNotRegular = -1;
+
+QString reasonText(int error)
+{
+    return error == kNotRegular ? QStringLiteral("通常のファイルではありません") : qt_error_string(error);
+}
+
+// Why a file of this kind is refused: 0 for a regular file.
+int kindError(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return 0;
+    return S_ISDIR(mode) ? EISDIR : kNotRegular;
+}
+
 FileOpenError openError(const QString &fileName, int error)
 {
     return FileOpenError(QStringLiteral("ファイル ") + fileName + QStringLiteral(" は開けません。 ")
-        + qt_error_string(error) + u' ');
+        + reasonText(error) + u' ');
 }
 
 FileCreateError createError(const QString &fileName, int error)
 {
     return FileCreateError(QStringLiteral("ファイル \"") + fileName + QStringLiteral("\" を作成できません。 ")
-        + qt_error_string(error));
+        + reasonText(error));
 }
 
 LimitError tooLarge(const QString &fileName, qint64 maxBytes)
@@ -152,20 +169,53 @@ int replaceWith(TemporaryFile &temporary, const QByteArray &target, QByteArrayVi
     return 0;
 }
 
+// The folder refuses a new file, but the file itself may still be writable.
+bool folderRefusesNewFiles(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// Overwrites the file in place, for a folder where no temporary file can be made. Writing
+// over the old bytes before cutting the file to length needs no more space than the two
+// contents together, but a failure midway leaves a mix of old and new bytes: the message
+// says so.
+void writeInPlace(const QString &fileName, const QByteArray &target, QByteArrayView bytes)
+{
+    Descriptor file(::open(target.constData(), O_WRONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        throw createError(fileName, errno);
+    int error = writeAll(file.get(), bytes);
+    if (error == 0 && ::ftruncate(file.get(), bytes.size()) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(file.get()) != 0)
+        error = errno;
+    if (error == 0)
+        error = file.close();
+    if (error != 0)
+        throw FileCreateError(QStringLiteral("ファイル \"") + fileName
+            + QStringLiteral("\" の書き込みが途中で失敗しました。ファイルの内容は不完全です。 ")
+            + qt_error_string(error));
+}
+
 } // namespace
 
 QByteArray readWholeFile(const QString &fileName, qint64 maxBytes)
 {
     const QByteArray path = QFile::encodeName(fileName);
-    // Non-blocking, so that a named pipe without a writer cannot hold the program.
+    // A device is refused before it is opened, as opening some has effects of its own;
+    // non-blocking and checked again once open, so that no swap of the file can hold the
+    // program on a named pipe.
+    struct stat info { };
+    if (::stat(path.constData(), &info) == 0)
+        if (const int error = kindError(info.st_mode))
+            throw openError(fileName, error);
     Descriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         throw openError(fileName, errno);
-    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         throw openError(fileName, errno);
-    if (S_ISDIR(info.st_mode))
-        throw openError(fileName, EISDIR);
+    if (const int error = kindError(info.st_mode))
+        throw openError(fileName, error);
     if (info.st_size > maxBytes)
         throw tooLarge(fileName, maxBytes);
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
@@ -176,9 +226,19 @@ void writeWholeFile(const QString &fileName, QByteArrayView bytes)
 {
     const QString targetName = resolvedTarget(fileName);
     const QByteArray target = QFile::encodeName(targetName);
+    struct stat existing { };
+    if (::stat(target.constData(), &existing) == 0)
+        if (const int error = kindError(existing.st_mode))
+            throw createError(fileName, error);
     TemporaryFile temporary = createTemporaryNextTo(targetName);
-    if (temporary.fd < 0)
-        throw createError(fileName, errno);
+    if (temporary.fd < 0) {
+        const int error = errno;
+        if (folderRefusesNewFiles(error) && QFileInfo(targetName).isFile()) {
+            writeInPlace(fileName, target, bytes);
+            return;
+        }
+        throw createError(fileName, error);
+    }
     if (const int error = replaceWith(temporary, target, bytes)) {
         ::unlink(temporary.path.constData());
         throw createError(fileName, error);

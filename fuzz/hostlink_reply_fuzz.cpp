@@ -1,5 +1,5 @@
 // The host link from both ends. The client's reply parser gets the bytes as one received
-// reply, in each of its four forms; the simulator's responder gets them as request lines
+// reply, in each of its forms; the simulator's responder gets them as request lines
 // (cut at CR, as its server does). Whatever the bytes, the parser accepts only well-formed
 // lines with values in range, and the responder answers every request with a line that
 // the client can parse.
@@ -35,6 +35,10 @@ bool isErrorCode(std::string_view line)
 bool valueMatchesLine(std::int32_t value, std::string_view line, ReplyForm form)
 {
     switch (form) {
+    case ReplyForm::Started:
+        return value == 0 && line == "CC";
+    case ReplyForm::Ended:
+        return value == 0 && line == "CF";
     case ReplyForm::ModelCode:
         return allDigits(line) && line.size() <= kMaxRelayDigits && std::stoll(std::string(line)) == value;
     case ReplyForm::Bit:
@@ -68,6 +72,10 @@ void checkParsed(std::string_view bytes, ReplyForm form)
 // The form the client expects for a request line (CR removed).
 ReplyForm formOf(std::string_view request)
 {
+    if (request == "CR")
+        return ReplyForm::Started;
+    if (request == "CQ")
+        return ReplyForm::Ended;
     if (request == "?K")
         return ReplyForm::ModelCode;
     if (request.starts_with("WR "))
@@ -109,7 +117,8 @@ void checkRequests(HostLinkResponder &responder, std::string_view relay)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    for (const ReplyForm form : { ReplyForm::ModelCode, ReplyForm::Bit, ReplyForm::Word, ReplyForm::Ok })
+    for (const ReplyForm form : { ReplyForm::Started, ReplyForm::Ended, ReplyForm::ModelCode, ReplyForm::Bit,
+             ReplyForm::Word, ReplyForm::Ok })
         checkParsed(bytes, form);
     checkSpelledOut(bytes);
 

@@ -60,7 +60,7 @@ std::optional<QString> HistoryFile::append(QByteArrayView lines, qint64 time)
     if (!file_.isOpen() || lines.isEmpty())
         return std::nullopt;
     if (size_ > 0 && size_ + lines.size() > limits_.maxFileBytes) {
-        if (const auto failure = beginFile(time))
+        if (auto failure = beginFile(time))
             return failure;
     }
     const qint64 written = file_.write(lines.data(), lines.size());

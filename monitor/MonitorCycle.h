@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -74,12 +76,18 @@ public:
 
 class MonitorCycle {
 public:
-    MonitorCycle(PlcAccess &plc, const CommentLookup &comments);
+    using Clock = std::function<std::int64_t()>; // milliseconds
+    // The reads of one cycle hold the window; a PLC slower than this together ends the
+    // cycle as a failing read does.
+    static constexpr std::chrono::milliseconds kReadTimeLimit { 2000 };
+
+    MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock clock = {});
 
     // One cycle while the link is active: read the ten channel words, find the edges,
     // write the grid and the last change, toggle the heartbeat. Returns whether an edge
-    // was found; does nothing when the link is not active. A failing read throws and
-    // leaves the words read so far stored and the relay states untouched.
+    // was found; does nothing when the link is not active. A failing read, and reads that
+    // took longer than kReadTimeLimit together, throw PlcError and leave the words read so
+    // far stored and the relay states untouched.
     bool run(MonitorView &view);
 
     // A new head device: row labels, monitor state reset, last change cleared.
@@ -103,6 +111,7 @@ private:
 
     PlcAccess &plc_;
     const CommentLookup &comments_;
+    Clock clock_;
     MonitorState state_;
     CycleObserver *observer_ = nullptr;
     CycleStart start_ = CycleStart::Opened;

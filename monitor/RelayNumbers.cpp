@@ -11,9 +11,10 @@ QString relayText(RelayNumber relay)
     return QString::number(relay).rightJustified(4, u'0');
 }
 
-RelayNumber readRelayNumber(QStringView text)
+RelayNumber readRelayNumber(QStringView text, RelayNumber fallback)
 {
-    return integerOr(text, 0);
+    const std::optional<std::int32_t> value = parseDecimalInteger(text);
+    return value ? RelayNumber(*value) : fallback;
 }
 
 QString plainRelayText(RelayNumber relay)

@@ -8,8 +8,8 @@
 
 namespace orvanel {
 
-// A relay number: channel * 100 + bit. Texts that are not integers read as 0. Numbers are
-// 64-bit so that a head device of any 32-bit value plus its window never overflows.
+// A relay number: channel * 100 + bit. Numbers are 64-bit so that a head device of any
+// 32-bit value plus its window never overflows.
 using RelayNumber = std::int64_t;
 
 inline constexpr RelayNumber kHeadDeviceMax = 59000;
@@ -20,7 +20,9 @@ inline constexpr int kWindowRelays = kWindowChannels * kBitsPerChannel;
 
 // "%.4d": at least four digits, zero padded.
 QString relayText(RelayNumber relay);
-RelayNumber readRelayNumber(QStringView text);
+// A relay-number text is a signed decimal integer; anything else (hexadecimal included)
+// reads as the fallback.
+RelayNumber readRelayNumber(QStringView text, RelayNumber fallback = 0);
 // Decimal without leading zeros, as the relay inversion names a relay to the PLC.
 QString plainRelayText(RelayNumber relay);
 

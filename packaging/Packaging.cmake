@@ -2,6 +2,10 @@
 include(GNUInstallDirs)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvanel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Software centres list the program from its AppStream metadata.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.orvanel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence of the program and of what it links, in Debian's machine-readable form.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/orvanel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256)
@@ -39,7 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps finds the shared libraries (the Qt libraries bring the X11 platform plug-in
 # along). Listed here is what the program loads or reads at run time: the Japanese voice data,
-# the dictionary that /etc/mecabrc points MeCab to, and the window font the program asks for.
+# the dictionary that /etc/mecabrc points MeCab to, the per-kanji readings of KANJIDIC, the
+# window font the program asks for and Qt's Japanese texts for its standard buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, kanjidic, fonts-noto-cjk, qt6-translations-l10n")
 include(CPack)

@@ -2,14 +2,13 @@
 
 #include "core/Errors.h"
 #include "core/Logging.h"
+#include "plc/ModelList.h"
+#include "plc/PrintableText.h"
+#include "plc/SerialTransport.h"
+#include "plc/TcpTransport.h"
 
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QList>
-#include <future>
-#include <memory>
-#include <netdb.h>
-#include <thread>
+#include <QIODevice>
 
 namespace orvanel {
 
@@ -17,58 +16,18 @@ using namespace hostlink;
 
 namespace {
 
-// Qt would reserve as much memory as a peer sends; a reply is a few bytes.
-constexpr qint64 kReadBufferBytes = 4 * kMaxReplyBytes;
-constexpr int kShownCharacters = 32;
+// How much of the discarded bytes the log shows.
+constexpr std::size_t kLoggedStrayBytes = 64;
 
 int remainingMs(const QDeadlineTimer &deadline)
 {
     return static_cast<int>(deadline.remainingTime());
 }
 
-// A text from outside made fit for a message box: control characters spelled out, the
-// length bounded.
-QString printable(std::string_view bytes)
-{
-    const QString shown = QString::fromStdString(spelledOut(bytes));
-    return shown.size() > kShownCharacters ? shown.left(kShownCharacters) + QStringLiteral("…") : shown;
-}
-
-QString printable(const QString &text)
-{
-    return printable(text.toStdString());
-}
-
 // A request as the messages name it: without its CR.
 QString requestText(const std::string &request)
 {
     return printable(std::string_view(request).substr(0, request.size() - 1));
-}
-
-// The system's resolver may take far longer than the connect time when no name server
-// answers, so a name is looked up on a thread of its own and given up at the deadline
-// (nothing then).
-std::optional<QList<QHostAddress>> lookUp(const QString &host, const QDeadlineTimer &deadline)
-{
-    if (QHostAddress literal; literal.setAddress(host))
-        return QList<QHostAddress> { literal };
-    auto result = std::make_shared<std::promise<QList<QHostAddress>>>();
-    std::future<QList<QHostAddress>> found = result->get_future();
-    std::thread([result, name = host.toStdString()] {
-        addrinfo hints {};
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo *list = nullptr;
-        QList<QHostAddress> addresses;
-        if (getaddrinfo(name.c_str(), nullptr, &hints, &list) == 0) {
-            for (const addrinfo *entry = list; entry; entry = entry->ai_next)
-                addresses << QHostAddress(entry->ai_addr);
-            freeaddrinfo(list);
-        }
-        result->set_value(addresses);
-    }).detach();
-    if (found.wait_for(std::chrono::milliseconds(deadline.remainingTime())) != std::future_status::ready)
-        return std::nullopt;
-    return found.get();
 }
 
 QString refusal(ReplyStatus status)
@@ -104,22 +63,31 @@ QString unsupportedDevice(int device)
 
 } // namespace
 
-HostLinkPlc::HostLinkPlc(QString host, std::uint16_t port)
-    : host_(std::move(host))
-    , port_(port)
+HostLinkPlc::HostLinkPlc(std::unique_ptr<HostLinkTransport> transport)
+    : transport_(std::move(transport))
 {
-    socket_.setReadBufferSize(kReadBufferBytes);
+}
+
+HostLinkPlc::HostLinkPlc(QString host, std::uint16_t port)
+    : HostLinkPlc(std::make_unique<TcpTransport>(std::move(host), port))
+{
+}
+
+HostLinkPlc::HostLinkPlc(SerialLine line)
+    : HostLinkPlc(std::make_unique<SerialTransport>(std::move(line)))
+{
 }
 
 void HostLinkPlc::Connect()
 {
     linked_ = false;
-    socket_.abort();
     open();
     try {
-        exchange(modelQuery(), ReplyForm::ModelCode);
+        if (transport_->hasSessions())
+            exchange(communicationStart(), ReplyForm::Started);
+        checkModel(exchange(modelQuery(), ReplyForm::ModelCode));
     } catch (...) {
-        socket_.abort(); // a PLC that did not answer as one is not kept connected
+        transport_->close(); // a PLC that did not answer as the chosen one is not kept linked
         throw;
     }
     linked_ = true;
@@ -127,8 +95,10 @@ void HostLinkPlc::Connect()
 
 void HostLinkPlc::Disconnect()
 {
+    if (linked_)
+        endSession();
     linked_ = false;
-    socket_.abort();
+    transport_->close();
 }
 
 std::int32_t HostLinkPlc::ReadDevice(int device, const QString &strNo)
@@ -176,94 +146,118 @@ std::int32_t HostLinkPlc::exchange(const std::string &request, ReplyForm form)
                        .arg(endpoint(), requestText(request), refusal(reply.status)));
 }
 
-// A connection found closed, before the request or before its reply, is opened again
-// once: the PLC closes connections that stay idle (while a message box is open, say).
+// A network connection found closed, before the request or before its reply, is opened
+// again once: the PLC closes connections that stay idle (while a message box is open, say).
 std::string HostLinkPlc::transact(const std::string &request)
 {
     bool reopened = false;
     for (;;) {
-        if (socket_.state() != QAbstractSocket::ConnectedState) {
-            if (reopened)
-                loseLink(QStringLiteral("との接続が切れました"), request);
+        if (transport_->isOpen())
+            discardStrayBytes(request);
+        if (!transport_->isOpen()) {
+            if (reopened || !transport_->reopensWhenClosed())
+                loseLink(transport_->lossReason(), request);
             qCInfo(lcPlc).noquote() << endpoint() << "connection found closed; reconnecting";
             open();
             reopened = true;
+            continue;
         }
         if (std::optional<std::string> reply = sendAndReceive(request))
             return *reply;
     }
 }
 
-// The reply bytes up to the first CR LF, or nothing when the connection closed first.
+// Whatever arrived since the previous reply, in the system's buffers as much as in Qt's,
+// answers no request of ours (a late reply, another client's echo): taken for the coming
+// reply it would shift every value after it.
+void HostLinkPlc::discardStrayBytes(const std::string &request)
+{
+    QIODevice &stream = transport_->device();
+    qint64 discarded = 0;
+    std::string shown;
+    do {
+        const QByteArray bytes = stream.readAll();
+        discarded += bytes.size();
+        if (shown.size() < kLoggedStrayBytes)
+            shown += bytes.left(static_cast<qsizetype>(kLoggedStrayBytes - shown.size())).toStdString();
+        if (discarded > kMaxStrayBytes)
+            loseLink(
+                QStringLiteral("が求めていないデータを %1 バイトを超えて送ってきます").arg(kMaxStrayBytes),
+                request);
+    } while (stream.waitForReadyRead(0));
+    if (discarded > 0)
+        qCInfo(lcPlc).noquote() << endpoint() << "discarded" << discarded
+                                << "bytes that answer no request:" << printable(shown);
+}
+
+// The reply bytes up to the first CR LF, or nothing when the link closed first.
 std::optional<std::string> HostLinkPlc::sendAndReceive(const std::string &request)
 {
-    socket_.skip(socket_.bytesAvailable()); // bytes nobody asked for would be taken for this reply
-    socket_.write(request.data(), static_cast<qint64>(request.size()));
-    socket_.flush();
+    QIODevice &stream = transport_->device();
     const QDeadlineTimer deadline(kReplyTime);
+    stream.write(request.data(), static_cast<qint64>(request.size())); // the waits below send it
     std::string received;
     for (;;) {
-        const QByteArray bytes = socket_.readAll();
+        const QByteArray bytes = stream.readAll();
         received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         if (holdsLineEnd(received))
             return received;
         if (received.size() > kMaxReplyBytes)
             loseLink(QStringLiteral("の応答が %1 バイトを超えても終わりません").arg(kMaxReplyBytes), request);
-        if (socket_.state() != QAbstractSocket::ConnectedState) {
-            socket_.abort();
+        if (!transport_->isOpen()) {
+            transport_->close();
             return std::nullopt;
         }
         if (deadline.hasExpired())
             loseLink(
                 QStringLiteral("から %1 秒以内に応答がありません").arg(kReplyTime.count() / 1000), request);
-        socket_.waitForReadyRead(remainingMs(deadline));
+        stream.waitForReadyRead(remainingMs(deadline));
+    }
+}
+
+// A PLC of another entry of the model list would be read with the wrong device ranges;
+// a model code this program does not know (a newer model) is taken on trust.
+void HostLinkPlc::checkModel(std::int32_t answeredCode)
+{
+    if (const std::optional<QString> mismatch = modelMismatch(chosenModel_, answeredCode)) {
+        qCInfo(lcPlc).noquote() << endpoint() << "model code" << answeredCode << "refused:" << *mismatch;
+        endSession();
+        throw PlcError(*mismatch);
+    }
+    if (!answeredModel(answeredCode))
+        qCInfo(lcPlc).noquote() << endpoint() << "model code" << answeredCode
+                                << "is unknown to this program; accepted";
+}
+
+// "CQ" ends a serial line's session. A PLC that no longer answers it is left as it is: the
+// link is being closed anyway.
+void HostLinkPlc::endSession()
+{
+    if (!transport_->hasSessions() || !transport_->isOpen())
+        return;
+    try {
+        exchange(communicationEnd(), ReplyForm::Ended);
+    } catch (const PlcError &error) {
+        qCInfo(lcPlc).noquote() << endpoint() << "session not ended:" << error.message();
     }
 }
 
 void HostLinkPlc::open()
 {
-    const QDeadlineTimer deadline(kConnectTime);
-    const QString tooSlow = QStringLiteral("%1 秒以内に接続できません").arg(kConnectTime.count() / 1000);
-    const std::optional<QList<QHostAddress>> addresses = lookUp(host_, deadline);
-    if (!addresses)
-        failToOpen(tooSlow);
-    if (addresses->isEmpty())
-        failToOpen(QStringLiteral("ホスト名が見つかりません"));
-    for (const QHostAddress &address : *addresses) {
-        socket_.abort();
-        socket_.connectToHost(address, port_);
-        if (socket_.waitForConnected(remainingMs(deadline))) {
-            qCInfo(lcPlc).noquote() << endpoint() << "connected to" << address.toString();
-            socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            return;
-        }
-        if (deadline.hasExpired())
-            failToOpen(tooSlow);
+    if (const std::optional<QString> reason = transport_->open()) {
+        qCInfo(lcPlc).noquote() << endpoint() << "cannot connect:" << *reason;
+        linked_ = false;
+        transport_->close();
+        throw PlcError(QStringLiteral("PLC %1 に接続できません: %2").arg(endpoint(), *reason));
     }
-    failToOpen(socket_.error() == QAbstractSocket::ConnectionRefusedError
-            ? QStringLiteral("接続を拒否されました")
-            : socket_.errorString());
-}
-
-void HostLinkPlc::failToOpen(const QString &reason)
-{
-    qCInfo(lcPlc).noquote() << endpoint() << "cannot connect:" << reason;
-    linked_ = false;
-    socket_.abort();
-    throw PlcError(QStringLiteral("PLC %1 に接続できません: %2").arg(endpoint(), reason));
 }
 
 void HostLinkPlc::loseLink(const QString &reason, const std::string &request)
 {
     qCInfo(lcPlc).noquote() << endpoint() << "link lost:" << reason << requestText(request);
     linked_ = false;
-    socket_.abort();
+    transport_->close();
     throw PlcError(QStringLiteral("PLC %1 %2 (%3)").arg(endpoint(), reason, requestText(request)));
-}
-
-QString HostLinkPlc::endpoint() const
-{
-    return QStringLiteral("%1:%2").arg(printable(host_)).arg(port_);
 }
 
 } // namespace orvanel

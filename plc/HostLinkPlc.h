@@ -1,61 +1,78 @@
 #pragma once
 
 #include "plc/HostLinkProtocol.h"
+#include "plc/HostLinkTransport.h"
 #include "plc/PlcAccess.h"
+#include "plc/SerialLine.h"
 
 #include <QString>
-#include <QTcpSocket>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
+class QIODevice;
+
 namespace orvanel {
 
-// A KV-series PLC reached over Ethernet by the ASCII host link (TCP, port 8501 by default).
-// The calls are synchronous like the rest of the program: every one is bounded in time,
-// so a PLC that is unplugged or silent gives a PlcError, never a hang.
+// A KV-series PLC reached by the ASCII host link, over Ethernet (TCP, port 8501 by default)
+// or over its serial port. Both run the same requests and replies; a serial line's session
+// opens with "CR" (answered "CC") and closes with "CQ" ("CF"). The calls are synchronous
+// like the rest of the program: every one is bounded in time, so a PLC that is unplugged or
+// silent gives a PlcError, never a hang.
 //
 // Only relays are reached: device kind 0 with a relay number ("RD R500", "WR R500 1") and
 // kind 25 with a channel's first relay ("RD R1000.U", the 16 relays as one word). A number
 // text that is not 1 to 9 digits is refused before anything is sent, so that no text can
 // smuggle a command of its own onto the link.
+//
+// The link has no request numbers: before every request whatever the PLC sent unasked is
+// discarded, and a reply of more than one line fails the call, so that a stray line cannot
+// pass for the answer to a later request.
 class HostLinkPlc : public PlcAccess {
 public:
-    static constexpr std::chrono::milliseconds kConnectTime { 3000 };
     static constexpr std::chrono::milliseconds kReplyTime { 1000 };
+    // Bytes nobody asked for that one request may find waiting; a peer that sends more
+    // is flooding the link.
+    static constexpr qint64 kMaxStrayBytes = 4096;
 
-    HostLinkPlc(QString host, std::uint16_t port);
+    explicit HostLinkPlc(std::unique_ptr<HostLinkTransport> transport);
+    HostLinkPlc(QString host, std::uint16_t port); // over Ethernet
+    explicit HostLinkPlc(SerialLine line); // over a serial line
 
-    // The link goes to the host and port of the settings: the peer name and the model code
-    // that the window passes play no part.
+    // The peer name that the window passes plays no part: the link goes where the settings say.
     void setPeer(const QString &) override { }
-    void setPLC(std::int32_t) override { }
-    // Opens a new connection (closing any previous one) and asks the model: active only
-    // when a well-formed model code came back.
+    // The entry of the model list (its code): Connect checks the PLC's own model against it.
+    void setPLC(std::int32_t modelCode) override { chosenModel_ = modelCode; }
+    // Opens the link anew (closing any previous one), starts a serial session and asks the
+    // model: active only when a well-formed model code came back that does not belong to
+    // another entry of the model list.
     void Connect() override;
-    // False after Disconnect and after any failure that lost the connection. A connection
-    // that the PLC closed while idle does not count: the next call reopens it once.
+    // False after Disconnect and after any failure that lost the link. A connection that a
+    // network PLC closed while idle does not count: the next call reopens it once.
     bool Active() const override { return linked_; }
     void Disconnect() override;
     std::int32_t ReadDevice(int device, const QString &strNo) override;
     void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override;
+    QString serialDevice() const override { return transport_->serialDevice(); }
 
-    // The socket of the connection, to measure bare round trips on it.
-    QTcpSocket &socket() { return socket_; }
+    // The byte stream of the link, to measure bare round trips on it.
+    QIODevice &stream() { return transport_->device(); }
 
 private:
     std::int32_t call(const std::string &request, hostlink::ReplyForm form);
     std::int32_t exchange(const std::string &request, hostlink::ReplyForm form);
     std::string transact(const std::string &request);
+    void discardStrayBytes(const std::string &request);
     std::optional<std::string> sendAndReceive(const std::string &request);
+    void checkModel(std::int32_t answeredCode);
+    void endSession();
     void open();
-    [[noreturn]] void failToOpen(const QString &reason);
     [[noreturn]] void loseLink(const QString &reason, const std::string &request);
-    QString endpoint() const;
+    QString endpoint() const { return transport_->endpoint(); }
 
-    QString host_;
-    std::uint16_t port_;
-    QTcpSocket socket_;
+    std::unique_ptr<HostLinkTransport> transport_;
+    std::int32_t chosenModel_ = -1;
     bool linked_ = false;
 };
 

@@ -49,6 +49,14 @@ Reply parseLine(std::string_view line, ReplyForm form)
     if (line == "E4")
         return { ReplyStatus::WriteProtected };
     switch (form) {
+    case ReplyForm::Started:
+        if (line == "CC")
+            return valueReply(0);
+        break;
+    case ReplyForm::Ended:
+        if (line == "CF")
+            return valueReply(0);
+        break;
     case ReplyForm::ModelCode:
         if (allDigits(line) && line.size() <= kMaxRelayDigits)
             return valueReply(decimalValue(line));
@@ -74,6 +82,16 @@ Reply parseLine(std::string_view line, ReplyForm form)
 bool isRelayNumberText(std::string_view text)
 {
     return allDigits(text) && text.size() <= kMaxRelayDigits;
+}
+
+std::string communicationStart()
+{
+    return "CR\r";
+}
+
+std::string communicationEnd()
+{
+    return "CQ\r";
 }
 
 std::string modelQuery()

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The ASCII host link that KV-series PLCs answer over TCP: one request ending with CR, one
-// reply line ending with CR LF. Plain C++, no I/O: the TCP client and the simulator share it.
+// The ASCII host link that KV-series PLCs answer over TCP and over their serial port: one
+// request ending with CR, one reply line ending with CR LF. Plain C++, no I/O: the client's
+// two links and the simulator share it.
 namespace orvanel::hostlink {
 
 inline constexpr std::uint16_t kDefaultPort = 8501;
@@ -22,6 +23,8 @@ inline constexpr std::size_t kMaxRequestBytes = 256;
 bool isRelayNumberText(std::string_view text);
 
 // Requests, CR included. The relay texts must have passed isRelayNumberText.
+std::string communicationStart(); // "CR": a serial line's session begins with it
+std::string communicationEnd(); // "CQ": and ends with it
 std::string modelQuery(); // "?K"
 std::string readBitRequest(std::string_view relay); // "RD R500"
 std::string readWordRequest(std::string_view firstRelay); // "RD R1000.U"
@@ -29,6 +32,8 @@ std::string writeBitRequest(std::string_view relay, bool on); // "WR R500 1"
 
 // The reply form a request expects.
 enum class ReplyForm {
+    Started, // "CC", the answer to "CR"
+    Ended, // "CF", the answer to "CQ"
     ModelCode, // decimal digits
     Bit, // "0" or "1"
     Word, // five decimal digits, 00000 to 65535
@@ -49,6 +54,7 @@ struct Reply {
 };
 
 // The bytes received for one request: exactly one line ending with CR LF, nothing after it.
+// Two lines are malformed: without request numbers, nobody can tell which one answers.
 Reply parseReply(std::string_view bytes, ReplyForm form);
 
 // Whether the received bytes hold the end of a reply line yet.

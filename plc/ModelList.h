@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace orvanel {
 
@@ -11,7 +12,10 @@ struct PlcModel {
     std::int32_t code;
 };
 
-// The model list in its order; each "<XYM>" code is its plain model's code plus 0x1000.
+// Marks the "<XYM>" form of an entry: its code is its plain model's code plus this.
+inline constexpr std::int32_t kXymCodeFlag = 0x1000;
+
+// The model list in its order.
 inline constexpr std::array<PlcModel, 8> kPlcModels { {
     { u"KV-7000", 0x020D },
     { u"KV-7000 <XYM>", 0x120D },
@@ -22,5 +26,36 @@ inline constexpr std::array<PlcModel, 8> kPlcModels { {
     { u"KV Nano [KV-N*]", 0x0208 },
     { u"KV Nano [KV-N*] <XYM>", 0x1208 },
 } };
+
+// A model code that a PLC answers to "?K", the model's name and the plain code of the list
+// entries (with and without "<XYM>") it belongs to.
+struct AnsweredModel {
+    std::int32_t answer;
+    const char16_t *name;
+    std::int32_t entryCode;
+};
+
+inline constexpr std::array<AnsweredModel, 12> kAnsweredModels { {
+    { 55, u"KV-7500", 0x020D },
+    { 54, u"KV-7300", 0x020D },
+    { 53, u"KV-5500", 0x0203 },
+    { 52, u"KV-5000", 0x0203 },
+    { 51, u"KV-3000", 0x0203 },
+    { 50, u"KV-1000", 0x0007 },
+    { 49, u"KV-700", 0x0007 },
+    { 48, u"KV-700", 0x0007 },
+    { 128, u"KV Nano", 0x0208 },
+    { 132, u"KV Nano", 0x0208 },
+    { 133, u"KV Nano", 0x0208 },
+    { 134, u"KV Nano", 0x0208 },
+} };
+
+// The model a "?K" answer names; nothing for a code this program does not know (a newer model).
+std::optional<AnsweredModel> answeredModel(std::int32_t answer);
+
+// The message for a PLC whose model belongs to another list entry than the one chosen (by
+// its code); nothing when it belongs to the chosen one, when the answer is unknown or when
+// the code is no entry of the list.
+std::optional<QString> modelMismatch(std::int32_t chosenCode, std::int32_t answer);
 
 } // namespace orvanel

@@ -24,6 +24,10 @@ public:
     virtual void Disconnect() = 0;
     virtual std::int32_t ReadDevice(int device, const QString &strNo) = 0;
     virtual void WriteDevice(int device, const QString &strNo, std::int32_t lValue) = 0;
+
+    // The serial device the link runs on, so that no other link opens it too; empty for a
+    // link without one.
+    virtual QString serialDevice() const { return {}; }
 };
 
 } // namespace orvanel

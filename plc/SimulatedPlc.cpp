@@ -145,4 +145,9 @@ std::optional<std::int32_t> SimulatedPlc::demoValue(std::int64_t relay) const
     return std::nullopt;
 }
 
+bool isSimulatedPlc(const PlcAccess &plc)
+{
+    return dynamic_cast<const SimulatedPlc *>(&plc) != nullptr;
+}
+
 } // namespace orvanel

@@ -69,4 +69,7 @@ private:
     QHash<std::int64_t, std::int32_t> forced_;
 };
 
+// Whether the link is the built-in simulated PLC rather than a real one.
+bool isSimulatedPlc(const PlcAccess &plc);
+
 } // namespace orvanel

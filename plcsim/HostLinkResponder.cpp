@@ -54,6 +54,10 @@ HostLinkResponder::HostLinkResponder(SimulatedPlc &plc, std::int32_t modelCode)
 
 std::string HostLinkResponder::reply(std::string_view request)
 {
+    if (request == "CR")
+        return line("CC");
+    if (request == "CQ")
+        return line("CF");
     if (request == "?K")
         return line(std::to_string(modelCode_));
     if (request.starts_with("RD "))

@@ -13,6 +13,8 @@ class SimulatedPlc;
 // LF included) out. Relays live in a SimulatedPlc, so relays that its PLC program forces
 // keep their value whatever is written.
 //
+//   "CR"               "CC": a serial line's session begins
+//   "CQ"               "CF": and ends
 //   "?K"               the model code
 //   "RD R<n>"          "0" or "1"
 //   "RD R<n>.U"        the 16 relays from R<n> on as five decimal digits

@@ -3,7 +3,7 @@
 #include "core/IntegerParsing.h"
 #include "plc/SimulatedPlc.h"
 #include "plcsim/HostLinkResponder.h"
-#include "plcsim/SimulatorServer.h"
+#include "plcsim/HostLinkSession.h"
 
 #include <QStringList>
 #include <optional>
@@ -61,11 +61,24 @@ std::uint32_t wordArgument(const QString &text)
     throw Refusal { QStringLiteral("\"%1\" is not a word from 0 to 65535 (or 0x0000 to 0xFFFF)").arg(text) };
 }
 
+std::chrono::milliseconds delayArgument(const QString &text)
+{
+    bool isNumber = false;
+    const int ms = text.toInt(&isNumber);
+    if (isNumber && ms >= 0 && ms <= SimulatorConsole::kMaxDelayMs)
+        return std::chrono::milliseconds(ms);
+    throw Refusal {
+        QStringLiteral("\"%1\" is not 0 to %2 milliseconds").arg(text).arg(SimulatorConsole::kMaxDelayMs)
+    };
+}
+
 } // namespace
 
-SimulatorConsole::SimulatorConsole(SimulatedPlc &plc, SimulatorServer &server)
+SimulatorConsole::SimulatorConsole(
+    SimulatedPlc &plc, ServingOptions &options, std::function<void()> dropPeers)
     : plc_(plc)
-    , server_(server)
+    , options_(options)
+    , dropPeers_(std::move(dropPeers))
 {
 }
 
@@ -95,13 +108,22 @@ QString SimulatorConsole::execute(const QString &line)
             return QStringLiteral("ok %1").arg(plc_.relay(relayArgument(words[1])));
         } else if (command == u"trace") {
             expect(1);
-            server_.setTrace(switchArgument(words[1]));
+            options_.trace = switchArgument(words[1]);
         } else if (command == u"silent") {
             expect(1);
-            server_.setSilent(switchArgument(words[1]));
+            options_.silent = switchArgument(words[1]);
+        } else if (command == u"delay") {
+            expect(1);
+            options_.replyDelay = delayArgument(words[1]);
+        } else if (command == u"stray") {
+            expect(1);
+            if (words[1] == u"off")
+                options_.strayLineDelay.reset();
+            else
+                options_.strayLineDelay = delayArgument(words[1]);
         } else if (command == u"drop") {
             expect(0);
-            server_.dropClients();
+            dropPeers_();
         } else if (command == u"quit") {
             expect(0);
             quit_ = true;
@@ -126,7 +148,9 @@ QString SimulatorConsole::help()
                           "  get <relay>            show a relay\n"
                           "  trace on|off           print every request and reply\n"
                           "  silent on|off          stop answering requests\n"
-                          "  drop                   close every connection\n"
+                          "  delay <ms>             answer every request this late (delay 900)\n"
+                          "  stray <ms>|off         send every reply again this long after it (stray 30)\n"
+                          "  drop                   close every connection (serial: end the session)\n"
                           "  quit");
 }
 

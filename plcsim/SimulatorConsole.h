@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace orvanel {
 
 class SimulatedPlc;
-class SimulatorServer;
+struct ServingOptions;
 
 // The simulator's commands, one a line on its standard input. Every command answers one
 // line: "ok", "ok " and a value, or "error: " and the reason.
@@ -17,11 +18,16 @@ class SimulatorServer;
 //   get <relay>            "ok 0" or "ok 1"
 //   trace on|off           print every request and reply
 //   silent on|off          stop answering (requests are still read)
-//   drop                   close every connection
+//   delay <ms>             answer every request this late
+//   stray <ms>|off         send every reply a second time, this long after the first
+//   drop                   close every connection (end the session of a serial line)
 //   help, quit
 class SimulatorConsole {
 public:
-    SimulatorConsole(SimulatedPlc &plc, SimulatorServer &server);
+    // The longest reply delay and stray-line delay the console accepts.
+    static constexpr int kMaxDelayMs = 60000;
+
+    SimulatorConsole(SimulatedPlc &plc, ServingOptions &options, std::function<void()> dropPeers);
 
     QString execute(const QString &line);
     bool quitRequested() const { return quit_; }
@@ -30,7 +36,8 @@ public:
 
 private:
     SimulatedPlc &plc_;
-    SimulatorServer &server_;
+    ServingOptions &options_;
+    std::function<void()> dropPeers_;
     bool quit_ = false;
 };
 

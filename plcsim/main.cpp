@@ -1,16 +1,21 @@
-// orvanel-plcsim: a PLC that answers the Ethernet host link, for trying Orvanel without
-// hardware and for its end-to-end tests. Relays are set from the standard input.
+// orvanel-plcsim: a PLC that answers the host link over TCP or on a serial line, for trying
+// Orvanel without hardware and for its end-to-end tests. Relays are set from the standard
+// input.
 
 #include "plc/HostLinkProtocol.h"
+#include "plc/SerialLine.h"
 #include "plc/SimulatedPlc.h"
 #include "plcsim/HostLinkResponder.h"
+#include "plcsim/HostLinkSession.h"
 #include "plcsim/SimulatorConsole.h"
+#include "plcsim/SimulatorSerialLine.h"
 #include "plcsim/SimulatorServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -33,13 +38,16 @@ struct Options {
     std::chrono::milliseconds idleTimeout;
     std::int32_t modelCode;
     bool demo;
+    QString serialDevice; // empty: TCP
+    std::int32_t baud;
 };
 
 std::optional<Options> parseOptions(const QCoreApplication &application)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A PLC that answers the host link over TCP. Commands on the standard input:\n")
+        QStringLiteral("A PLC that answers the host link over TCP, or with --serial on a serial line.\n"
+                       "Commands on the standard input:\n")
         + SimulatorConsole::help());
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
@@ -54,7 +62,13 @@ std::optional<Options> parseOptions(const QCoreApplication &application)
         QStringLiteral("code"), QStringLiteral("55"));
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Run a light over relays 0000-0007 and blink relay 0100."));
-    parser.addOptions({ port, bind, idle, model, demo });
+    const QCommandLineOption serial(QStringLiteral("serial"),
+        QStringLiteral("Serve this serial device instead of TCP (8 data bits, even parity, 1 stop bit)."),
+        QStringLiteral("device"));
+    const QCommandLineOption baud(QStringLiteral("baud"),
+        QStringLiteral("Baud rate of --serial: %1.").arg(serialBaudList()), QStringLiteral("rate"),
+        QString::number(SerialLine::kDefaultBaud));
+    parser.addOptions({ port, bind, idle, model, demo, serial, baud });
     parser.process(application);
 
     Options options {};
@@ -67,8 +81,19 @@ std::optional<Options> parseOptions(const QCoreApplication &application)
     options.port = static_cast<quint16>(portNumber);
     options.idleTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(idleSeconds * 1000));
     options.demo = parser.isSet(demo);
+    options.serialDevice = parser.value(serial);
+    const std::optional<std::int32_t> baudRate = serialBaud(parser.value(baud));
+    options.baud = baudRate.value_or(0);
     QString problem;
-    if (!portOk || portNumber > 65535)
+    if (parser.isSet(serial) && options.serialDevice.isEmpty())
+        problem = QStringLiteral("--serial needs a device");
+    else if (parser.isSet(serial) && (parser.isSet(port) || parser.isSet(bind)))
+        problem = QStringLiteral("--port and --bind serve TCP; --serial serves a serial line instead");
+    else if (!parser.isSet(serial) && parser.isSet(baud))
+        problem = QStringLiteral("--baud goes with --serial");
+    else if (!baudRate)
+        problem = QStringLiteral("--baud must be one of ") + serialBaudList();
+    else if (!portOk || portNumber > 65535)
         problem = QStringLiteral("--port must be 0 to 65535");
     else if (!options.address.setAddress(parser.value(bind)))
         problem = QStringLiteral("--bind must be an IP address");
@@ -123,6 +148,16 @@ private:
     QByteArray pending_;
 };
 
+// Serves until quit, with the console on the standard input.
+int serve(
+    SimulatedPlc &plc, ServingOptions &serving, const std::function<void()> &dropPeers, const QString &banner)
+{
+    SimulatorConsole console(plc, serving, dropPeers);
+    ConsoleInput input(console);
+    print(banner);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -136,15 +171,25 @@ int main(int argc, char *argv[])
     SimulatedPlc plc(options->demo);
     plc.Connect(); // the relays answer the link from the start
     HostLinkResponder responder(plc, options->modelCode);
-    SimulatorServer server(responder, options->idleTimeout, print);
+    ServingOptions serving;
+    if (!options->serialDevice.isEmpty()) {
+        SimulatorSerialLine line(options->serialDevice, options->baud, responder, serving, print);
+        if (!line.open()) {
+            std::fprintf(stderr, "orvanel-plcsim: cannot open %s: %s\n",
+                options->serialDevice.toUtf8().constData(), line.errorString().toUtf8().constData());
+            return 1;
+        }
+        return serve(
+            plc, serving, [&line] { line.endSession(); }, line.servingText());
+    }
+    SimulatorServer server(responder, serving, options->idleTimeout, print);
     if (!server.listen(options->address, options->port)) {
         std::fprintf(stderr, "orvanel-plcsim: cannot listen on %s port %u: %s\n",
             options->address.toString().toUtf8().constData(), options->port,
             server.errorString().toUtf8().constData());
         return 1;
     }
-    SimulatorConsole console(plc, server);
-    ConsoleInput input(console);
-    print(QStringLiteral("listening on %1:%2").arg(server.address().toString()).arg(server.port()));
-    return application.exec();
+    return serve(
+        plc, serving, [&server] { server.dropClients(); },
+        QStringLiteral("listening on %1:%2").arg(server.address().toString()).arg(server.port()));
 }

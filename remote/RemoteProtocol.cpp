@@ -2,6 +2,7 @@
 
 #include "core/AnsiCodePage.h"
 #include "core/Logging.h"
+#include "core/ShownText.h"
 #include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
 
@@ -23,6 +24,27 @@ void appendWords(QString &text, const std::array<std::uint16_t, kWindowChannels>
     for (const std::uint16_t word : words)
         for (int shift = 12; shift >= 0; shift -= 4)
             text.append(QChar(kDigits[(word >> shift) & 0xF]));
+}
+
+// The comment as an RD reply carries it: its first characters that take at most
+// kReplyCommentBytes in code page 932 (one or two bytes each), never half a character.
+QString replyComment(const QString &comment)
+{
+    if (comment.size() * 2 <= kReplyCommentBytes)
+        return comment;
+    const QStringView head = leadingCharacters(comment, kReplyCommentBytes);
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < head.size()) {
+        const bool pair
+            = head[end].isHighSurrogate() && end + 1 < head.size() && head[end + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        bytes += toAnsi(head.sliced(end, length)).size();
+        if (bytes > kReplyCommentBytes)
+            break;
+        end += length;
+    }
+    return head.first(end).toString();
 }
 
 } // namespace
@@ -69,7 +91,7 @@ QString RemoteProtocol::wordsReply(const RemoteView &view) const
 {
     const QString head = view.headText();
     const QString lastChange = view.lastChangeText();
-    const QString comment = lastChange.isEmpty() ? QString() : view.deviceComment(lastChange);
+    const QString comment = lastChange.isEmpty() ? QString() : replyComment(view.deviceComment(lastChange));
     QString text;
     text.reserve(qsizetype { 2 } * kWindowChannels * 4 + head.size() + comment.size() + 4);
     appendWords(text, state_.GB_ReadWords);

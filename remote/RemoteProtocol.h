@@ -26,10 +26,15 @@ public:
 // (blanks and control characters); what lies inside stays.
 QString commandLineOf(QStringView decoded);
 
+// An RD reply carries at most this many bytes of comment: a peer shows a line of text,
+// and a megabyte comment would hold a 9600 baud line for many minutes.
+inline constexpr qsizetype kReplyCommentBytes = 256;
+
 // The remote commands, one reply line each:
 //   "CPU"     the model list's current text
 //   "RD"      the current and the last reported monitor words, the head device and the
-//             last change's comment; the current words then count as reported
+//             last change's comment (cut to kReplyCommentBytes in code page 932); the
+//             current words then count as reported
 //   "WR " N   inverts relay N (taken as sent) and answers "ON" or "OFF"
 //   "CF " H   makes H the head device and answers "OK"
 //   else      "??"

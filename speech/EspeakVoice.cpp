@@ -1,5 +1,6 @@
 #include "speech/EspeakVoice.h"
 
+#include "core/Logging.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SoundCardOutput.h"
 
@@ -32,12 +33,18 @@ EspeakVoice::EspeakVoice(std::unique_ptr<PcmOutput> output)
     const OpenOutput probe(*output_, engine_.sampleRate());
 }
 
+QString EspeakVoice::spokenComment(const QString &comment) const
+{
+    QString kana = reading_.toKana(comment);
+    qCInfo(lcSpeech).noquote() << "comment" << comment << "read as" << kana;
+    return kana;
+}
+
 void EspeakVoice::Speak(const QString &text)
 {
-    const QString kana = reading_.toKana(text);
     const OpenOutput open(*output_, engine_.sampleRate());
     engine_.synthesize(
-        kana, [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
+        text, [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
     output_->finish();
 }
 

@@ -10,8 +10,9 @@ namespace orvanel {
 
 class EspeakEngine;
 
-// The Japanese espeak-ng voice: the text in kana (KanaReading), synthesised and played
-// on the output while it is made; Speak returns when the output has played it all.
+// The Japanese espeak-ng voice: a comment is read in kana (KanaReading); the text is
+// synthesised and played on the output while it is made; Speak returns when the output has
+// played it all.
 class EspeakVoice : public Voice {
 public:
     // Throws SpeechError when the engine or its Japanese voice is missing, or when the
@@ -19,6 +20,7 @@ public:
     // at the first announcement.
     explicit EspeakVoice(std::unique_ptr<PcmOutput> output);
 
+    QString spokenComment(const QString &comment) const override;
     void Speak(const QString &text) override;
 
 private:

@@ -1,7 +1,11 @@
 #include "speech/KanaReading.h"
 
+#include "core/Logging.h"
+#include "speech/ReadingRules.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 #include <mecab.h>
 
 namespace orvanel {
@@ -12,14 +16,6 @@ namespace {
 // reading, pronunciation. Unknown words carry only the first seven.
 constexpr int kReadingField = 7;
 constexpr int kPronunciationField = 8;
-
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char byte : bytes)
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return false;
-    return true;
-}
 
 // The pronunciation (ハンソー) sounds more natural than the reading (ハンソウ) and gives
 // particles their spoken form (は as ワ); the reading serves when it is missing.
@@ -41,13 +37,10 @@ QByteArrayView spokenKana(QByteArrayView feature)
     return {};
 }
 
-QByteArrayView spokenForm(const mecab_node_t &node)
+bool containsKanji(QStringView word)
 {
-    const QByteArrayView surface(node.surface, node.length);
-    if (isAscii(surface))
-        return surface;
-    const QByteArrayView kana = spokenKana(QByteArrayView(node.feature));
-    return kana.isEmpty() ? surface : kana;
+    const QList<uint> characters = word.toUcs4();
+    return std::any_of(characters.begin(), characters.end(), isKanji);
 }
 
 mecab_t *loadUtf8Tagger()
@@ -72,36 +65,84 @@ void KanaReading::TaggerDeleter::operator()(mecab_t *tagger) const
     mecab_destroy(tagger);
 }
 
-KanaReading::KanaReading()
+KanaReading::KanaReading(KanjiReadings kanji)
     : tagger_(loadUtf8Tagger())
+    , kanji_(std::move(kanji))
 {
+    if (!tagger_)
+        qCInfo(lcSpeech) << "no UTF-8 MeCab dictionary: every kanji is read on its own";
 }
 
 KanaReading::~KanaReading() = default;
 
-QString KanaReading::toKana(const QString &text) const
+QString KanaReading::toKana(const QString &comment) const
 {
-    const QByteArray folded = text.normalized(QString::NormalizationForm_KC).toUtf8();
-    if (!tagger_)
-        return QString::fromUtf8(folded);
-    const mecab_node_t *node = mecab_sparse_tonode2(tagger_.get(), folded.constData(), folded.size());
-    if (!node)
-        return QString::fromUtf8(folded);
-
-    QByteArray spoken;
-    spoken.reserve(folded.size() * 2);
-    const char *cursor = folded.constData();
-    const char *const end = folded.constEnd();
-    for (; node; node = node->next) {
-        const bool word = node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE;
-        if (!word || node->surface < cursor || node->surface + node->length > end)
-            continue;
-        spoken.append(cursor, node->surface - cursor); // the blanks MeCab passes over
-        spoken.append(spokenForm(*node));
-        cursor = node->surface + node->length;
+    const QString folded = foldForReading(comment);
+    QString spoken;
+    for (const ScriptRun &run : splitByScript(folded)) {
+        spoken += u' ';
+        switch (run.script) {
+        case Script::Japanese:
+            spoken += japaneseReading(run.text);
+            break;
+        case Script::Latin:
+            spoken += latinReading(run.text);
+            break;
+        case Script::Number:
+            spoken += numberReading(run.text);
+            break;
+        case Script::Symbol:
+            spoken += symbolReading(folded, run.text.data() - folded.data());
+            break;
+        case Script::Blank:
+            break;
+        }
     }
-    spoken.append(cursor, end - cursor);
-    return QString::fromUtf8(spoken);
+    return speakableKana(spoken);
+}
+
+// Kana and kanji word by word. A blank stands between a word written in kana and one
+// written with kanji, except where a particle or suffix follows its word (ワークノ, タカサ)
+// or a prefix precedes one (モトエア).
+QString KanaReading::japaneseReading(QStringView words) const
+{
+    if (!tagger_)
+        return kanji_.spell(words);
+    const QByteArray utf8 = words.toUtf8();
+    QString spoken;
+    bool previousHasKanji = false;
+    bool afterPrefix = false;
+    for (const mecab_node_t *node = mecab_sparse_tonode2(tagger_.get(), utf8.constData(), utf8.size()); node;
+         node = node->next) {
+        if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
+            continue;
+        const QString surface = QString::fromUtf8(node->surface, node->length);
+        const QByteArrayView feature(node->feature);
+        const bool hasKanji = containsKanji(surface);
+        const bool attached = afterPrefix || feature.startsWith("助詞") || feature.startsWith("助動詞")
+            || feature.startsWith("名詞,接尾");
+        if (!spoken.isEmpty() && hasKanji != previousHasKanji && !attached)
+            spoken += u' ';
+        spoken += wordReading(surface, feature);
+        previousHasKanji = hasKanji;
+        afterPrefix = feature.startsWith("接頭詞");
+    }
+    return spoken;
+}
+
+// A kanji standing alone that the dictionary knows only as a person's name (温 アツシ, 開
+// ヒラク) stands for a word in a comment, as does one it has no reading for: both are read
+// on their own.
+QString KanaReading::wordReading(const QString &surface, QByteArrayView feature) const
+{
+    const QByteArrayView kana = spokenKana(feature);
+    const bool loneName = feature.startsWith("名詞,固有名詞,人名") && surface.toUcs4().size() == 1;
+    if (kana.isEmpty() || loneName) {
+        QString spelled = kanji_.spell(surface);
+        if (kana.isEmpty() || !spelled.isEmpty())
+            return spelled;
+    }
+    return QString::fromUtf8(kana);
 }
 
 } // namespace orvanel

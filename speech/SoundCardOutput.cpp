@@ -1,13 +1,43 @@
 #include "speech/SoundCardOutput.h"
 
 #include "core/Errors.h"
+#include "core/Logging.h"
 
+#include <alsa/asoundlib.h>
+#include <cstdarg>
+#include <cstdio>
 #include <pcaudiolib/audio.h>
 
 namespace orvanel {
 
+namespace {
+
+// ALSA prints its errors on standard error unless told otherwise: on a machine without a
+// sound card that is a screenful at every start, for speech that is meant to fail quietly.
+// They go to the speech log instead.
+void logAlsaError(const char *file, int line, const char *function, int error, const char *format, ...)
+{
+    if (!lcSpeech().isInfoEnabled())
+        return;
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    qCInfo(lcSpeech).nospace() << "ALSA " << file << ':' << line << ' ' << function << ": " << text
+                               << (error != 0 ? ": " : "") << (error != 0 ? snd_strerror(error) : "");
+}
+
+audio_object *createQuietDevice()
+{
+    snd_lib_error_set_handler(logAlsaError);
+    return create_audio_device_object(nullptr, "Orvanel", "Announcement");
+}
+
+} // namespace
+
 SoundCardOutput::SoundCardOutput()
-    : device_(create_audio_device_object(nullptr, "Orvanel", "Announcement"))
+    : device_(createQuietDevice())
 {
     if (!device_)
         throw SpeechError(QStringLiteral("音声出力がありません"));

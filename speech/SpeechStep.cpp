@@ -1,8 +1,19 @@
 #include "speech/SpeechStep.h"
 
+#include "core/ShownText.h"
 #include "speech/Voice.h"
 
 namespace orvanel {
+
+namespace {
+
+LastChangeTexts withSpokenComment(LastChangeTexts change)
+{
+    change.comment = leadingCharacters(change.comment, kSpokenCommentCharacters).toString();
+    return change;
+}
+
+} // namespace
 
 void speakLastChange(bool changed, SpeechView &view, Voice *voice)
 {
@@ -10,7 +21,12 @@ void speakLastChange(bool changed, SpeechView &view, Voice *voice)
         return;
     view.repaintWindowAndGrid();
     view.processPendingEvents();
-    voice->Speak(announcementText(view.lastChange(), view.commentChecked()));
+    const bool withComment = view.commentChecked();
+    // Cut before the reading stage, so a huge comment never reaches it whole.
+    LastChangeTexts lastChange = withSpokenComment(view.lastChange());
+    if (withComment)
+        lastChange.comment = voice->spokenComment(lastChange.comment);
+    voice->Speak(announcementText(lastChange, withComment));
 }
 
 } // namespace orvanel

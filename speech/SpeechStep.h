@@ -17,11 +17,15 @@ public:
     virtual LastChangeTexts lastChange() const = 0; // Edit2, Edit6, Edit3
 };
 
+// A comment is spoken up to its first this many characters: read out whole, a long one
+// would hold the monitor cycle for minutes.
+inline constexpr qsizetype kSpokenCommentCharacters = 100;
+
 // The tail of a monitor cycle that found an edge, with speech switched on and a voice
 // ready (null otherwise): shows the cycle's result on screen, lets waiting events run
 // (a click or a remote command may change the displays here), then speaks the last
-// change as the displays show it now. Returns when the voice has spoken; a voice that
-// fails throws SpeechError.
+// change as the displays show it now, the comment as the voice reads it. Returns when the
+// voice has spoken; a voice that fails throws SpeechError.
 void speakLastChange(bool changed, SpeechView &view, Voice *voice);
 
 } // namespace orvanel

@@ -9,6 +9,11 @@ namespace orvanel {
 class Voice {
 public:
     virtual ~Voice() = default;
+
+    // The comment of an announcement written the way this voice reads it well; the relay
+    // number and the ending are already written for every voice.
+    virtual QString spokenComment(const QString &comment) const { return comment; }
+
     virtual void Speak(const QString &text) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
 
@@ -94,7 +95,20 @@ void CommentGridAccess::setClipboardText(const QString &text)
 
 void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key, Qt::KeyboardModifiers shift)
 {
+    if (shift.testFlag(Qt::ControlModifier)) {
+        // A select-all would put every cell one Delete away from being cleared.
+        if (key == Qt::Key_A) {
+            key = 0;
+            return;
+        }
+        if (key == Qt::Key_Z && !shift.testFlag(Qt::ShiftModifier)) {
+            key = 0;
+            table.undo();
+            return;
+        }
+    }
     CommentGridAccess grid(view, table);
+    const CommentTable::UndoableEdit edit(table);
     const CommentTable::CellBatch batch(table);
     GridKeyCommand(grid, key, shift);
 }
@@ -102,6 +116,14 @@ void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key
 void onKeyDown(QWidget *widget, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler)
 {
     new KeyDownFilter(widget, std::move(handler));
+}
+
+void CommentCellDelegate::setModelData(
+    QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(editor); edit && !edit->isModified())
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 } // namespace orvanel

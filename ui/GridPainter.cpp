@@ -16,7 +16,7 @@ std::optional<GridCell> lastChangeCell(const MonitorTexts &texts)
     if (texts.lastEdge != u"ON" && texts.lastEdge != u"OFF")
         return std::nullopt;
     const RelayNumber head = readRelayNumber(texts.head);
-    const RelayNumber last = integerOr(texts.lastRelay, -1);
+    const RelayNumber last = readRelayNumber(texts.lastRelay, -1);
     return cellOfRelay(last, head);
 }
 

@@ -185,7 +185,7 @@ QString HistoryTab::chooseCsvFile()
     const QString chosen = dialogs_.chooseSaveFile(QString(), QString::fromUtf16(kCsvFilter));
     if (chosen.isEmpty())
         return {};
-    const QString fileName = withDefaultExtension(chosen);
+    QString fileName = withDefaultExtension(chosen);
     if (commentFileExists(fileName) && !dialogs_.askYesNo(QString::fromUtf16(kOverwriteQuestion)))
         return {};
     return fileName;

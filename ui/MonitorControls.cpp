@@ -1,5 +1,6 @@
 #include "ui/MonitorControls.h"
 
+#include "core/ShownText.h"
 #include "ui/Colours.h"
 #include "ui/MonitorGrid.h"
 #include "ui/TextControls.h"
@@ -23,7 +24,7 @@ void MonitorControls::showLastChange(const QString &relay, Edge edge)
 
 void MonitorControls::showLastChangeComment(const QString &comment)
 {
-    setTextIfChanged(controls_.lastComment, comment);
+    setTextIfChanged(controls_.lastComment, shownText(comment));
 }
 
 void MonitorControls::clearLastChange()

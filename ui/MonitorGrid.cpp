@@ -67,7 +67,18 @@ void MonitorGrid::paintEvent(QPaintEvent *event)
     }
 }
 
-QPoint MonitorGrid::cellAt(const QPoint &position) const
+std::optional<QPoint> MonitorGrid::dataCellAt(const QPoint &position) const
+{
+    if (position.x() < kBorder || position.y() < kBorder)
+        return std::nullopt;
+    const int column = (position.x() - kBorder) / (kColumnWidth + kLine);
+    const int row = (position.y() - kBorder) / (kRowHeight + kLine);
+    if (column < 1 || column >= kColumns || row < 1 || row >= kRows)
+        return std::nullopt;
+    return QPoint(column, row);
+}
+
+QPoint MonitorGrid::nearestDataCell(const QPoint &position) const
 {
     const int column = (position.x() - kBorder) / (kColumnWidth + kLine);
     const int row = (position.y() - kBorder) / (kRowHeight + kLine);
@@ -96,15 +107,21 @@ void MonitorGrid::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    // A click selects its cell even when it is the current one already.
-    moveCurrent(cellAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    // Only a data cell is selected by a click, even when it is the current one already;
+    // a click on a header or beside the cells selects nothing.
+    const std::optional<QPoint> cell = dataCellAt(event->position().toPoint());
+    dragging_ = cell.has_value();
+    if (!cell)
+        return;
+    moveCurrent(*cell, event->modifiers() & Qt::ShiftModifier);
     emit cellClicked();
 }
 
 void MonitorGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        moveCurrent(cellAt(event->position().toPoint()), true);
+    // A drag that began on a data cell extends the range up to the cells' edge.
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        moveCurrent(nearestDataCell(event->position().toPoint()), true);
 }
 
 void MonitorGrid::keyPressEvent(QKeyEvent *event)

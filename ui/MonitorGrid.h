@@ -4,13 +4,15 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace orvanel {
 
 // The monitor grid: 17 columns by 11 rows of fixed size, row 0 and column 0 fixed
 // headers, data cells not editable. It draws each cell plainly (background, grid lines,
-// text) and then hands the cell to the draw-cell hook. The current cell moves by mouse
-// and by the arrow keys; a range is selected by dragging or with Shift.
+// text) and then hands the cell to the draw-cell hook. The current cell is always a data
+// cell; it moves by a click on one and by the arrow keys; a range is selected by dragging
+// or with Shift.
 class MonitorGrid : public QWidget {
     Q_OBJECT
 public:
@@ -45,13 +47,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QPoint cellAt(const QPoint &position) const;
+    std::optional<QPoint> dataCellAt(const QPoint &position) const;
+    QPoint nearestDataCell(const QPoint &position) const;
     bool isSelected(int column, int row) const;
     bool moveCurrent(QPoint target, bool extend);
 
     std::array<std::array<QString, kColumns>, kRows> cells_;
     QPoint current_ { 1, 1 };
     QPoint anchor_ { 1, 1 };
+    bool dragging_ = false;
     DrawCell drawCell_;
 };
 

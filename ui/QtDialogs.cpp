@@ -1,33 +1,50 @@
 #include "ui/QtDialogs.h"
 
+#include "core/Logging.h"
+#include "core/ShownText.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace orvanel {
 
 namespace {
 
 // Texts break their lines with CR LF or a lone CR; a Qt label breaks only at LF.
-QString displayText(QString text)
+QString displayText(const QString &text)
 {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return shownText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
 } // namespace
 
+bool QtDialogs::mayShowMessage(const char *kind, const QString &text) const
+{
+    qCInfo(lcDialogs).noquote() << kind << displayText(text);
+    if (!asking_)
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()),
+            qUtf8Printable(displayText(text)));
+    return asking_;
+}
+
 void QtDialogs::showInformation(const QString &text)
 {
-    QMessageBox::information(window_, QStringLiteral("情報"), displayText(text));
+    if (mayShowMessage("information", text))
+        QMessageBox::information(window_, QStringLiteral("情報"), displayText(text));
 }
 
 void QtDialogs::showError(const QString &message)
 {
-    QMessageBox::critical(window_, QCoreApplication::applicationName(), displayText(message));
+    if (mayShowMessage("error", message))
+        QMessageBox::critical(window_, QCoreApplication::applicationName(), displayText(message));
 }
 
 void QtDialogs::showPlain(const QString &text)
 {
+    if (!mayShowMessage("message", text))
+        return;
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), displayText(text),
         QMessageBox::Ok, window_);
     box.exec();
@@ -35,18 +52,26 @@ void QtDialogs::showPlain(const QString &text)
 
 bool QtDialogs::askYesNo(const QString &text)
 {
-    return QMessageBox::information(window_, QStringLiteral("情報"), displayText(text),
+    qCInfo(lcDialogs).noquote() << "question" << displayText(text);
+    const bool yes = asking_
+        && QMessageBox::information(window_, QStringLiteral("情報"), displayText(text),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes;
+            == QMessageBox::Yes;
+    qCInfo(lcDialogs) << "answer" << (yes ? "yes" : "no");
+    return yes;
 }
 
 QString QtDialogs::chooseOpenFile(const QString &folder, const QString &filter)
 {
+    if (!asking_)
+        return {};
     return QFileDialog::getOpenFileName(window_, QString(), folder, qtFileFilter(filter));
 }
 
 QString QtDialogs::chooseSaveFile(const QString &folder, const QString &filter)
 {
+    if (!asking_)
+        return {};
     return QFileDialog::getSaveFileName(
         window_, QString(), folder, qtFileFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
 }

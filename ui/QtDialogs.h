@@ -7,10 +7,15 @@
 
 namespace orvanel {
 
-// The real boxes and dialogs, owned by the given window.
+// The real boxes and dialogs, owned by the given window. Texts are shown cut to
+// kShownCharacters, so that no text can make a box that holds the window.
 class QtDialogs : public Dialogs {
 public:
     void setWindow(QWidget *window) { window_ = window; }
+
+    // From now on no box or dialog opens, so that nothing holds up the end of the run:
+    // messages go to standard error, questions are answered No, file dialogs cancelled.
+    void stopAsking() { asking_ = false; }
 
     void showInformation(const QString &text) override;
     void showError(const QString &message) override;
@@ -20,7 +25,11 @@ public:
     QString chooseSaveFile(const QString &folder, const QString &filter) override;
 
 private:
+    // Whether a message box may open; when not, the message goes to standard error.
+    bool mayShowMessage(const char *kind, const QString &text) const;
+
     QPointer<QWidget> window_;
+    bool asking_ = true;
 };
 
 // "CSVファイル (*.csv)|*.csv|..." as a Qt filter ("CSVファイル (*.csv);;...").

@@ -47,6 +47,7 @@ constexpr int kClientWidth = 828;
 constexpr int kClientHeight = 728;
 constexpr int kTimerIntervalMs = 250;
 constexpr int kIoListDelayMs = 300;
+constexpr char16_t kTitle[] = u"Orvanel Ver. 2019.03.13";
 
 } // namespace
 
@@ -62,7 +63,7 @@ TForm4::TForm4(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &di
     , monitor_(plc, StringGrid2Cells)
     , remote_(plc, monitor_.state())
 {
-    setWindowTitle(QStringLiteral("Orvanel Ver. 2019.03.13"));
+    setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
     resize(kClientWidth, kClientHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -119,6 +120,8 @@ void TForm4::buildIoTab()
     SpeedButton1 = makeStepButton(page, { 332, 39, 49, 29 }, QStringLiteral("+1000"), kRed);
     SpeedButton3 = makeStepButton(page, { 383, 39, 49, 29 }, QStringLiteral("-1000"), kBlue);
     Label5 = makeLabel(page, { 230, 79 }, QString());
+    // It shows what a remote peer sent: text, never markup.
+    Label5->setTextFormat(Qt::PlainText);
     setTextColour(Label5, kSilver);
     Edit4 = makeDisplay(page, { 0, 79, 224, 53 }, QStringLiteral("0500"), 37, kWhite);
     SpeedButton7 = makeStepButton(page, { 230, 100, 49, 29 }, QStringLiteral("+100"), kRed);
@@ -151,12 +154,16 @@ void TForm4::buildCommentTab()
     StringGrid2 = new QTableView(page);
     StringGrid2->setGeometry(3, 72, 822, 655);
     StringGrid2->setModel(&StringGrid2Cells);
+    StringGrid2->setItemDelegate(new CommentCellDelegate(StringGrid2));
     StringGrid2->verticalHeader()->hide();
     StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid2->verticalHeader()->setDefaultSectionSize(24);
     StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StringGrid2->horizontalHeader()->setHighlightSections(false);
+    // The header row is no cell: a click on it selects nothing.
+    StringGrid2->horizontalHeader()->setSectionsClickable(false);
+    StringGrid2->setCornerButtonEnabled(false);
     StringGrid2->horizontalHeader()->resizeSection(0, 64);
     StringGrid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -225,6 +232,12 @@ void TForm4::refreshIoList()
     history_.checklist().setIoList(rows);
 }
 
+void TForm4::showSimulatedPlcMark(bool simulated)
+{
+    const QString title = QString::fromUtf16(kTitle);
+    setWindowTitle(simulated ? title + QStringLiteral(" (模擬PLC)") : title);
+}
+
 template <class Handler> void TForm4::guarded(Handler &&handler)
 {
     runGuarded(dialogs_, std::forward<Handler>(handler));
@@ -289,6 +302,13 @@ void TForm4::FormCreate()
     SettingsControls settings = settingsControls();
     Settings(settings_.path()).read(settings);
     createVoice();
+}
+
+void TForm4::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The tabs fill the window at any size; the controls on them keep their places.
+    PageControl1->setGeometry(rect());
 }
 
 void TForm4::showEvent(QShowEvent *event)

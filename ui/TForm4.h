@@ -47,6 +47,10 @@ public:
         QWidget *parent = nullptr);
     ~TForm4() override;
 
+    // While the PLC link is the built-in simulated PLC the title says so, so that nobody
+    // takes its demo for the machine's real I/O.
+    void showSimulatedPlcMark(bool simulated);
+
     // Handlers, named after their control and event.
     void FormCreate();
     void FormShow();
@@ -140,6 +144,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildIoTab();

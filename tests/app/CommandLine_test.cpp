@@ -1,10 +1,20 @@
 #include "app/CommandLine.h"
+#include "core/IniFile.h"
+#include "plc/SimulatedPlc.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
 
+#include <QComboBox>
+#include <QProcess>
 #include <QTextStream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace orvanel {
 namespace {
+
+using ::testing::HasSubstr;
 
 struct ReadLine {
     CommandLine result;
@@ -21,11 +31,13 @@ ReadLine read(const QStringList &arguments)
     return line;
 }
 
-TEST(CommandLine, WithoutArgumentsTheWindowRunsQuietly)
+TEST(CommandLine, WithoutArgumentsTheWindowRunsQuietlyOnTheSettingsChoices)
 {
     const ReadLine line = read({});
     ASSERT_TRUE(line.result.options);
     EXPECT_FALSE(line.result.options->log);
+    EXPECT_FALSE(line.result.options->plc);
+    EXPECT_TRUE(line.result.options->settingsFile.isEmpty());
     EXPECT_TRUE(line.out.isEmpty());
     EXPECT_TRUE(line.err.isEmpty());
 }
@@ -42,7 +54,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRunWithZero)
     const ReadLine help = read({ QStringLiteral("--help") });
     EXPECT_FALSE(help.result.options);
     EXPECT_EQ(help.result.exitStatus, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("--log"))) << help.out.toStdString();
+    for (const char *option : { "--log", "--plc", "--plc-serial", "--settings" })
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 
     const ReadLine version = read({ QStringLiteral("--version") });
     EXPECT_FALSE(version.result.options);
@@ -50,13 +63,114 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheRunWithZero)
     EXPECT_FALSE(version.out.isEmpty());
 }
 
-TEST(CommandLine, WhatTheProgramDoesNotKnowEndsWithTwoAndAReason)
+TEST(CommandLine, SayTakesTheTextAndWavTheFile)
 {
-    for (const QString &argument : { QStringLiteral("--bogus"), QStringLiteral("file.csv") }) {
-        const ReadLine line = read({ argument });
-        EXPECT_FALSE(line.result.options);
-        EXPECT_EQ(line.result.exitStatus, 2);
-        EXPECT_TRUE(line.err.contains(QString(argument).remove(u'-'))) << line.err.toStdString();
+    const ReadLine window = read({});
+    ASSERT_TRUE(window.result.options);
+    EXPECT_FALSE(window.result.options->say) << "without --say the window opens";
+
+    const ReadLine say = read({ QStringLiteral("--say"), QStringLiteral("搬送ＣＶ起動") });
+    ASSERT_TRUE(say.result.options);
+    EXPECT_EQ(say.result.options->say, QStringLiteral("搬送ＣＶ起動"));
+    EXPECT_TRUE(say.result.options->wavFile.isEmpty());
+
+    const ReadLine wav = read({ QStringLiteral("--wav=out.wav"), QStringLiteral("--say"), QString() });
+    ASSERT_TRUE(wav.result.options);
+    EXPECT_EQ(wav.result.options->say, QString());
+    EXPECT_EQ(wav.result.options->wavFile, QStringLiteral("out.wav"));
+
+    const ReadLine help = read({ QStringLiteral("--help") });
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--say <text>"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--wav <file>"))) << help.out.toStdString();
+}
+
+TEST(CommandLine, WavWithoutSayEndsWithTwoAndAReason)
+{
+    const ReadLine line = read({ QStringLiteral("--wav"), QStringLiteral("out.wav") });
+    EXPECT_FALSE(line.result.options);
+    EXPECT_EQ(line.result.exitStatus, 2);
+    EXPECT_TRUE(line.err.startsWith(QStringLiteral("--wav needs --say."))) << line.err.toStdString();
+}
+
+TEST(CommandLine, VersionNamesTheLicence)
+{
+    const ReadLine version = read({ QStringLiteral("--version") });
+    EXPECT_TRUE(version.out.contains(QStringLiteral("License GPL-3.0-or-later")))
+        << version.out.toStdString();
+    EXPECT_TRUE(version.out.contains(QStringLiteral("NO WARRANTY")));
+}
+
+struct PlcCase {
+    QStringList arguments;
+    PlcLinkChoice::Kind kind;
+    QString hostOrDevice;
+    int portOrBaud;
+};
+
+TEST(CommandLine, PlcOptionsChooseTheLinkForTheRun)
+{
+    using Kind = PlcLinkChoice::Kind;
+    const QString byPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
+    for (const PlcCase &c : {
+             PlcCase { { "--plc", "simulator" }, Kind::Simulator, {}, 0 },
+             PlcCase { { "--plc", "192.168.0.10" }, Kind::Ethernet, "192.168.0.10", 8501 },
+             PlcCase { { "--plc", "plc-1.local:9000" }, Kind::Ethernet, "plc-1.local", 9000 },
+             PlcCase { { "--plc", "[fd00::10]:8502" }, Kind::Ethernet, "fd00::10", 8502 },
+             PlcCase { { "--plc", "fd00::10" }, Kind::Ethernet, "fd00::10", 8501 },
+             PlcCase { { "--plc-serial", "/dev/ttyUSB0" }, Kind::Serial, "/dev/ttyUSB0", 9600 },
+             PlcCase { { "--plc-serial", "/dev/ttyUSB0:115200" }, Kind::Serial, "/dev/ttyUSB0", 115200 },
+             PlcCase { { "--plc-serial", "COM3:19200" }, Kind::Serial, "COM3", 19200 },
+             PlcCase { { "--plc-serial", byPath }, Kind::Serial, byPath, 9600 },
+         }) {
+        const ReadLine line = read(c.arguments);
+        ASSERT_TRUE(line.result.options) << line.err.toStdString();
+        ASSERT_TRUE(line.result.options->plc) << c.arguments.join(' ').toStdString();
+        const PlcLinkChoice &choice = *line.result.options->plc;
+        EXPECT_EQ(choice.kind, c.kind) << c.arguments.join(' ').toStdString();
+        if (c.kind == Kind::Ethernet) {
+            EXPECT_EQ(choice.host, c.hostOrDevice);
+            EXPECT_EQ(choice.port, c.portOrBaud);
+        } else if (c.kind == Kind::Serial) {
+            EXPECT_EQ(choice.serial.device, c.hostOrDevice);
+            EXPECT_EQ(choice.serial.baud, c.portOrBaud);
+            EXPECT_EQ(choice.serial.parity, SerialLine::Parity::Even);
+        }
+    }
+}
+
+TEST(CommandLine, SettingsNamesTheFileForEveryReadAndWrite)
+{
+    QTemporaryDir dir;
+    const ReadLine line = read({ QStringLiteral("--settings"), dir.filePath(QStringLiteral("site-a.ini")) });
+    ASSERT_TRUE(line.result.options) << line.err.toStdString();
+    EXPECT_EQ(line.result.options->settingsFile, dir.filePath(QStringLiteral("site-a.ini")));
+    EXPECT_EQ(settingsLocation(*line.result.options).path(), dir.filePath(QStringLiteral("site-a.ini")));
+}
+
+TEST(CommandLine, WhatTheProgramDoesNotKnowOrCannotUseEndsWithTwoAndAReason)
+{
+    QTemporaryDir dir;
+    const QList<std::pair<QStringList, const char *>> cases {
+        { { "--bogus" }, "bogus" },
+        { { "file.csv" }, "file.csv" },
+        { { "--plc", "plc1:0" }, "--plc: port \"0\"" },
+        { { "--plc", "plc1:70000" }, "--plc: port \"70000\"" },
+        { { "--plc", "plc1:" }, "--plc: port \"\"" },
+        { { "--plc", "" }, "--plc" },
+        { { "--plc", "plc 1" }, "--plc: \"plc 1\"" },
+        { { "--plc", "[fd00::10]x" }, "--plc: \"[fd00::10]x\"" },
+        { { "--plc-serial", "/dev/ttyUSB0:4800" }, "--plc-serial: baud rate 4800" },
+        { { "--plc-serial", "ttyUSB0" }, "--plc-serial: \"ttyUSB0\"" },
+        { { "--plc-serial", "" }, "--plc-serial" },
+        { { "--plc", "simulator", "--plc-serial", "COM1" }, "--plc and --plc-serial" },
+        { { "--settings", dir.path() }, "--settings" },
+        { { "--settings", "/nonexistent-folder/orvanel.ini" }, "--settings: the folder /nonexistent-folder" },
+    };
+    for (const auto &[arguments, reason] : cases) {
+        const ReadLine line = read(arguments);
+        EXPECT_FALSE(line.result.options) << arguments.join(' ').toStdString();
+        EXPECT_EQ(line.result.exitStatus, 2) << arguments.join(' ').toStdString();
+        EXPECT_THAT(line.err.toStdString(), HasSubstr(reason));
         EXPECT_TRUE(line.out.isEmpty());
     }
 }
@@ -81,6 +195,48 @@ TEST(CommandLine, AServeAddressThatIsNoneEndsWithTwoAndAReason)
         EXPECT_TRUE(line.err.contains(value)) << line.err.toStdString();
     }
     EXPECT_EQ(read({ QStringLiteral("--serve") }).result.exitStatus, 2) << "the value is missing";
+}
+
+// The program itself: a bad value ends it before any window is made, even without a display.
+TEST(CommandLine, TheProgramEndsABadValueWithTwoAndNoWindow)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.start(
+        QStringLiteral(ORVANEL_PATH), { QStringLiteral("--plc-serial"), QStringLiteral("/dev/ttyS0:1234") });
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_THAT(program.readAllStandardError().toStdString(), HasSubstr("--plc-serial: baud rate 1234"));
+}
+
+// A choice on the command line lasts for the run: the window writes its settings at the end
+// and leaves the section "PLC" as it was.
+TEST(CommandLine, APlcChoiceForTheRunLeavesThePlcSectionOfTheSettingsUntouched)
+{
+    QTemporaryDir dir;
+    const QString settingsPath = dir.filePath(QStringLiteral("orvanel.ini"));
+    const QByteArray plcSection = "[PLC]\nLink=hostlink\nHost=192.0.2.7\nPort=8501\n";
+    test::writeBytes(settingsPath, plcSection + "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
+    const ReadLine line = read(
+        { QStringLiteral("--plc"), QStringLiteral("simulator"), QStringLiteral("--settings"), settingsPath });
+    ASSERT_TRUE(line.result.options);
+    const RunOptions &options = *line.result.options;
+
+    const std::unique_ptr<PlcAccess> plc = createRunPlc(options, IniFile(settingsPath));
+    EXPECT_NE(dynamic_cast<SimulatedPlc *>(plc.get()), nullptr);
+    {
+        test::RecordingDialogs dialogs;
+        test::TestWindow form(*plc, dialogs, settingsLocation(options));
+        form.ComboBox1->setCurrentIndex(2);
+    }
+    const QByteArray written = test::readBytes(settingsPath);
+    EXPECT_TRUE(written.startsWith(plcSection)) << written.toStdString();
+    EXPECT_TRUE(written.contains("PLCIndex=2")) << written.toStdString();
 }
 
 } // namespace

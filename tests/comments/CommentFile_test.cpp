@@ -225,6 +225,22 @@ TEST_F(CommentFileTest, BadFilesAreRefusedWithTheTableUnchanged)
     EXPECT_EQ(tableLines(table), before);
 }
 
+// A view shows a comment cut; the table, its editor and the file keep it whole.
+TEST_F(CommentFileTest, AHugeOneLineCommentIsShownCutAndSavedBackByteForByte)
+{
+    const QByteArray bytes = "0500," + QByteArray("\x83\x82\x81\x5b\x83\x5e").repeated(1024 * 1024) + "\r\n";
+    readCommentFile(table, writeFile(QStringLiteral("huge.csv"), bytes));
+    const QModelIndex comment = table.index(0, 1);
+    const QString shown = comment.data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, QStringLiteral("モータ").repeated(333) + QStringLiteral("モ…"));
+    EXPECT_EQ(comment.data(Qt::EditRole).toString().size(), 3 * 1024 * 1024);
+    EXPECT_EQ(table.index(0, 0).data(Qt::DisplayRole), "0500");
+
+    const QString saved = path(QStringLiteral("saved.csv"));
+    saveCommentFile(table, saved);
+    EXPECT_TRUE(fileBytes(saved) == bytes);
+}
+
 TEST_F(CommentFileTest, BinaryFileLoadsUpToItsFirstNulWithoutHarm)
 {
     QByteArray binary;

@@ -141,5 +141,66 @@ TEST(CommentTableBulk, ACellBatchReportsOneRectangleWithinTheView)
     EXPECT_EQ(seen.changes.size(), 2);
 }
 
+TEST(CommentTableUndo, PutsBackCellsRowCountAndHiddenRowsStepByStep)
+{
+    CommentTable table;
+    table.setCell(0, 0, QStringLiteral(" デバイス"));
+    table.setCell(0, 1, QStringLiteral("0500"));
+    table.setCell(1, 1, QStringLiteral("motor"));
+    table.setCell(1, 7, QStringLiteral("hidden")); // beyond the row count
+    {
+        const CommentTable::UndoableEdit paste(table);
+        table.setCell(1, 1, QStringLiteral("pump"));
+        table.setCell(0, 30, QStringLiteral("far below"));
+    }
+    {
+        const CommentTable::UndoableEdit load(table);
+        const CommentTable::Reset reset(table);
+        table.setRowCount(3);
+        table.setCell(0, 1, QStringLiteral("0600"));
+        table.setCell(1, 7, QString());
+    }
+    ASSERT_EQ(table.GetDeviceComment(QStringLiteral("600")), "pump");
+
+    EXPECT_TRUE(table.undo());
+    EXPECT_EQ(table.rowCount(), 5);
+    EXPECT_EQ(table.cell(1, 7), "hidden");
+    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("500")), "pump");
+
+    ModelSignals seen(table);
+    EXPECT_TRUE(table.undo());
+    EXPECT_EQ(table.cell(1, 1), "motor");
+    EXPECT_EQ(table.cell(0, 30), "");
+    EXPECT_EQ(seen.resets, 0) << "an undo that keeps the row count keeps the view's selection";
+    EXPECT_EQ(seen.changes.size(), 1);
+    EXPECT_EQ(table.cell(0, 0), " デバイス");
+
+    EXPECT_FALSE(table.undo()) << "edits outside a command are not undone";
+    EXPECT_EQ(table.cell(0, 1), "0500");
+}
+
+TEST(CommentTableUndo, ACellTypedThroughTheViewIsOneStep)
+{
+    CommentTable table;
+    table.setCell(1, 2, QStringLiteral("old"));
+    ASSERT_TRUE(table.setData(table.index(1, 1), QStringLiteral("typed"), Qt::EditRole));
+    EXPECT_EQ(table.cell(1, 2), "typed");
+    EXPECT_TRUE(table.undo());
+    EXPECT_EQ(table.cell(1, 2), "old");
+}
+
+TEST(CommentTableUndo, TheHistoryStaysWithinItsBounds)
+{
+    CommentTable table(CommentHistory::kMaxBytes, 2);
+    for (const char *text : { "1", "2", "3" }) {
+        const CommentTable::UndoableEdit edit(table);
+        table.setCell(1, 1, QString::fromLatin1(text));
+    }
+    EXPECT_TRUE(table.undo());
+    EXPECT_TRUE(table.undo());
+    EXPECT_FALSE(table.undo());
+    EXPECT_EQ(table.cell(1, 1), "1");
+}
+
 } // namespace
 } // namespace orvanel

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvanel {
 namespace {
@@ -248,15 +249,23 @@ TEST_F(IniFileTest, AFolderThatCannotBeMadeRefusesTheWrite)
 {
     writeBytes(path(QStringLiteral("plain-file")), "not a folder");
     IniFile ini(dir_.filePath(QStringLiteral("plain-file/orvanel.ini")));
-    EXPECT_EQ(writeFailure(ini), ini.path() + QStringLiteral(" に書き込めません"));
+    EXPECT_EQ(writeFailure(ini), ini.path() + QStringLiteral(" に書き込めません: Not a directory"));
 }
 
-TEST_F(IniFileTest, APathThatIsNoFileRefusesTheWriteAndReadsAsMissing)
+TEST_F(IniFileTest, APathThatIsNoFileRefusesTheWriteWithTheReasonAndReadsAsMissing)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("orvanel.ini")));
-    IniFile ini(path());
-    EXPECT_EQ(writeFailure(ini), path() + QStringLiteral(" に書き込めません"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Grid"), QStringLiteral("TextScale"), QStringLiteral("d")), "d");
+    IniFile folder(path());
+    EXPECT_EQ(writeFailure(folder), path() + QStringLiteral(" に書き込めません: Is a directory"));
+    EXPECT_EQ(
+        folder.readString(QStringLiteral("Grid"), QStringLiteral("TextScale"), QStringLiteral("d")), "d");
+
+    const QString pipePath = path(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+    IniFile pipe(pipePath);
+    EXPECT_EQ(
+        writeFailure(pipe), pipePath + QStringLiteral(" に書き込めません: 通常のファイルではありません"));
+    EXPECT_EQ(pipe.readString(QStringLiteral("Grid"), QStringLiteral("TextScale"), QStringLiteral("d")), "d");
 }
 
 TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileAsItWas)
@@ -265,7 +274,8 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileAsItWas)
     IniFile ini = iniWith(old);
     {
         const test::FileSizeLimit fullDisk(rlim_t(old.size()));
-        EXPECT_EQ(writeFailure(ini, QStringLiteral("12345")), path() + QStringLiteral(" に書き込めません"));
+        EXPECT_EQ(writeFailure(ini, QStringLiteral("12345")),
+            path() + QStringLiteral(" に書き込めません: File too large"));
     }
     EXPECT_EQ(readBytes(path()), old);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -159,7 +159,7 @@ TEST_F(SettingsTest, AKeyThatCannotBeWrittenStopsTheKeysAfterIt)
         settings.write(window);
         ADD_FAILURE() << "the write succeeded";
     } catch (const SettingsWriteError &error) {
-        EXPECT_EQ(error.message(), path() + QStringLiteral(" に書き込めません"));
+        EXPECT_EQ(error.message(), path() + QStringLiteral(" に書き込めません: File too large"));
     }
     EXPECT_EQ(readBytes(path()), firstTwoKeys);
 }

@@ -1,11 +1,13 @@
 #include "core/Errors.h"
 #include "core/WholeFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +20,8 @@ protected:
     // Everything in the folder, to see that no temporary file stays behind.
     QStringList folderEntries() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
 
@@ -89,6 +92,36 @@ TEST_F(WholeFileTest, AFolderThatCannotBeWrittenIsReportedWithTheSystemsReason)
     EXPECT_EQ(folderEntries(), (QStringList { "folder.csv", "plain" }));
 }
 
+// A folder that takes no new file (no temporary file) still lets its file be saved.
+TEST_F(WholeFileTest, AFileInAFolderThatTakesNoNewFileIsOverwrittenInPlace)
+{
+    const QString target = writeFile(QStringLiteral("list.csv"), "old contents that are longer");
+    const test::ReadOnlyFolder readOnly(dir.path());
+    writeWholeFile(target, "new");
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_EQ(folderEntries(), QStringList { "list.csv" });
+
+    try {
+        const FileSizeLimit limit(4096);
+        writeWholeFile(target, QByteArray(100000, 'x'));
+        FAIL() << "the write did not fail";
+    } catch (const FileCreateError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("ファイル \"") + target
+                + QStringLiteral(
+                    "\" の書き込みが途中で失敗しました。ファイルの内容は不完全です。 File too large"));
+    }
+
+    try {
+        writeWholeFile(path(QStringLiteral("new.csv")), "x");
+        FAIL() << "made a new file in the folder";
+    } catch (const FileCreateError &error) {
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral("Permission denied")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(folderEntries(), QStringList { "list.csv" });
+}
+
 TEST_F(WholeFileTest, ReadsWholeFilesAndRefusesWhatCannotBeRead)
 {
     EXPECT_EQ(readWholeFile(writeFile(QStringLiteral("a.csv"), "abc"), 3), "abc");
@@ -112,10 +145,44 @@ TEST_F(WholeFileTest, ReadsWholeFilesAndRefusesWhatCannotBeRead)
         EXPECT_EQ(error.message(),
             QStringLiteral("ファイル ") + folder + QStringLiteral(" は開けません。 Is a directory "));
     }
+}
 
-    // A device that never ends is cut off at the limit.
-    EXPECT_THROW(readWholeFile(QStringLiteral("/dev/zero"), 1024 * 1024), LimitError);
-    EXPECT_TRUE(readWholeFile(QStringLiteral("/dev/null"), 10).isEmpty());
+// A named pipe holds a reader until its writer ends, a device may never end: neither is
+// read or replaced, and a link to one is no better.
+TEST_F(WholeFileTest, RefusesAnythingButARegularFileAtOnce)
+{
+    const QString pipe = path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const QString link = path(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(pipe, link));
+
+    for (const QString &fileName : { pipe, link, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null") }) {
+        try {
+            readWholeFile(fileName, 1024);
+            ADD_FAILURE() << "read " << fileName.toStdString();
+        } catch (const FileOpenError &error) {
+            EXPECT_EQ(error.message(),
+                QStringLiteral("ファイル ") + fileName
+                    + QStringLiteral(" は開けません。 通常のファイルではありません "));
+        }
+    }
+    for (const QString &fileName : { pipe, link }) {
+        try {
+            writeWholeFile(fileName, "0500,a\r\n");
+            ADD_FAILURE() << "wrote " << fileName.toStdString();
+        } catch (const FileCreateError &error) {
+            EXPECT_EQ(error.message(),
+                QStringLiteral("ファイル \"") + fileName
+                    + QStringLiteral("\" を作成できません。 通常のファイルではありません"));
+        }
+    }
+    ::close(writer);
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(folderEntries(), (QStringList { "link.csv", "pipe.csv" }));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/ConnectionControl.h"
+#include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/PortMap.h"
 #include "remote/RemotePort.h"
@@ -7,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -118,6 +122,35 @@ TEST_F(ConnectionControlTest, OpenAgainOnAnOpenPortRearmsTheDetector)
     EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true, false, true }));
 }
 
+// An open port is not reopened: here it could not be, as its device name has gone.
+TEST_F(ConnectionControlTest, OpenAgainKeepsAnOpenPortOpenAsItIs)
+{
+    ASSERT_TRUE(pty.started());
+    view.portText = "COM3.";
+    control.open(view);
+    ASSERT_TRUE(QFile::remove(pty.programEnd()));
+    control.open(view);
+    EXPECT_TRUE(dialogs.nothingShown());
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_FALSE(view.portListEnabled);
+    EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true, false, true }));
+    control.close(view);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(view.portListEnabled);
+}
+
+TEST_F(ConnectionControlTest, ThePortListIsNeverLeftDisabledWhileThePortIsClosed)
+{
+    view.portListEnabled = false;
+    view.portText = "COM5.";
+    control.open(view);
+    EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
+    EXPECT_TRUE(view.portListEnabled);
+    view.portListEnabled = false;
+    control.close(view);
+    EXPECT_TRUE(view.portListEnabled);
+}
+
 TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
 {
     view.portText = "COM5.";
@@ -139,6 +172,35 @@ TEST_F(ConnectionControlTest, CloseWithOnlyThePortUpClosesIt)
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.portListEnabled);
     EXPECT_FALSE(view.modelListEnabled) << "the model list is not touched without an active link";
+}
+
+// A PLC on a serial line and the remote unit on the same device, here named once through a
+// link and once by the device itself: OPEN opens neither and names the device.
+TEST_F(ConnectionControlTest, BothLinksOnOneDeviceAreRefusedNamingIt)
+{
+    ASSERT_TRUE(pty.started());
+    SerialLine line;
+    line.device = pty.programEnd();
+    HostLinkPlc serialPlc(line);
+    const QString device = QFileInfo(pty.programEnd()).canonicalFilePath();
+    ports.assign(6, device);
+    ConnectionControl shared(serialPlc, port, dialogs, ports);
+    view.portText = "COM6.";
+    view.modelCode = 0x020D;
+    shared.open(view);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(serialPlc.Active());
+    EXPECT_TRUE(view.detectorSwitches.isEmpty());
+    ASSERT_EQ(dialogs.information.size(), 1);
+    EXPECT_THAT(dialogs.information[0].toStdString(),
+        ::testing::HasSubstr(QStringLiteral(
+            "PlcError\r\nPLC のデバイス %1 とリモートユニットのポート COM6 (%2) は同じデバイスです")
+                                 .arg(pty.programEnd(), device)
+                                 .toStdString()));
+
+    view.modelCode = -1; // without a model only the port opens: nothing to share
+    shared.open(view);
+    EXPECT_TRUE(port.isOpen());
 }
 
 TEST_F(ConnectionControlTest, VanishedPeerClosesThePortOnce)

@@ -21,7 +21,10 @@ namespace orvanel {
 namespace {
 
 using test::PlcSimulatorProcess;
+using ::testing::AllOf;
+using ::testing::Ge;
 using ::testing::HasSubstr;
+using ::testing::Le;
 using ::testing::SizeIs;
 
 constexpr int kNoCycles = -1;
@@ -128,6 +131,28 @@ TEST_F(HostLinkMonitorTest, AVanishedPlcGivesOneMessageAndOpenConnectsAgain)
     EXPECT_FALSE(form->Timer1->isActive());
 
     simulator.restart();
+    simulator.command("set 107 1");
+    form->Button2Click();
+    EXPECT_TRUE(plc->Active());
+    EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
+    EXPECT_THAT(dialogs.information, SizeIs(1));
+}
+
+// Every reply just within its time limit: the reads of one cycle would hold the window for
+// about 9 s. They end after 2 s with one message, and OPEN starts again.
+TEST_F(HostLinkMonitorTest, APlcAnsweringJustInTimeEndsTheCycleWithOneMessage)
+{
+    simulator.command("delay 900");
+    simulator.received();
+    EXPECT_NE(cyclesUntil([&] { return !dialogs.information.isEmpty(); }, 1), kNoCycles);
+    runEventsFor(500); // two timer intervals
+    ASSERT_THAT(dialogs.information, SizeIs(1));
+    EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("PlcError\r\nPLC の応答が遅すぎます: "));
+    EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("1 サイクルの読み出しは 2 秒までです"));
+    EXPECT_THAT(simulator.received(), SizeIs(AllOf(Ge(2U), Le(3U))));
+    EXPECT_FALSE(form->Timer1->isActive());
+
+    simulator.command("delay 0");
     simulator.command("set 107 1");
     form->Button2Click();
     EXPECT_TRUE(plc->Active());

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -188,6 +189,71 @@ TEST_F(HostLinkPlcTest, RefusesNumberTextsThatAreNotRelayNumbersBeforeSending)
     EXPECT_EQ(simulator.command("get 500"), "ok 0");
     EXPECT_EQ(simulator.command("get 600"), "ok 0");
     EXPECT_TRUE(plc.Active());
+}
+
+// Reads each channel word with a pause before it, in which a stray copy of the previous
+// reply arrives; every read must give its own word or fail as malformed, never the word of
+// an earlier request. The pause either lets the event loop run (the stray bytes wait in
+// Qt's buffer) or not (they wait in the system's).
+int readPastStrayLines(PlcAccess &plc, int pauseMs)
+{
+    int malformed = 0;
+    for (int slot = 0; slot < 10; ++slot) {
+        if (slot % 2 == 0)
+            QThread::msleep(pauseMs);
+        else
+            runEventsFor(pauseMs);
+        try {
+            EXPECT_EQ(plc.ReadDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
+                << "slot " << slot;
+        } catch (const PlcError &error) {
+            EXPECT_THAT(error.message().toStdString(), HasSubstr("は不正です"));
+            ++malformed;
+        }
+    }
+    return malformed;
+}
+
+void setDistinctWords(PlcSimulatorProcess &simulator)
+{
+    for (int slot = 0; slot < 10; ++slot)
+        simulator.command(QStringLiteral("word %1 %2").arg(slot * 100).arg(slot + 1));
+}
+
+TEST_F(HostLinkPlcTest, StrayLinesNeverPassForTheAnswerToALaterRequest)
+{
+    setDistinctWords(simulator);
+    for (const int strayMs : { 0, 20, 60 }) {
+        simulator.command(QStringLiteral("stray %1").arg(strayMs));
+        // A copy that came with its reply fails that call; one that came apart is discarded
+        // unseen, which is the rule unless the machine is too busy to read in time.
+        EXPECT_LT(readPastStrayLines(plc, 100), 10) << "stray " << strayMs;
+        EXPECT_TRUE(plc.Active());
+    }
+}
+
+struct ModelCase {
+    const char *answered;
+    std::int32_t chosen;
+    const char *refusal; // empty: the PLC links
+};
+
+TEST(HostLinkModelCheck, APlcOfAnotherEntryOfTheModelListIsRefused)
+{
+    for (const ModelCase &c : { ModelCase { "55", 0x020D, "" }, ModelCase { "54", 0x120D, "" },
+             ModelCase { "53", 0x020D, "PLC の機種 (KV-5500) と選択した機種 KV-7000 が違います" },
+             ModelCase { "999", 0x020D, "" } }) {
+        PlcSimulatorProcess simulator({ "--model", c.answered });
+        HostLinkPlc plc(PlcSimulatorProcess::kHost, simulator.port());
+        plc.setPLC(c.chosen);
+        if (*c.refusal == '\0') {
+            plc.Connect();
+            EXPECT_TRUE(plc.Active()) << c.answered;
+            continue;
+        }
+        EXPECT_EQ(plcErrorOf([&] { plc.Connect(); }), c.refusal);
+        EXPECT_FALSE(plc.Active());
+    }
 }
 
 // A PLC closes a connection that stays idle; the next call opens it again on its own.

@@ -98,7 +98,7 @@ TEST_F(SettingsOfTheWindow, AFileThatCannotBeWrittenIsReportedAtTheEnd)
         const test::FileSizeLimit fullDisk(rlim_t(ports.size()));
         window.reset();
     }
-    EXPECT_EQ(dialogs_.errors, QStringList { path() + QStringLiteral(" に書き込めません.") });
+    EXPECT_EQ(dialogs_.errors, QStringList { path() + QStringLiteral(" に書き込めません: File too large.") });
     EXPECT_EQ(readBytes(path()), ports);
 }
 

@@ -2,6 +2,7 @@
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -188,6 +189,45 @@ TEST_F(MonitorCycleTest, FailingFifthReadKeepsEarlierWordsAndOldStates)
     EXPECT_EQ(state.GB_PrevBits[0], 1);
     EXPECT_EQ(view.cells, cellsBefore);
     EXPECT_EQ(view.heartbeats, 1);
+}
+
+struct SlowPlcCase {
+    int msPerRead;
+    int readsBeforeTheEnd; // 0: the cycle completes
+    const char *message;
+};
+
+// A PLC that answers each read just within its own time limit still may not hold the
+// window: the reads of one cycle together end it after 2 s.
+TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
+{
+    for (const SlowPlcCase &c : { SlowPlcCase { 200, 0, "" },
+             SlowPlcCase { 300, 7,
+                 "7 回の読み出しに 2.1 秒 (1 回 0.30 秒) かかりました。1 サイクルの読み出しは 2 秒までです" },
+             SlowPlcCase { 900, 3, "PLC の応答が遅すぎます: 3 回の読み出しに 2.7 秒 (1 回 0.90 秒)" },
+             SlowPlcCase { 2500, 1, "1 回の読み出しに 2.5 秒" } }) {
+        SimulatedPlc slowPlc;
+        slowPlc.Connect();
+        slowPlc.setWord(0, 0x0001);
+        // Time passes only while the PLC reads.
+        MonitorCycle slowCycle(
+            slowPlc, comments, [&] { return std::int64_t { slowPlc.readCount() } * c.msPerRead; });
+        FakeView slowView;
+        if (c.readsBeforeTheEnd == 0) {
+            EXPECT_TRUE(slowCycle.run(slowView)) << c.msPerRead;
+            continue;
+        }
+        try {
+            slowCycle.run(slowView);
+            ADD_FAILURE() << c.msPerRead << " ms a read: the cycle completed";
+        } catch (const PlcError &error) {
+            EXPECT_THAT(error.message().toStdString(), ::testing::HasSubstr(c.message));
+        }
+        EXPECT_EQ(slowPlc.readCount(), c.readsBeforeTheEnd);
+        EXPECT_EQ(slowCycle.state().GB_ReadWords[0], 1) << "words read before the end are stored";
+        EXPECT_EQ(slowView.heartbeats, 0);
+        EXPECT_TRUE(slowView.cells.empty());
+    }
 }
 
 TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdges)

@@ -45,11 +45,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, IntegerConversion,
         IntegerCase { u"0x", std::nullopt }, IntegerCase { u"Edit2", std::nullopt },
         IntegerCase { u"12a", std::nullopt }, IntegerCase { u"\t5", std::nullopt }));
 
-TEST(RelayNumbers, UnreadableTextsCountAsZero)
+TEST(RelayNumbers, OnlySignedDecimalTextsAreRelayNumbers)
 {
-    EXPECT_EQ(readRelayNumber(u"Edit2"), 0);
-    EXPECT_EQ(readRelayNumber(u""), 0);
     EXPECT_EQ(readRelayNumber(u"1000"), 1000);
+    EXPECT_EQ(readRelayNumber(u"  0500"), 500);
+    EXPECT_EQ(readRelayNumber(u"-5"), -5);
+    for (const char16_t *text : { u"Edit2", u"", u"$100", u"x100", u"0x100", u"500 " }) {
+        EXPECT_EQ(readRelayNumber(text), 0) << QString::fromUtf16(text).toStdString();
+        EXPECT_EQ(readRelayNumber(text, -1), -1) << QString::fromUtf16(text).toStdString();
+    }
 }
 
 struct StepCase {

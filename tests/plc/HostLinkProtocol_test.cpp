@@ -10,6 +10,8 @@ using namespace std::string_view_literals;
 
 TEST(HostLinkRequests, NameRelaysAndChannelWords)
 {
+    EXPECT_EQ(communicationStart(), "CR\r");
+    EXPECT_EQ(communicationEnd(), "CQ\r");
     EXPECT_EQ(modelQuery(), "?K\r");
     EXPECT_EQ(readWordRequest("1000"), "RD R1000.U\r");
     EXPECT_EQ(readBitRequest("500"), "RD R500\r");
@@ -55,7 +57,7 @@ struct ReplyCase {
 
 void PrintTo(const ReplyCase &c, std::ostream *os)
 {
-    static constexpr const char *kForms[] = { "model code", "bit", "word", "OK" };
+    static constexpr const char *kForms[] = { "CC", "CF", "model code", "bit", "word", "OK" };
     *os << "'" << spelledOut(c.bytes) << "' as " << kForms[static_cast<int>(c.form)];
 }
 
@@ -95,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, Replies,
         ReplyCase { "1234567890\r\n", ReplyForm::ModelCode, kMalformed, 0 },
         ReplyCase { " 55\r\n", ReplyForm::ModelCode, kMalformed, 0 },
         ReplyCase { "\r\n", ReplyForm::ModelCode, kMalformed, 0 },
+        ReplyCase { "CC\r\n", ReplyForm::Started, kValue, 0 },
+        ReplyCase { "CF\r\n", ReplyForm::Ended, kValue, 0 },
+        ReplyCase { "CF\r\n", ReplyForm::Started, kMalformed, 0 },
+        ReplyCase { "cc\r\n", ReplyForm::Started, kMalformed, 0 },
+        ReplyCase { "CC\r\nCC\r\n", ReplyForm::Started, kMalformed, 0 },
+        ReplyCase { "E1\r\n", ReplyForm::Started, ReplyStatus::NotUnderstood, 0 },
         // Error replies whatever the request.
         ReplyCase { "E0\r\n", ReplyForm::Word, ReplyStatus::DeviceOutOfRange, 0 },
         ReplyCase { "E1\r\n", ReplyForm::Bit, ReplyStatus::NotUnderstood, 0 },

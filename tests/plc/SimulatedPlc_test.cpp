@@ -33,7 +33,7 @@ TEST(SimulatedPlc, RefusesWhatIsNotARelayNumber)
 {
     SimulatedPlc plc;
     plc.Connect();
-    for (const char *text : { "", " 500", "R500", "500\r", "5 00", "-1" })
+    for (const char *text : { "", " 500", "R500", "500\r", "5 00", "-1", "$100", "x100", "0x100" })
         EXPECT_THROW(plc.ReadDevice(RelayDevice, text), PlcError) << text;
 }
 

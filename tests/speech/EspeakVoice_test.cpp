@@ -91,19 +91,19 @@ TEST(EspeakVoice, SpeaksAnAnnouncementInJapanese)
     EXPECT_EQ(recording.closes, recording.opens);
 }
 
-TEST(EspeakVoice, SpeaksAKanjiCommentInItsKanaReading)
+TEST(EspeakVoice, ReadsAKanjiCommentInKanaAndSpeaksTheTextAsGiven)
 {
-    const std::vector<std::int16_t> comment = spoken(QStringLiteral("ゼロ サン 搬送モーター起動\r、オフ"));
-    expectSameLength(
-        comment.size(), spoken(QStringLiteral("ゼロ サン ハンソーモーターキドー\r、オフ")).size());
+    Recording recording;
+    const EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
+    const QString comment = voice.spokenComment(QStringLiteral("搬送ＣＶ起動"));
+    EXPECT_EQ(comment, QStringLiteral("ハンソー シーブイ キドー"));
 
-    // The engine alone says each kanji as an English phrase, several times as long.
-    std::vector<std::int16_t> raw;
-    EspeakEngine::instance().synthesize(QStringLiteral("ゼロ サン 搬送モーター起動\r、オフ"),
-        [&](const std::int16_t *samples, std::size_t count) {
-            raw.insert(raw.end(), samples, samples + count);
-        });
-    EXPECT_GT(raw.size(), 2 * comment.size());
+    // Unread, the engine says each kanji and the long-vowel mark as English phrases, several
+    // times as long.
+    const std::vector<std::int16_t> read
+        = spoken(QStringLiteral("ゼロ サン ") + comment + QStringLiteral("\r、オフ"));
+    const std::vector<std::int16_t> raw = spoken(QStringLiteral("ゼロ サン 搬送ＣＶ起動\r、オフ"));
+    EXPECT_GT(raw.size(), 2 * read.size());
 }
 
 TEST(EspeakVoice, AFailingOutputEndsSpeakingAndLeavesNothingBehind)

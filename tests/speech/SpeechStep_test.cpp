@@ -1,3 +1,4 @@
+#include "speech/KanaReading.h"
 #include "speech/SpeechStep.h"
 #include "support/RecordingVoice.h"
 
@@ -16,11 +17,12 @@ public:
     LastChangeTexts lastChange() const override
     {
         log << "read";
-        return { QStringLiteral("0500"), QString(), QStringLiteral("ON") };
+        return { QStringLiteral("0500"), commentText, QStringLiteral("ON") };
     }
 
     bool speech = true;
     bool comment = false;
+    QString commentText;
     mutable QStringList log;
 };
 
@@ -48,6 +50,46 @@ TEST_P(SpeechStepConditions, RunsOnlyForAnEdgeWithSpeechOnAndAVoice)
 
 INSTANTIATE_TEST_SUITE_P(AllCases, SpeechStepConditions,
     ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()));
+
+// A voice that reads comments the way the Japanese voice does.
+class ReadingVoice : public test::RecordingVoice {
+public:
+    using RecordingVoice::RecordingVoice;
+    QString spokenComment(const QString &comment) const override { return reading_.toKana(comment); }
+
+private:
+    KanaReading reading_;
+};
+
+TEST(SpeechStepReading, ReadsOnlyTheCommentAndOnlyWhenItIsSpoken)
+{
+    test::SpeechRecord record;
+    ReadingVoice voice(record);
+    LoggingView view;
+    view.commentText = QStringLiteral("搬送ＣＶ起動");
+    view.comment = true;
+    speakLastChange(true, view, &voice);
+    view.comment = false;
+    speakLastChange(true, view, &voice);
+    EXPECT_EQ(record.texts,
+        QStringList({ QStringLiteral("ゼロ ゴオ ゼロ ゼロ ハンソー シーブイ キドー\r、オオン"),
+            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン") }));
+}
+
+// Read out whole, a long comment would hold the monitor cycle for minutes.
+TEST(SpeechStep, SpeaksTheFirstHundredCharactersOfALongComment)
+{
+    test::SpeechRecord record;
+    test::RecordingVoice voice(record);
+    LoggingView view;
+    view.comment = true;
+    view.commentText = QString(99, u'長') + QStringLiteral("😀") + QString(100000, u'x');
+
+    speakLastChange(true, view, &voice);
+    EXPECT_EQ(record.texts,
+        QStringList {
+            QStringLiteral("ゼロ ゴオ ゼロ ゼロ ") + QString(99, u'長') + QStringLiteral("\r、オオン") });
+}
 
 } // namespace
 } // namespace orvanel

@@ -33,7 +33,9 @@ PlcSimulatorProcess::~PlcSimulatorProcess()
 void PlcSimulatorProcess::start(quint16 port)
 {
     process_.setProgram(QStringLiteral(ORVANEL_PLCSIM_PATH));
-    process_.setArguments(QStringList { "--bind", kHost, "--port", QString::number(port) } + options_);
+    const bool serial = options_.contains(QStringLiteral("--serial"));
+    process_.setArguments(
+        serial ? options_ : QStringList { "--bind", kHost, "--port", QString::number(port) } + options_);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that dies takes its simulator with it.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -41,10 +43,12 @@ void PlcSimulatorProcess::start(quint16 port)
     if (!process_.waitForStarted())
         fail(QStringLiteral("orvanel-plcsim does not start: ") + process_.errorString());
     const QString banner = readLine();
-    const QString prefix = QStringLiteral("listening on %1:").arg(kHost);
+    const QString prefix
+        = serial ? QStringLiteral("serving ") : QStringLiteral("listening on %1:").arg(kHost);
     if (!banner.startsWith(prefix))
         fail(QStringLiteral("orvanel-plcsim said \"%1\"").arg(banner));
-    port_ = banner.mid(prefix.size()).toUShort();
+    if (!serial)
+        port_ = banner.mid(prefix.size()).toUShort();
     command(QStringLiteral("trace on"));
 }
 
@@ -57,6 +61,18 @@ std::string PlcSimulatorProcess::command(const QString &line)
             return answer.toStdString();
         trace_ << answer;
     }
+}
+
+void PlcSimulatorProcess::awaitLine(const QString &prefix)
+{
+    for (qsizetype i = 0; i < trace_.size(); ++i) {
+        if (trace_[i].startsWith(prefix)) {
+            trace_.remove(0, i + 1);
+            return;
+        }
+    }
+    trace_.clear();
+    while (!readLine().startsWith(prefix)) { }
 }
 
 std::vector<std::string> PlcSimulatorProcess::received()

@@ -1,6 +1,7 @@
 #include "support/SocatPty.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -8,6 +9,14 @@ namespace orvanel::test {
 
 SocatPty::SocatPty()
 {
+    start();
+}
+
+void SocatPty::start()
+{
+    started_ = false;
+    QFile::remove(programEnd());
+    QFile::remove(remoteEnd());
     socat_.setProgram(QStringLiteral("socat"));
     socat_.setArguments({ QStringLiteral("pty,raw,echo=0,link=%1").arg(programEnd()),
         QStringLiteral("pty,raw,echo=0,link=%1").arg(remoteEnd()) });
@@ -28,6 +37,12 @@ SocatPty::SocatPty()
 SocatPty::~SocatPty()
 {
     stop();
+}
+
+void SocatPty::restart()
+{
+    stop();
+    start();
 }
 
 void SocatPty::stop()

@@ -18,8 +18,12 @@ public:
     QString remoteEnd() const { return dir_.filePath(QStringLiteral("remote")); }
     // Ends socat: both pseudo-terminals vanish.
     void stop();
+    // A new pair under the same two names, as an adapter plugged in again.
+    void restart();
 
 private:
+    void start();
+
     QTemporaryDir dir_;
     QProcess socat_;
     bool started_ = false;

@@ -2,6 +2,7 @@
 
 #include "app/ConnectionControl.h"
 #include "core/SettingsPath.h"
+#include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
 #include "ui/TForm4.h"
 
@@ -26,6 +27,7 @@ public:
         : WindowLinks(plc, dialogs)
         , TForm4(plc, port, links, dialogs, std::move(settings))
     {
+        showSimulatedPlcMark(isSimulatedPlc(plc));
     }
 };
 

@@ -1,22 +1,30 @@
 // The comment tab's handlers on the real main window: file commands, the start-up
 // question, the generator button and the table's keys.
 #include "plc/SimulatedPlc.h"
+#include "support/PeakMemory.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/MonitorControls.h"
 #include "ui/TForm5.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanel {
 namespace {
@@ -79,6 +87,79 @@ TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName
             + QStringLiteral(" は開けません。 No such file or directory ") });
     EXPECT_EQ(table().cell(1, 1), "keep");
     EXPECT_EQ(table().rowCount(), 5);
+}
+
+// A named pipe whose writer stays open would hold the window until the writer ends.
+TEST_F(CommentTabTest, ANamedPipeIsRefusedAtOnceByLoadAndSave)
+{
+    const QString pipe = path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    table().setCell(0, 1, QStringLiteral("0500"));
+    table().setCell(1, 1, QStringLiteral("keep"));
+    dialogs.chosenFiles = { pipe, pipe };
+
+    form.Button4->click();
+    form.Button5->click();
+    ::close(writer);
+    EXPECT_EQ(dialogs.errors,
+        (QStringList { QStringLiteral("ファイル ") + pipe
+                + QStringLiteral(" は開けません。 通常のファイルではありません "),
+            QStringLiteral("ファイル \"") + pipe
+                + QStringLiteral("\" を作成できません。 通常のファイルではありません.") }));
+    EXPECT_EQ(table().cell(1, 1), "keep");
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+}
+
+// One 16 MB line as comment: laid out whole, it held the tab for half a minute and took
+// gigabytes. Shown cut, opening the tab costs little, and the file saves back unchanged.
+TEST_F(CommentTabTest, AHugeOneLineCommentOpensTheTabInLittleMemoryAndSavesBackWhole)
+{
+    const QByteArray bytes
+        = "0500," + QByteArray("\x83\x82\x81\x5b\x83\x5e").repeated(16 * 1024 * 1024 / 6) + "\r\n";
+    const QString fileName = writeFile(QStringLiteral("huge.csv"), bytes);
+    form.ReadCommentFile(fileName);
+    form.show();
+    QApplication::processEvents();
+
+    test::PeakMemory::reset();
+    const qint64 before = test::PeakMemory::bytes();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    form.StringGrid2->viewport()->repaint();
+    form.monitorControls().showLastChangeComment(form.GetDeviceComment(QStringLiteral("0500")));
+    form.Edit6->repaint();
+    const qint64 added = test::PeakMemory::bytes() - before;
+    EXPECT_LT(added, 16 * 1024 * 1024) << "opening the tab took " << added / 1024 / 1024 << " MB";
+    EXPECT_EQ(form.Edit6->text().size(), 1001);
+
+    const QString saved = path(QStringLiteral("saved.csv"));
+    form.SaveCommentFile(saved);
+    EXPECT_TRUE(fileBytes(saved) == bytes);
+}
+
+// A line edit holds at most 32767 characters: the cell's editor, closed unchanged, must
+// not write its cut copy back.
+TEST_F(CommentTabTest, AnEditorClosedUnchangedKeepsALongCellWhole)
+{
+    const QString longText(100000, u'x');
+    table().setCell(1, 1, longText);
+    QAbstractItemDelegate *delegate = form.StringGrid2->itemDelegate();
+    const QModelIndex index = form.StringGrid2->model()->index(0, 1);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(form.StringGrid2->viewport(), {}, index));
+    delegate->setEditorData(editor.get(), index);
+
+    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    EXPECT_EQ(table().cell(1, 1), longText);
+
+    auto *edit = qobject_cast<QLineEdit *>(editor.get());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("typed"));
+    edit->setModified(true);
+    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    EXPECT_EQ(table().cell(1, 1), "typed");
 }
 
 TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersTheName)
@@ -223,6 +304,71 @@ TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
     EXPECT_EQ(editor->text(), "x\r\ny\r\n");
     EXPECT_EQ(table().cell(0, 2), "");
     EXPECT_EQ(table().cell(0, 1), "0500");
+}
+
+TEST_F(CommentTabTest, NeitherAHeaderClickNorCtrlASelectsTheWholeTable)
+{
+    form.show();
+    select(0, 2, 0, 2);
+    QHeaderView *header = form.StringGrid2->horizontalHeader();
+    for (const int column : { 0, 1 }) {
+        const QPoint onHeader(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+        EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1) << column;
+    }
+    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1);
+}
+
+// Every table command is one step back: a delete, a paste, a cut, the generator, a load.
+TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
+{
+    table().setCell(0, 1, QStringLiteral("0500"));
+    table().setCell(1, 1, QStringLiteral("motor"));
+    table().setCell(0, 2, QStringLiteral("0501"));
+    table().setCell(1, 2, QStringLiteral("pump"));
+
+    dialogs.chosenFiles.push_back(writeFile(QStringLiteral("list.csv"), "0600,belt\r\n"));
+    form.Button4->click();
+    ASSERT_EQ(table().rowCount(), 2);
+    QTimer::singleShot(0, form.Form5, [this] {
+        form.Form5->Edit2->setText(QStringLiteral("0"));
+        form.Form5->Button1->click();
+    });
+    form.Button6->click();
+    ASSERT_EQ(table().rowCount(), 17);
+    select(1, 1, 1, 2);
+    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    QApplication::clipboard()->setText(QStringLiteral("x\r\n"));
+    select(1, 3, 1, 3);
+    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    select(0, 1, 1, 4);
+    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    ASSERT_EQ(table().cell(0, 1), "");
+
+    const auto undo = [this] { return pressKey(form.StringGrid2, Qt::Key_Z, Qt::ControlModifier); };
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().cell(0, 1), "0000");
+    EXPECT_EQ(table().cell(1, 3), "x");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().cell(1, 3), "");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().cell(1, 1), "belt");
+    EXPECT_EQ(table().cell(1, 2), "pump");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().rowCount(), 2);
+    EXPECT_EQ(table().cell(0, 1), "0600");
+    EXPECT_EQ(table().cell(0, 2), "0501");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(table().rowCount(), 5);
+    EXPECT_EQ(table().cell(0, 1), "0500");
+    EXPECT_EQ(table().cell(1, 1), "motor");
+    EXPECT_EQ(form.StringGrid2->model()->index(0, 1).data().toString(), "motor");
+    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "motor");
+
+    EXPECT_TRUE(undo()) << "with nothing left to undo the key still does nothing else";
+    EXPECT_EQ(table().cell(1, 1), "motor");
+    EXPECT_TRUE(dialogs.nothingShown());
 }
 
 } // namespace

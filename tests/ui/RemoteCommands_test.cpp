@@ -124,6 +124,23 @@ TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x89\xb7\x93\x78??\r\n");
 }
 
+// A megabyte comment would hold a 9600 baud line for many minutes: the reply carries its
+// first 256 bytes, never half a double-byte character; the table keeps it whole.
+TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
+{
+    const QString comment = u'a' + QString(1024 * 1024, u'温');
+    setComment(1, "0500", comment);
+    form().Edit2->setText("0500");
+    QByteArray cut = "a";
+    for (int i = 0; i < 127; ++i)
+        cut += "\x89\xb7";
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 " + cut + "\r\n");
+    EXPECT_EQ(form().GetDeviceComment("0500"), comment);
+
+    setComment(1, "0500", QString(256, u'x') + u'y');
+    EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 " + QByteArray(256, 'x') + "\r\n");
+}
+
 TEST_F(RemoteCommands, ReadLeavesTheCommentOutWhenThereIsNone)
 {
     setComment(1, "0", QStringLiteral("原点"));
@@ -195,6 +212,39 @@ TEST_F(RemoteCommands, WriteWithTheLinkDownGoesToTheErrorReport)
     EXPECT_TRUE(form().ApdDataPacket1.isEnabled());
     form().ApdDataPacket1.feed("CPU\r\n");
     EXPECT_EQ(form().Label5->text(), "CPU");
+}
+
+// A peer's markup is shown as the characters it sent, never rendered.
+TEST_F(RemoteCommands, TheCommandLineShowsAsPlainText)
+{
+    for (const QByteArray &line :
+        { QByteArray("<u>RD</u>\r\n"), QByteArray("<b>x</b><img src=\"a.png\">\r\n") }) {
+        send(line);
+        const QString text = QString::fromLatin1(line.chopped(2));
+        EXPECT_EQ(form().Label5->text(), text);
+        QLabel plain;
+        plain.setFont(form().Label5->font());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(text);
+        EXPECT_EQ(form().Label5->sizeHint(), plain.sizeHint()) << line.constData();
+    }
+}
+
+// A head device written in hexadecimal is no relay number: it reads as 0.
+TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
+{
+    for (const char *head : { "$100", "x100", "0x100" }) {
+        EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
+        EXPECT_EQ(send(QByteArray("CF ") + head + "\r\n"), "OK\r\n");
+        EXPECT_EQ(form().Edit1->text(), head);
+        EXPECT_EQ(form().StringGrid1->cell(0, 1), "0000") << head;
+        under.plc.calls.clear();
+        form().Timer1Timer();
+        EXPECT_EQ(under.plc.calls.value(0), "read 25 0000") << head;
+        EXPECT_TRUE(under.dialogs.nothingShown());
+    }
+    EXPECT_THROW(send("WR $100\r\n"), PlcError) << "the simulated PLC names relays in decimal only";
+    EXPECT_TRUE(view.replies.isEmpty());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
@@ -12,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -52,7 +55,6 @@ protected:
 TEST_F(TForm4Test, OpensWithTheControlsAndTextsOfTheDesign)
 {
     auto form = makeForm();
-    EXPECT_EQ(form->windowTitle(), "Orvanel Ver. 2019.03.13");
     EXPECT_EQ(form->size(), QSize(828, 728));
     EXPECT_EQ(form->Edit1->text(), "0000");
     EXPECT_EQ(form->Edit2->text(), "Edit2");
@@ -172,6 +174,46 @@ TEST_F(TForm4Test, ScaleTextsApplyWithTheirDefaults)
     form->Edit7->setText("0");
     form->grab();
     EXPECT_TRUE(dialogs.nothingShown());
+}
+
+// A window that watches the built-in simulated PLC says so, lest its demo pass for real
+// I/O; a real link keeps the plain title.
+TEST_F(TForm4Test, TheTitleMarksTheSimulatedPlcOnly)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->windowTitle(), "Orvanel Ver. 2019.03.13 (模擬PLC)");
+
+    HostLinkPlc realPlc(QStringLiteral("127.0.0.1"), 8501);
+    const test::TestWindow onRealPlc(realPlc, dialogs, settingsPath());
+    EXPECT_EQ(onRealPlc.windowTitle(), "Orvanel Ver. 2019.03.13");
+}
+
+TEST_F(TForm4Test, OnlyAClickOnADataCellSelectsARelay)
+{
+    auto form = makeForm();
+    MonitorGrid *grid = form->StringGrid1;
+    const QPoint belowRowTen(grid->cellRect(4, 10).center().x(), grid->height() - 2);
+    ASSERT_GT(belowRowTen.y(), grid->cellRect(4, 10).bottom() + 1);
+    for (const QPoint outside : { grid->cellRect(0, 3).center(), grid->cellRect(5, 0).center(),
+             grid->cellRect(0, 0).center(), belowRowTen }) {
+        QTest::mouseClick(grid, Qt::LeftButton, {}, outside);
+        EXPECT_EQ(form->Edit4->text(), "0500") << outside.x() << ',' << outside.y();
+        EXPECT_EQ(QPoint(grid->currentColumn(), grid->currentRow()), QPoint(1, 1));
+    }
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(5, 3).center());
+    EXPECT_EQ(form->Edit4->text(), "0204");
+}
+
+TEST_F(TForm4Test, TheTabsFollowTheWindowsSizeAndTheControlsKeepTheirPlaces)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->PageControl1->geometry(), form->rect());
+    form->resize(1200, 900);
+    EXPECT_EQ(form->PageControl1->geometry(), QRect(0, 0, 1200, 900));
+    form->resize(700, 500);
+    EXPECT_EQ(form->PageControl1->geometry(), QRect(0, 0, 700, 500));
+    EXPECT_EQ(form->Edit2->geometry(), QRect(0, 135, 817, 241));
+    EXPECT_EQ(form->StringGrid1->geometry(), QRect(0, 415, 817, 283));
 }
 
 } // namespace

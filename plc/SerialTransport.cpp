@@ -1,0 +1,106 @@
+#include "plc/SerialTransport.h"
+
+#include "core/Logging.h"
+#include "plc/HostLinkProtocol.h"
+#include "plc/PrintableText.h"
+
+#include <QFileInfo>
+
+namespace orvanel {
+
+namespace {
+
+// QSerialPort would otherwise keep whatever a peer sends; a reply is a few bytes.
+constexpr qint64 kReadBufferBytes = 4 * hostlink::kMaxReplyBytes;
+
+QSerialPort::Parity parityOf(SerialLine::Parity parity)
+{
+    switch (parity) {
+    case SerialLine::Parity::None:
+        return QSerialPort::NoParity;
+    case SerialLine::Parity::Odd:
+        return QSerialPort::OddParity;
+    case SerialLine::Parity::Even:
+        break;
+    }
+    return QSerialPort::EvenParity;
+}
+
+bool isPseudoTerminal(const QString &device)
+{
+    return QFileInfo(device).canonicalFilePath().startsWith(QStringLiteral("/dev/pts/"));
+}
+
+bool isDeviceFailure(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError;
+}
+
+} // namespace
+
+bool setSerialFrame(QSerialPort &port, const SerialLine &line)
+{
+    if (!port.setBaudRate(line.baud) || !port.setFlowControl(QSerialPort::NoFlowControl))
+        return false;
+    if (isPseudoTerminal(line.device))
+        return true;
+    return port.setDataBits(line.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8)
+        && port.setParity(parityOf(line.parity))
+        && port.setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+}
+
+SerialTransport::SerialTransport(SerialLine line)
+    : line_(std::move(line))
+{
+    port_.setReadBufferSize(kReadBufferBytes);
+}
+
+QString SerialTransport::endpoint() const
+{
+    return printable(line_.device);
+}
+
+std::optional<QString> SerialTransport::open()
+{
+    port_.close();
+    port_.setPortName(line_.device);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        switch (port_.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return QStringLiteral("デバイスがありません");
+        case QSerialPort::PermissionError:
+            return QStringLiteral("開く権限がないか、ほかのプログラムが使っています");
+        default:
+            return port_.errorString();
+        }
+    }
+    if (!setSerialFrame(port_, line_)) {
+        const QString reason = QStringLiteral("通信条件を設定できません: %1").arg(port_.errorString());
+        port_.close();
+        return reason;
+    }
+    port_.clear();
+    port_.clearError();
+    qCInfo(lcPlc).noquote() << endpoint() << "opened at" << port_.baudRate() << "baud," << port_.dataBits()
+                            << "data bits, parity" << port_.parity() << "," << port_.stopBits()
+                            << "stop bits";
+    return std::nullopt;
+}
+
+// The port stays open in Qt's eyes after its device has gone; the error tells.
+bool SerialTransport::isOpen()
+{
+    if (port_.isOpen() && isDeviceFailure(port_.error())) {
+        qCInfo(lcPlc).noquote() << endpoint() << "device failed:" << port_.errorString();
+        port_.close();
+    }
+    return port_.isOpen();
+}
+
+QString SerialTransport::lossReason() const
+{
+    return QStringLiteral("が使えなくなりました: アダプターが抜かれたか、デバイスが消えました");
+}
+
+} // namespace orvanel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "plc/HostLinkTransport.h"
+#include "plc/SerialLine.h"
+
+#include <QSerialPort>
+
+namespace orvanel {
+
+// The host link over a PLC's serial port (RS-232C, often through a USB adapter). No flow
+// control; the frame and speed as the line says.
+class SerialTransport : public HostLinkTransport {
+public:
+    explicit SerialTransport(SerialLine line);
+
+    QString endpoint() const override;
+    std::optional<QString> open() override;
+    void close() override { port_.close(); }
+    bool isOpen() override;
+    QString lossReason() const override;
+    QIODevice &device() override { return port_; }
+    bool hasSessions() const override { return true; }
+    // A pulled adapter comes back under a new device node at best: only OPEN tries again.
+    bool reopensWhenClosed() const override { return false; }
+    QString serialDevice() const override { return line_.device; }
+
+private:
+    SerialLine line_;
+    QSerialPort port_;
+};
+
+// Sets an open port's speed and frame, without flow control. A pseudo-terminal has no wire
+// and keeps 8 data bits without parity whatever is asked (the system refuses the rest), so
+// it gets only the speed. False, with the port's error, when a setting fails.
+bool setSerialFrame(QSerialPort &port, const SerialLine &line);
+
+} // namespace orvanel

@@ -1,0 +1,71 @@
+#include "support/PythonCodec.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+// The real program on a machine without a display: --say must not reach for the window
+// system.
+struct ProgramRun {
+    int exitStatus = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProgramRun runOrvanel(const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    QProcess orvanel;
+    orvanel.setProcessEnvironment(environment);
+    orvanel.start(QStringLiteral(ORVANEL_PATH), arguments);
+    ProgramRun run;
+    if (!orvanel.waitForFinished(60000))
+        return run;
+    run.exitStatus = orvanel.exitStatus() == QProcess::NormalExit ? orvanel.exitCode() : -1;
+    run.out = orvanel.readAllStandardOutput();
+    run.err = orvanel.readAllStandardError();
+    return run;
+}
+
+TEST(SayOption, WritesTheSpokenCommentIntoAWavFileWithoutADisplay)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString wav = folder.filePath("say.wav");
+    const ProgramRun run = runOrvanel(
+        { QStringLiteral("--say"), QStringLiteral("搬送ＣＶ起動"), QStringLiteral("--wav"), wav });
+    EXPECT_EQ(run.exitStatus, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("ハンソー シーブイ キドー\n"));
+
+    // Python's reader of WAV files takes it: mono 16-bit, a second or two.
+    const QByteArray facts = test::runPython(QStringLiteral("import sys, wave\n"
+                                                            "w = wave.open(sys.argv[1])\n"
+                                                            "print(w.getnchannels(), w.getsampwidth(), "
+                                                            "round(w.getnframes() / w.getframerate()))"),
+        {}, { wav });
+    const QList<QByteArray> fields = facts.trimmed().split(' ');
+    ASSERT_EQ(fields.size(), 3) << facts.toStdString();
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[1], "2");
+    EXPECT_GE(fields[2].toInt(), 1);
+    EXPECT_LE(fields[2].toInt(), 3);
+}
+
+TEST(SayOption, AFileThatCannotBeWrittenEndsWithOneAndAMessage)
+{
+    const ProgramRun run = runOrvanel({ QStringLiteral("--say"), QStringLiteral("起動"),
+        QStringLiteral("--wav"), QStringLiteral("/nonexistent/folder/say.wav") });
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(run.err),
+        QStringLiteral("/nonexistent/folder/say.wav に書き込めません: No such file or directory\n"));
+}
+
+} // namespace
+} // namespace orvanel

@@ -1,0 +1,87 @@
+// The real boxes, offscreen: texts cut to what a box can show, and an end of the run that
+// no box holds up.
+#include "core/ShownText.h"
+#include "plc/SimulatedPlc.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
+#include "ui/QtDialogs.h"
+#include "ui/TerminationSignals.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace orvanel {
+namespace {
+
+// Runs the action on the box that opens next, from inside its event loop; records its text.
+class NextBox {
+public:
+    explicit NextBox(std::function<void(QMessageBox &)> action)
+    {
+        QTimer::singleShot(0, [this, action = std::move(action)] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            action(*box);
+        });
+    }
+    QString text;
+};
+
+TEST(QtDialogs, AHugeTextIsShownCut)
+{
+    QtDialogs dialogs;
+    NextBox box([](QMessageBox &open) { open.accept(); });
+    dialogs.showError(QString(1024 * 1024, u'x'));
+    EXPECT_EQ(box.text, QString(kShownCharacters, u'x') + u'…');
+}
+
+TEST(QtDialogs, OnceAskingHasStoppedNoBoxOpens)
+{
+    QtDialogs dialogs;
+    dialogs.stopAsking();
+    NextBox box([](QMessageBox &open) { open.accept(); });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dialogs.askYesNo(QStringLiteral("を、読み込みますか？")));
+    dialogs.showError(QStringLiteral("設定に書き込めません"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Orvanel: 設定に書き込めません\n");
+    EXPECT_TRUE(dialogs.chooseOpenFile(QString(), QStringLiteral("CSV (*.csv)|*.csv")).isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(box.text.isEmpty()) << "a box opened";
+}
+
+// The end of a run whose settings cannot be written opens a box; a termination signal
+// must still end the run.
+TEST(QtDialogs, EndingTheRunClosesTheBoxAboutTheSettingsAtTheEnd)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("orvanel.ini"));
+    const QByteArray ports = "[Ports]\nCOM1=/nonexistent\n";
+    test::writeBytes(settings, ports);
+    SimulatedPlc plc;
+    QtDialogs dialogs;
+    auto window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
+    dialogs.setWindow(window.get());
+
+    NextBox box([&dialogs](QMessageBox &) { endRun(dialogs); });
+    {
+        const test::FileSizeLimit fullDisk(rlim_t(ports.size()));
+        window.reset();
+    }
+    EXPECT_EQ(box.text, settings + QStringLiteral(" に書き込めません: File too large."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Event loops of later tests in this process run again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+}
+
+} // namespace
+} // namespace orvanel
