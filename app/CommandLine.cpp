@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
 
@@ -123,7 +124,7 @@ QString settingsFileOf(const QString &text)
 
 struct Options {
     QCommandLineOption log { QStringLiteral("log"),
-        QStringLiteral("Log PLC, serial-line, speech, settings and dialog events to standard error.") };
+        QStringLiteral("Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.") };
     QCommandLineOption plc { QStringLiteral("plc"),
         QStringLiteral("The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a "
                        "PLC over Ethernet (port 8501 unless given)."),
@@ -145,6 +146,10 @@ struct Options {
     QCommandLineOption wav { QStringLiteral("wav"),
         QStringLiteral("With --say: write the sound into the WAV file <file> instead of playing it."),
         QStringLiteral("file") };
+    QCommandLineOption serve { QStringLiteral("serve"),
+        QStringLiteral("Serve the last change to phones on the network, at PORT of every network or of ADDRESS "
+                       "only; overrides the settings' [Serve] for this run."),
+        QStringLiteral("[ADDRESS:]PORT") };
 };
 
 RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
@@ -164,6 +169,13 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
     if (parser.isSet(options.say))
         run.say = parser.value(options.say);
     run.wavFile = parser.value(options.wav);
+    if (parser.isSet(options.serve)) {
+        try {
+            run.serve = readServeAddress(parser.value(options.serve));
+        } catch (const ServeError &error) {
+            throw UsageError { QStringLiteral("--serve: ") + error.message() };
+        }
+    }
     return run;
 }
 
@@ -178,7 +190,7 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
     const QCommandLineOption versionOption = parser.addVersionOption();
     const Options options;
     parser.addOptions(
-        { options.log, options.plc, options.plcSerial, options.settings, options.say, options.wav });
+        { options.log, options.plc, options.plcSerial, options.settings, options.say, options.wav, options.serve });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");

@@ -2,6 +2,7 @@
 
 #include "core/SettingsPath.h"
 #include "plc/PlcLink.h"
+#include "serve/ServeAddress.h"
 
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,8 @@ struct RunOptions {
     QString settingsFile;
     std::optional<QString> say; // --say TEXT: speak TEXT as a comment and end, no window
     QString wavFile; // --wav FILE: what --say speaks goes into this WAV file
+    // --serve [ADDRESS:]PORT: the phone view for this run, over the settings' [Serve]
+    std::optional<ServeAddress> serve;
 };
 
 // The command line read: the options to run with, or the exit status when the run ends

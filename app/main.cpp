@@ -1,11 +1,14 @@
 #include "app/CommandLine.h"
 #include "app/ConnectionControl.h"
+#include "app/LiveView.h"
 #include "app/SayCommand.h"
 #include "core/ErrorReport.h"
+#include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
+#include "serve/ServeAddress.h"
 #include "speech/VoiceHolder.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtTranslations.h"
@@ -29,6 +32,28 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
         = orvanel::readCommandLine(QCoreApplication::arguments(), out, err);
     exitStatus = commandLine.exitStatus;
     return commandLine.options;
+}
+
+// The phone view when the command line or the settings ask for it; a failure to start it
+// is reported and the window runs on without it.
+std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &options, orvanel::TForm4 &form,
+    orvanel::PlcAccess &plc, orvanel::Dialogs &dialogs, const QString &settingsPath)
+{
+    std::unique_ptr<orvanel::LiveView> view;
+    orvanel::runGuarded(dialogs, [&] {
+        const std::optional<orvanel::ServeAddress> where
+            = options.serve ? options.serve : orvanel::serveSettings(orvanel::IniFile(settingsPath));
+        if (!where)
+            return;
+        QTextStream out(stdout);
+        try {
+            view = std::make_unique<orvanel::LiveView>(form, plc, *where, out);
+        } catch (const orvanel::ServeError &error) {
+            QTextStream(stderr) << error.message() << Qt::endl;
+            throw;
+        }
+    });
+    return view;
 }
 
 // --say needs no window system either: it works over SSH and on a machine without a
@@ -63,6 +88,8 @@ int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
     orvanel::TForm4 form(*plc, port, links, dialogs, settings);
     form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
+    const std::unique_ptr<orvanel::LiveView> liveView
+        = startLiveView(options, form, *plc, dialogs, settings.path());
     form.show();
     // A signal while the start-up question was open has ended the run already.
     return orvanel::endingSignal() != 0 ? 0 : application.exec();

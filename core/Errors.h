@@ -47,6 +47,8 @@ ORVANEL_ERROR_CLASS(ComPortError);
 ORVANEL_ERROR_CLASS(SpeechError);
 // An input exceeds a bound the program sets to protect its memory.
 ORVANEL_ERROR_CLASS(LimitError);
+// The phone view cannot be served: a wrong address or port, or one that cannot be opened.
+ORVANEL_ERROR_CLASS(ServeError);
 
 #undef ORVANEL_ERROR_CLASS
 // NOLINTEND(bugprone-macro-parentheses)

@@ -5,6 +5,7 @@ Q_LOGGING_CATEGORY(lcRemote, "orvanel.remote", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSpeech, "orvanel.speech", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSettings, "orvanel.settings", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcDialogs, "orvanel.dialogs", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcServe, "orvanel.serve", QtWarningMsg)
 
 namespace orvanel {
 

@@ -11,6 +11,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcRemote) // orvanel.remote: the serial port and its 
 Q_DECLARE_LOGGING_CATEGORY(lcSpeech) // orvanel.speech: the voice and its readings
 Q_DECLARE_LOGGING_CATEGORY(lcSettings) // orvanel.settings: the settings file
 Q_DECLARE_LOGGING_CATEGORY(lcDialogs) // orvanel.dialogs: every box and question shown, and its answer
+Q_DECLARE_LOGGING_CATEGORY(lcServe) // orvanel.serve: the phone view's requests and browsers
 
 namespace orvanel {
 

@@ -175,6 +175,28 @@ TEST(CommandLine, WhatTheProgramDoesNotKnowOrCannotUseEndsWithTwoAndAReason)
     }
 }
 
+TEST(CommandLine, ServeTakesAPortAndAnOptionalAddress)
+{
+    EXPECT_FALSE(read({}).result.options->serve);
+    const ReadLine port = read({ QStringLiteral("--serve"), QStringLiteral("8080") });
+    ASSERT_TRUE(port.result.options);
+    EXPECT_EQ(port.result.options->serve, (ServeAddress { QHostAddress(QHostAddress::Any), 8080 }));
+    const ReadLine address = read({ QStringLiteral("--serve=127.0.0.1:0") });
+    ASSERT_TRUE(address.result.options);
+    EXPECT_EQ(address.result.options->serve, (ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }));
+}
+
+TEST(CommandLine, AServeAddressThatIsNoneEndsWithTwoAndAReason)
+{
+    for (const QString &value : { QStringLiteral("http"), QStringLiteral("plant-pc:80") }) {
+        const ReadLine line = read({ QStringLiteral("--serve"), value });
+        EXPECT_FALSE(line.result.options);
+        EXPECT_EQ(line.result.exitStatus, 2);
+        EXPECT_TRUE(line.err.contains(value)) << line.err.toStdString();
+    }
+    EXPECT_EQ(read({ QStringLiteral("--serve") }).result.exitStatus, 2) << "the value is missing";
+}
+
 // The program itself: a bad value ends it before any window is made, even without a display.
 TEST(CommandLine, TheProgramEndsABadValueWithTwoAndNoWindow)
 {

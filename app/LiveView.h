@@ -1,0 +1,39 @@
+#pragma once
+
+#include "serve/ServeAddress.h"
+
+#include <QString>
+#include <memory>
+
+class QTextStream;
+
+namespace orvanel {
+
+class LiveServer;
+class PlcAccess;
+class ServeTab;
+class TForm4;
+
+// The phone view of this run: the server on the given address, fed by the window's
+// monitor cycles, its address and QR code in a tab of the window. It must end before the
+// window does.
+class LiveView {
+public:
+    // Listens and writes "serving URL" as one line to out; throws ServeError when the
+    // server cannot listen.
+    LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTextStream &out);
+    ~LiveView();
+
+    LiveServer &server() { return *server_; }
+    const QString &url() const { return url_; }
+    ServeTab *tab() const { return tab_; }
+
+private:
+    void wireFeed(TForm4 &form, PlcAccess &plc);
+
+    std::unique_ptr<LiveServer> server_;
+    QString url_;
+    ServeTab *tab_;
+};
+
+} // namespace orvanel

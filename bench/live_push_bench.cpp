@@ -1,0 +1,118 @@
+// The phone view's costs on loopback, browsers in this process:
+// - BM_EdgeToBrowser: from a cycle's change handed to the server to the message read by a
+//   browser (the page must show it within 100 ms of the cycle);
+// - BM_WindowCycleWith16Browsers: a window cycle with every relay at an edge, a
+//   10,000-row comment table and 16 browsers connected, its beat included; set against
+//   BM_WindowCycleAllEdges of monitor_cycle_bench, the same cycle without browsers.
+#include "app/LiveView.h"
+#include "plc/SimulatedPlc.h"
+#include "serve/LiveServer.h"
+#include "speech/VoiceHolder.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestWindow.h"
+
+#include <QApplication>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWebSocket>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace orvanel {
+namespace {
+
+// A browser on /live of the server that a pairing address names.
+std::unique_ptr<QWebSocket> openBrowser(const QString &pairingUrl, const QByteArray &token, int &received)
+{
+    const QUrl url(pairingUrl);
+    const QString origin = QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port());
+    auto browser = std::make_unique<QWebSocket>(origin);
+    QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [&received] { ++received; });
+    QNetworkRequest request(QUrl(QStringLiteral("ws://%1:%2/live").arg(url.host()).arg(url.port())));
+    request.setRawHeader("Cookie", "orvanel=" + token);
+    browser->open(request);
+    return browser;
+}
+
+void processEventsUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents();
+}
+
+void BM_EdgeToBrowser(benchmark::State &state)
+{
+    LiveServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    int received = 0;
+    const auto browser
+        = openBrowser(pairingUrl(QHostAddress::LocalHost, server.serverPort(), server.pairing().token()),
+            server.pairing().token(), received);
+    processEventsUntil([&] { return received == 1; });
+    const LiveChange change { 0, QStringLiteral("0003"), LiveChange::Kind::On, QStringLiteral("非常停止") };
+    for (auto _ : state) {
+        const int before = received;
+        server.publishChanges({ &change, 1 });
+        processEventsUntil([&] { return received > before; });
+    }
+}
+BENCHMARK(BM_EdgeToBrowser)->Unit(benchmark::kMicrosecond);
+
+void fillComments(CommentTable &table, int rows)
+{
+    table.setRowCount(rows + 1);
+    for (int row = 1; row <= rows; ++row) {
+        table.setCell(0, row, relayText(RelayNumber(row - 1) / 16 * 100 + (row - 1) % 16));
+        table.setCell(1, row, QStringLiteral("コメント %1").arg(row));
+    }
+}
+
+void BM_WindowCycleWith16Browsers(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SimulatedPlc plc;
+    test::RecordingDialogs dialogs;
+    test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
+    fillComments(form.StringGrid2Cells, 10'000);
+    QString printed;
+    QTextStream out(&printed);
+    LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    int received = 0;
+    std::vector<std::unique_ptr<QWebSocket>> browsers;
+    for (int i = 0; i < 16; ++i)
+        browsers.push_back(openBrowser(view.url(), view.server().pairing().token(), received));
+    processEventsUntil([&] { return received == 16; });
+    plc.Connect();
+    bool on = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        on = !on;
+        for (int slot = 0; slot < kWindowChannels; ++slot)
+            plc.setWord(slot * 100, on ? 0xFFFF : 0);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(); // the browsers read what the last cycle sent
+        state.ResumeTiming();
+        form.Timer1Timer();
+        view.server().publishBeat();
+    }
+    state.counters["browsers"] = view.server().browserCount();
+}
+BENCHMARK(BM_WindowCycleWith16Browsers)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace orvanel
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    QApplication application(argc, argv);
+    orvanel::setVoiceMaker({});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

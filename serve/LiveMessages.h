@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <span>
+#include <vector>
+
+namespace orvanel {
+
+// One line of the record as a browser shows it.
+struct LiveChange {
+    enum class Kind { On, Off, StartOn }; // StartOn: ON when the record (re)starts, no edge
+    qint64 time = 0; // milliseconds since the epoch
+    QString relay; // "0003"
+    Kind kind = Kind::On;
+    QString comment;
+};
+
+// A device of the checklist that has not been seen both ON and OFF yet.
+struct UncheckedDevice {
+    QString device;
+    QString comment;
+};
+
+// How far the checklist has come.
+struct LiveChecklist {
+    int checked = 0;
+    int total = 0;
+    // The first devices not yet checked, in list order; a message carries kMaxUncheckedSent
+    // of them and counts the rest (total - checked in all).
+    std::vector<UncheckedDevice> unchecked;
+};
+
+// Bounds of what one message carries, so that a huge comment table cannot make one huge.
+inline constexpr int kMaxUncheckedSent = 200;
+inline constexpr int kMaxCommentSent = 120; // characters
+inline constexpr int kRecentChanges = 50;
+
+// The messages of the /live WebSocket, compact JSON text (docs/live-messages.md).
+// On connecting: the last changes (oldest first) and the whole checklist.
+QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist);
+// The changes one monitor cycle found, in scan order, with the checklist's count.
+QByteArray changesMessage(std::span<const LiveChange> changes, const LiveChecklist &checklist);
+// The checklist changed: its count and the devices still unchecked.
+QByteArray checklistMessage(const LiveChecklist &checklist);
+// A monitor cycle ran.
+QByteArray beatMessage();
+// Nothing else was sent for a while; the link is alive.
+QByteArray idleMessage();
+
+} // namespace orvanel

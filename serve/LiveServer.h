@@ -1,0 +1,101 @@
+#pragma once
+
+#include "serve/LiveMessages.h"
+#include "serve/Pairing.h"
+#include "serve/RequestGate.h"
+#include "serve/TokenThrottle.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <deque>
+#include <memory>
+#include <span>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTcpSocket;
+class QTimer;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace orvanel {
+
+struct ServeLimits {
+    GateLimits gate;
+    int maxBrowsers = 16;
+    // What may wait to be sent to one browser; one that does not read is dropped beyond it.
+    qint64 maxQueuedBytes = qint64 { 1024 } * 1024;
+    // The kernel's share of it, per browser.
+    int sendBufferBytes = 64 * 1024;
+    // A browser hears something at least this often, so it can tell a live link.
+    int idleMessageMs = 2000;
+    int pingMs = 10'000;
+    // A browser that answers no ping for this long is gone (a phone asleep, a lost network).
+    int silentDropMs = 30'000;
+};
+
+// The read-only web server that shows the last change on a phone. It serves the page built
+// into the program to a paired browser and pushes each cycle's changes to every browser
+// on the WebSocket /live. Nothing a browser sends reaches the rest of the program.
+//
+// Pushing never waits on the network: a message goes into each browser's queue and is
+// written as the socket takes it.
+class LiveServer : public QObject {
+    Q_OBJECT
+public:
+    explicit LiveServer(Pairing pairing = Pairing(), ServeLimits limits = {},
+        TokenThrottle throttle = TokenThrottle(), QObject *parent = nullptr);
+    ~LiveServer() override;
+
+    // Throws ServeError naming the address and the reason.
+    void listen(const QHostAddress &address, quint16 port);
+    quint16 serverPort() const;
+    const Pairing &pairing() const { return pairing_; }
+    int browserCount() const { return int(browsers_.size()); }
+    // The most bytes any browser has waiting to be sent.
+    qint64 largestQueue() const;
+
+    // A monitor cycle found these changes (scan order).
+    void publishChanges(std::span<const LiveChange> changes);
+    // A monitor cycle ran.
+    void publishBeat();
+    void publishChecklist(LiveChecklist checklist);
+
+signals:
+    void browserCountChanged(int count);
+
+private:
+    struct Browser {
+        QWebSocket *socket;
+        qint64 lastHeard; // when it last answered a ping (or connected)
+    };
+
+    void pass(QTcpSocket *socket, const RequestHead &head);
+    void upgradeToLive(QTcpSocket *socket, const RequestHead &head);
+    bool paired(QByteArrayView token, const QHostAddress &from);
+    void addRoutes();
+    void answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder,
+        const QString &resource, const QByteArray &contentType);
+    void answerPairing(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void addBrowser();
+    void send(const QByteArray &message);
+    bool sendTo(QWebSocket *socket, const QString &text, qsizetype bytes);
+    std::vector<Browser>::iterator findBrowser(const QWebSocket *socket);
+    void drop(QWebSocket *socket);
+    void pingOrDrop();
+
+    Pairing pairing_;
+    ServeLimits limits_;
+    TokenThrottle throttle_;
+    std::unique_ptr<QHttpServer> http_;
+    RequestGate *gate_; // the HTTP server's child
+    std::unique_ptr<QWebSocketServer> upgrades_;
+    std::vector<Browser> browsers_;
+    std::deque<LiveChange> recent_;
+    LiveChecklist checklist_;
+    QTimer *idleTimer_;
+    QTimer *pingTimer_;
+};
+
+} // namespace orvanel

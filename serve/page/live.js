@@ -1,0 +1,200 @@
+// The phone's view of the last change: kept up to date over the WebSocket /live,
+// reconnecting by itself, speaking each cycle's last change when asked to.
+'use strict';
+
+(() => {
+  const kRecent = 50;
+  // The server says something at least every 2 s, unless the window is busy speaking.
+  const kSilentMs = 15000;
+  const kLongestRetryMs = 5000;
+
+  const byId = (id) => document.getElementById(id);
+  let changes = []; // newest first
+  let socket = null;
+  let lastHeard = 0;
+  let retryMs = 1000;
+  let speechOn = false;
+  let pendingSpeech = null;
+
+  function timeText(ms) {
+    const date = new Date(ms);
+    const two = (n) => String(n).padStart(2, '0');
+    return `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  }
+
+  function stateClass(change) {
+    if (change.state === 'ON') return 'on';
+    if (change.state === 'OFF') return 'off';
+    return 'start';
+  }
+
+  function stateText(change) {
+    return change.state === 'START_ON' ? '初期ON' : change.state;
+  }
+
+  function span(className, text) {
+    const element = document.createElement('span');
+    element.className = className;
+    element.textContent = text;
+    return element;
+  }
+
+  function showLast() {
+    const last = changes.find((change) => change.state !== 'START_ON');
+    byId('last').className = last ? stateClass(last) : 'none';
+    byId('relay').textContent = last ? last.relay : '----';
+    byId('state').textContent = last ? last.state : '';
+    byId('comment').textContent = last ? last.comment : '';
+  }
+
+  function showChanges() {
+    byId('changes').replaceChildren(...changes.map((change) => {
+      const item = document.createElement('li');
+      item.className = stateClass(change);
+      item.append(span('time', timeText(change.time)), span('relay', change.relay),
+        span('state', stateText(change)), span('comment', change.comment));
+      return item;
+    }));
+  }
+
+  function addChanges(list) {
+    changes = list.slice().reverse().concat(changes).slice(0, kRecent);
+    showLast();
+    showChanges();
+  }
+
+  function showChecklist(checklist) {
+    byId('progress').textContent = `確認済み ${checklist.checked} / ${checklist.total}`;
+    if (!checklist.unchecked) return;
+    byId('unchecked-list').replaceChildren(...checklist.unchecked.map((device) => {
+      const item = document.createElement('li');
+      item.append(span('relay', device.relay), span('comment', device.comment));
+      return item;
+    }));
+    byId('unchecked-more').textContent = checklist.more > 0 ? `ほかに ${checklist.more} 件` : '';
+  }
+
+  // Speaks as the window's voice does; while it speaks, only the newest text waits.
+  function say(text) {
+    if (speechSynthesis.speaking || speechSynthesis.pending) {
+      pendingSpeech = text;
+      return;
+    }
+    const utterance = new SpeechSynthesisUtterance(text);
+    utterance.lang = 'ja-JP';
+    const voice = speechSynthesis.getVoices().find((v) => v.lang.replace('_', '-').startsWith('ja'));
+    if (voice) utterance.voice = voice;
+    utterance.onend = utterance.onerror = () => {
+      const next = pendingSpeech;
+      pendingSpeech = null;
+      if (next) say(next);
+    };
+    speechSynthesis.speak(utterance);
+  }
+
+  function speakLast(list) {
+    const last = list.filter((change) => change.speech).pop();
+    if (speechOn && last) say(last.speech);
+  }
+
+  function onMessage(event) {
+    lastHeard = Date.now();
+    const message = JSON.parse(event.data);
+    switch (message.type) {
+      case 'hello':
+        changes = [];
+        addChanges(message.changes);
+        showChecklist(message.checklist);
+        break;
+      case 'changes':
+        addChanges(message.changes);
+        showChecklist(message.checklist);
+        speakLast(message.changes);
+        break;
+      case 'checklist':
+        showChecklist(message.checklist);
+        break;
+      case 'beat':
+        byId('beat').classList.toggle('lit');
+        break;
+      default:
+        break;
+    }
+  }
+
+  function showLink(up) {
+    byId('link').className = up ? 'up' : 'down';
+    byId('link').textContent = up ? '接続中' : '再接続しています…';
+  }
+
+  function connect() {
+    const ws = new WebSocket(`ws://${location.host}/live`);
+    socket = ws;
+    ws.onopen = () => {
+      lastHeard = Date.now();
+      retryMs = 1000;
+      showLink(true);
+    };
+    ws.onmessage = onMessage;
+    ws.onclose = () => {
+      if (socket === ws) lost();
+    };
+  }
+
+  function lost() {
+    const ws = socket;
+    socket = null;
+    if (ws) ws.close();
+    showLink(false);
+    setTimeout(reconnect, retryMs);
+    retryMs = Math.min(retryMs * 2, kLongestRetryMs);
+  }
+
+  // Before opening the WebSocket again, asks whether this browser is still paired: after
+  // the program restarted, the old pairing is gone and only a new QR code helps.
+  async function reconnect() {
+    let status = 0;
+    try {
+      status = (await fetch('/', { cache: 'no-store' })).status;
+    } catch (error) {
+      setTimeout(reconnect, retryMs);
+      retryMs = Math.min(retryMs * 2, kLongestRetryMs);
+      return;
+    }
+    if (status === 403) {
+      byId('unpaired').hidden = false;
+      byId('link').textContent = '切断';
+      return;
+    }
+    connect();
+  }
+
+  function toggleSpeech() {
+    speechOn = !speechOn;
+    const button = byId('speech');
+    button.setAttribute('aria-pressed', String(speechOn));
+    button.textContent = speechOn ? '音声 オン' : '音声 オフ';
+    // Phones let a page speak only after a tap has started speech once.
+    if (speechOn) say('音声オン');
+    else speechSynthesis.cancel();
+  }
+
+  function toggleUnchecked() {
+    const panel = byId('unchecked');
+    panel.hidden = !panel.hidden;
+    byId('progress').setAttribute('aria-expanded', String(!panel.hidden));
+  }
+
+  if ('speechSynthesis' in window) {
+    byId('speech').addEventListener('click', toggleSpeech);
+  } else {
+    byId('speech').disabled = true;
+    byId('speech').textContent = '音声なし';
+  }
+  byId('progress').addEventListener('click', toggleUnchecked);
+  // A network that vanished does not always close the socket: silence does.
+  setInterval(() => {
+    if (socket && socket.readyState === WebSocket.OPEN && Date.now() - lastHeard > kSilentMs) lost();
+  }, 1000);
+  connect();
+})();

@@ -1,0 +1,185 @@
+#include "app/LiveView.h"
+#include "plc/SimulatedPlc.h"
+#include "serve/LiveServer.h"
+#include "speech/VoiceHolder.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingVoice.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
+#include "ui/ServeTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+// The window with its phone view on the simulated PLC, a recording voice and one browser.
+class WindowServing : public ::testing::Test {
+protected:
+    WindowServing()
+    {
+        setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(speech); });
+        const QString settings = folder.filePath(QStringLiteral("orvanel.ini"));
+        test::writeBytes(settings, "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
+        window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
+        form().StringGrid2Cells.setCell(0, 1, QStringLiteral("0003"));
+        form().StringGrid2Cells.setCell(1, 1, QStringLiteral("非常停止"));
+        QTextStream out(&printed);
+        view = std::make_unique<LiveView>(
+            form(), plc, ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    }
+    ~WindowServing() override
+    {
+        browser.reset();
+        view.reset();
+        window.reset();
+        releaseVoice();
+        setVoiceMaker({});
+    }
+
+    test::TestWindow &form() { return *window; }
+
+    // OPEN, and the first cycle, which begins the record with the relays ON.
+    void open()
+    {
+        form().ComboBox1->setCurrentIndex(0);
+        form().Button2->click();
+        ASSERT_TRUE(plc.Active());
+        form().Timer1Timer();
+    }
+
+    // One cycle with the relay set, and what it sends read by the browser.
+    void cycleWith(int relay, int value)
+    {
+        plc.setRelay(relay, value);
+        const qsizetype before = messages.size();
+        form().Timer1Timer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > before; }, 5000));
+        QTest::qWait(50);
+    }
+
+    void openBrowser()
+    {
+        const QUrl url(view->url());
+        browser = std::make_unique<QWebSocket>(QStringLiteral("http://127.0.0.1:%1").arg(url.port()));
+        QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [this](const QString &message) {
+            messages << QJsonDocument::fromJson(message.toUtf8()).object();
+        });
+        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(url.port())));
+        request.setRawHeader("Cookie", "orvanel=" + view->server().pairing().token());
+        browser->open(request);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 5000));
+    }
+
+    // The messages of a type received so far.
+    QList<QJsonObject> received(const QString &type) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &message : messages)
+            if (message[u"type"].toString() == type)
+                found << message;
+        return found;
+    }
+
+    QTemporaryDir folder;
+    SimulatedPlc plc;
+    test::RecordingDialogs dialogs;
+    test::SpeechRecord speech;
+    std::unique_ptr<test::TestWindow> window;
+    QString printed;
+    std::unique_ptr<LiveView> view;
+    std::unique_ptr<QWebSocket> browser;
+    QList<QJsonObject> messages;
+};
+
+TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
+{
+    const QRegularExpression line(
+        QStringLiteral("^serving (http://127\\.0\\.0\\.1:[0-9]+/\\?t=[0-9a-f]{32})\n$"));
+    const QRegularExpressionMatch match = line.match(printed);
+    ASSERT_TRUE(match.hasMatch()) << printed.toStdString();
+    EXPECT_EQ(match.captured(1), view->url());
+    const int last = form().PageControl1->count() - 1;
+    EXPECT_EQ(form().PageControl1->tabText(last), " スマホ表示");
+    EXPECT_EQ(form().PageControl1->widget(last), view->tab());
+    EXPECT_EQ(view->tab()->urlLabel->text(), view->url());
+
+    openBrowser();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view->tab()->browsersLabel->text().contains(u"1 / 16"); }));
+}
+
+TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
+{
+    openBrowser();
+    open();
+    form().CheckBox1->setChecked(true);
+    int changesWhenSpoken = -1;
+    speech.whileSpeaking = [&] {
+        // The browser reads whatever the server has sent by now.
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        changesWhenSpoken = int(received(QStringLiteral("changes")).size());
+    };
+    plc.setRelay(3, 1);
+    form().Timer1Timer();
+    ASSERT_EQ(speech.texts.size(), 1);
+    EXPECT_EQ(changesWhenSpoken, 1);
+    const QJsonObject change
+        = received(QStringLiteral("changes")).value(0)[u"changes"].toArray().last().toObject();
+    EXPECT_EQ(change[u"relay"].toString(), "0003");
+    EXPECT_EQ(change[u"state"].toString(), "ON");
+    EXPECT_EQ(change[u"comment"].toString(), "非常停止");
+}
+
+TEST_F(WindowServing, TheChecklistComesWithItsCountAndTheDevicesStillUnchecked)
+{
+    form().StringGrid2Cells.setCell(0, 2, QStringLiteral("0004"));
+    form().StringGrid2Cells.setCell(1, 2, QStringLiteral("原点センサ"));
+    form().refreshIoList();
+    openBrowser();
+    const QJsonObject hello = messages.first()[u"checklist"].toObject();
+    EXPECT_EQ(hello[u"checked"].toInt(), 0);
+    EXPECT_EQ(hello[u"total"].toInt(), 2);
+    EXPECT_EQ(hello[u"unchecked"].toArray().size(), 2);
+
+    open();
+    cycleWith(3, 1);
+    cycleWith(3, 0);
+    const QJsonObject checklist = received(QStringLiteral("checklist")).last()[u"checklist"].toObject();
+    EXPECT_EQ(checklist[u"checked"].toInt(), 1);
+    const QJsonArray unchecked = checklist[u"unchecked"].toArray();
+    ASSERT_EQ(unchecked.size(), 1);
+    EXPECT_EQ(unchecked[0][u"relay"].toString(), "0004");
+    EXPECT_EQ(unchecked[0][u"comment"].toString(), "原点センサ");
+    const QJsonObject off = received(QStringLiteral("changes")).last();
+    EXPECT_EQ(off[u"changes"].toArray().last()[u"state"].toString(), "OFF");
+    EXPECT_EQ(off[u"checklist"][u"checked"].toInt(), 1);
+}
+
+TEST_F(WindowServing, RelaysOnWhenTheRecordBeginsAreStartingStates)
+{
+    openBrowser();
+    plc.setRelay(3, 1);
+    open();
+    QTest::qWait(50);
+    const QJsonObject start = received(QStringLiteral("changes")).value(0)[u"changes"][0].toObject();
+    EXPECT_EQ(start[u"relay"].toString(), "0003");
+    EXPECT_EQ(start[u"state"].toString(), "START_ON");
+}
+
+} // namespace
+} // namespace orvanel

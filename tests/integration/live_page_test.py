@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""The phone view in a real browser (headless chromium): a page opened with the token shows
+a change of the simulated PLC within a second, with its comment and colour; a page opened
+without it, or with a wrong one, shows nothing.
+
+Usage: live_page_test.py PATH/TO/live_page_window
+"""
+import sys
+import time
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+sys.path.insert(0, __import__("os").path.dirname(__file__))
+from live_browser import Browser, WindowProgram  # noqa: E402
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok: " if condition else "FAILED: ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def text(driver, element_id):
+    return driver.find_element(By.ID, element_id).text
+
+
+def seconds_until(driver, condition, limit=5.0):
+    """Seconds until the condition holds, or None when it does not within the limit."""
+    start = time.monotonic()
+    while time.monotonic() - start < limit:
+        if condition(driver):
+            return time.monotonic() - start
+        time.sleep(0.01)
+    return None
+
+
+def paired_page_follows_the_plc(window):
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        check(driver.current_url == window.base, f"the token leaves the address bar: {driver.current_url}")
+        connected = seconds_until(driver, lambda d: text(d, "link") == "接続中")
+        check(connected is not None, "the page connects to /live")
+        for command, state, colour in (("on 5", "ON", "on"), ("off 5", "OFF", "off")):
+            window.command(command)
+            shown = seconds_until(driver, lambda d: text(d, "relay") == "0005" and text(d, "state") == state)
+            check(shown is not None and shown <= 1.0, f"'{command}' shows 0005 {state} within 1 s (took {shown})")
+            check(driver.find_element(By.ID, "last").get_attribute("class") == colour, f"{state} in its colour")
+        check(text(driver, "comment") == "原点センサ", "the comment shows below")
+        counted = seconds_until(driver, lambda d: text(d, "progress") == "確認済み 1 / 2", 2.0)
+        check(counted is not None, f"the checklist counts the device seen ON and OFF ({text(driver, 'progress')})")
+        driver.find_element(By.ID, "progress").click()
+        unchecked = [item.text for item in driver.find_elements(By.CSS_SELECTOR, "#unchecked-list li")]
+        check(len(unchecked) == 1 and unchecked[0].startswith("0006"), f"a tap lists the unchecked device: {unchecked}")
+        check(len(driver.find_elements(By.CSS_SELECTOR, "#changes li")) >= 2, "the last changes are listed")
+        beat = driver.find_element(By.ID, "beat").get_attribute("class")
+        check(seconds_until(driver, lambda d: d.find_element(By.ID, "beat").get_attribute("class") != beat, 2.0)
+              is not None, "the heartbeat moves with the monitor cycle")
+    finally:
+        browser.close()
+
+
+def unpaired_page_shows_nothing(window):
+    browser = Browser()
+    try:
+        driver = browser.driver
+        for address in (window.base, window.base + "?t=00000000000000000000000000000000"):
+            driver.get(address)
+            status = driver.execute_script("return performance.getEntriesByType('navigation')[0].responseStatus")
+            check(status == 403, f"{address} is refused ({status})")
+            check(not driver.find_elements(By.ID, "relay"), f"{address} shows no page")
+            check("確認済み" not in driver.page_source and "live.js" not in driver.page_source,
+                  f"{address} shows nothing of the page")
+    finally:
+        browser.close()
+
+
+def main():
+    window = WindowProgram(sys.argv[1], "--comment", "0005=原点センサ", "--comment", "0006=シリンダA 前進")
+    try:
+        paired_page_follows_the_plc(window)
+        unpaired_page_shows_nothing(window)
+    finally:
+        window.close()
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except RuntimeError as error:
+        print(f"FAILED: {error}")
+        sys.exit(1)

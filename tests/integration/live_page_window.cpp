@@ -1,0 +1,107 @@
+// The real main window and its phone view on the simulated PLC, with a model chosen and
+// OPEN pressed, for tests and screenshots that drive a real browser against it.
+//
+// Prints "serving URL" and then "ready" on standard output, and takes lines on standard
+// input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
+// --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row.
+#include "app/LiveView.h"
+#include "plc/SimulatedPlc.h"
+#include "speech/VoiceHolder.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempFiles.h"
+#include "support/TestWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace orvanel;
+
+void answer(const char *text)
+{
+    std::cout << text << std::endl;
+}
+
+// One command of standard input.
+void obey(const std::string &line, SimulatedPlc &plc)
+{
+    const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
+    if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
+        plc.setRelay(words[1].toLongLong(), words[0] == u"on" ? 1 : 0);
+        answer("ok");
+    } else if (words.value(0) == u"quit") {
+        answer("ok");
+        QCoreApplication::quit();
+    } else {
+        answer("unknown command");
+    }
+}
+
+// Into the first free row of the comment table.
+void addComment(CommentTable &table, const QString &row)
+{
+    int free = 1;
+    while (free < table.rowCount() && !table.cell(0, free).isEmpty())
+        ++free;
+    if (free == table.rowCount())
+        table.setRowCount(free + 1);
+    table.setCell(0, free, row.section(u'=', 0, 0));
+    table.setCell(1, free, row.section(u'=', 1));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The record of this window goes to a scratch folder, never to the user's own.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    QApplication application(argc, argv);
+    // No sound card here; the page speaks, not the program.
+    setVoiceMaker({});
+    const QStringList arguments = QCoreApplication::arguments();
+
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("orvanel.ini"));
+    test::writeBytes(settings, "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
+    SimulatedPlc plc;
+    test::RecordingDialogs dialogs;
+    test::TestWindow form(plc, dialogs, settings);
+    for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
+        if (arguments[at] == u"--comments")
+            form.ReadCommentFile(arguments[at + 1]);
+        if (arguments[at] == u"--comment")
+            addComment(form.StringGrid2Cells, arguments[at + 1]);
+    }
+
+    QTextStream out(stdout);
+    LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    form.ComboBox1->setCurrentIndex(0);
+    form.Button2->click();
+    if (!plc.Active()) {
+        std::cerr << "OPEN did not connect the simulated PLC: "
+                  << (dialogs.information + dialogs.errors).join(u'\n').toStdString() << std::endl;
+        return 1;
+    }
+    answer("ready");
+
+    QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            QCoreApplication::quit();
+            return;
+        }
+        obey(line, plc);
+    });
+    return QApplication::exec();
+}

@@ -1,0 +1,48 @@
+#include "serve/LiveMessages.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+QJsonObject parse(const QByteArray &message)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << message.toStdString();
+    return document.object();
+}
+
+TEST(LiveMessages, AHugeTableOrCommentMakesNoHugeMessage)
+{
+    LiveChecklist checklist { 1000, 6000, {} };
+    for (int i = 0; i < 5000; ++i)
+        checklist.unchecked.push_back({ QString::number(i), QString(1000, u'字') });
+    const QByteArray message = checklistMessage(checklist);
+    const QJsonObject sent = parse(message)[u"checklist"].toObject();
+    EXPECT_EQ(sent[u"unchecked"].toArray().size(), kMaxUncheckedSent);
+    EXPECT_EQ(sent[u"more"].toInt(), 5000 - kMaxUncheckedSent);
+    const QString comment = sent[u"unchecked"][0][u"comment"].toString();
+    EXPECT_EQ(comment.size(), kMaxCommentSent);
+    EXPECT_TRUE(comment.endsWith(u'…'));
+    EXPECT_LT(message.size(), 100'000);
+}
+
+TEST(LiveMessages, StartingStatesAreShownButNotSpoken)
+{
+    const LiveChange changes[] = {
+        { 5, QStringLiteral("1005"), LiveChange::Kind::StartOn, QStringLiteral("ランプ") },
+        { 6, QStringLiteral("0500"), LiveChange::Kind::Off, QString() },
+    };
+    const QJsonArray sent = parse(changesMessage(changes, {}))[u"changes"].toArray();
+    EXPECT_EQ(sent[0][u"state"].toString(), "START_ON");
+    EXPECT_FALSE(sent[0].toObject().contains(u"speech"));
+    EXPECT_EQ(sent[1][u"state"].toString(), "OFF");
+    EXPECT_EQ(sent[1][u"speech"].toString(), "ゼロ ゴオ ゼロ ゼロ \r、オフ");
+}
+
+} // namespace
+} // namespace orvanel
