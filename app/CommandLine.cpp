@@ -124,7 +124,8 @@ QString settingsFileOf(const QString &text)
 
 struct Options {
     QCommandLineOption log { QStringLiteral("log"),
-        QStringLiteral("Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.") };
+        QStringLiteral(
+            "Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.") };
     QCommandLineOption plc { QStringLiteral("plc"),
         QStringLiteral("The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a "
                        "PLC over Ethernet (port 8501 unless given)."),
@@ -147,8 +148,9 @@ struct Options {
         QStringLiteral("With --say: write the sound into the WAV file <file> instead of playing it."),
         QStringLiteral("file") };
     QCommandLineOption serve { QStringLiteral("serve"),
-        QStringLiteral("Serve the last change to phones on the network, at PORT of every network or of ADDRESS "
-                       "only; overrides the settings' [Serve] for this run."),
+        QStringLiteral(
+            "Serve the last change to phones on the network, at PORT of every network or of ADDRESS "
+            "only; overrides the settings' [Serve] for this run."),
         QStringLiteral("[ADDRESS:]PORT") };
 };
 
@@ -189,8 +191,8 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const Options options;
-    parser.addOptions(
-        { options.log, options.plc, options.plcSerial, options.settings, options.say, options.wav, options.serve });
+    parser.addOptions({ options.log, options.plc, options.plcSerial, options.settings, options.say,
+        options.wav, options.serve });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");

@@ -75,8 +75,8 @@ private:
     void upgradeToLive(QTcpSocket *socket, const RequestHead &head);
     bool paired(QByteArrayView token, const QHostAddress &from);
     void addRoutes();
-    void answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder,
-        const QString &resource, const QByteArray &contentType);
+    void answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &name,
+        const QByteArray &contentType);
     void answerPairing(const QHttpServerRequest &request, QHttpServerResponder &responder);
     void addBrowser();
     void send(const QByteArray &message);

@@ -4,6 +4,8 @@
 #include "core/IniFile.h"
 
 #include <QNetworkInterface>
+#include <algorithm>
+#include <array>
 
 namespace orvanel {
 
@@ -32,8 +34,9 @@ QHostAddress readAddress(const QString &text, const QString &whole)
 
 bool isAnyAddress(const QHostAddress &address)
 {
-    return address == QHostAddress::Any || address == QHostAddress::AnyIPv4
-        || address == QHostAddress::AnyIPv6;
+    constexpr std::array kAnyAddresses { QHostAddress::Any, QHostAddress::AnyIPv4, QHostAddress::AnyIPv6 };
+    return std::any_of(kAnyAddresses.begin(), kAnyAddresses.end(),
+        [&](QHostAddress::SpecialAddress any) { return address == any; });
 }
 
 } // namespace

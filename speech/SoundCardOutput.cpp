@@ -22,7 +22,8 @@ void logAlsaError(const char *file, int line, const char *function, int error, c
     char text[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    // Unqualified: clang-tidy's analyzer follows a va_list into ::vsnprintf only.
+    vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     qCInfo(lcSpeech).nospace() << "ALSA " << file << ':' << line << ' ' << function << ": " << text
                                << (error != 0 ? ": " : "") << (error != 0 ? snd_strerror(error) : "");
