@@ -4,6 +4,7 @@
 // Loading over a table whose every cell differs also replaces every text and keeps the
 // replaced ones for undo: it is held to the 150 ms target; its ratio to iconv is printed
 // for information, as replacing 200,000 texts costs allocations that iconv never makes.
+#include "BenchSupport.h"
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "core/AnsiCodePage.h"
@@ -134,20 +135,6 @@ void BM_SaveCommentFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveCommentFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Prints the results as usual and keeps each benchmark's median time per iteration:
-// the machine is shared, so single runs vary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 enum class Ratio { Target, Information };
 
 void printVerdict(const std::map<std::string, double> &ms, const std::string &ours, const std::string &iconv,
@@ -168,7 +155,7 @@ void printVerdict(const std::map<std::string, double> &ms, const std::string &ou
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    orvanel::RatioReporter reporter;
+    orvanel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     orvanel::printVerdict(reporter.milliseconds, "BM_LoadCommentFile", "BM_IconvDecode");
     orvanel::printVerdict(

@@ -1,6 +1,7 @@
 // Opening the comment tab with a comment file of one 50 MB line loaded. Targets: under
 // 100 ms, and the process's peak memory, loading included, under three times the file's
 // size; both are printed at the end.
+#include "BenchSupport.h"
 #include "plc/SimulatedPlc.h"
 #include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
@@ -90,18 +91,6 @@ BENCHMARK(BM_OpenCommentTabWithHugeComment)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 void printVerdict(const std::map<std::string, double> &ms)
 {
     const auto found = ms.find("BM_OpenCommentTabWithHugeComment");
@@ -126,7 +115,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     orvanel::setVoiceMaker({});
     benchmark::Initialize(&argc, argv);
-    orvanel::MedianReporter reporter;
+    orvanel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     orvanel::printVerdict(reporter.milliseconds);
     orvanel::theFixture.reset();

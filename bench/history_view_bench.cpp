@@ -2,17 +2,16 @@
 // reaching the recorder while the record is shown, the view taking them in; and the
 // timing chart painting 16 full lanes. Target: each step under 100 ms, the recorder's
 // part of a cycle well under 1 ms.
+#include "BenchSupport.h"
 #include "history/HistoryRecorder.h"
 #include "ui/TimingChart.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace orvanel {
 namespace {
@@ -173,10 +172,5 @@ BENCHMARK(BM_ChartPaintSixteenFullLanes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvanel::bench::runWidgetBenchmarks(argc, argv);
 }

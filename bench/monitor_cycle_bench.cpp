@@ -1,15 +1,14 @@
 // One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
 // comment table; target: under 1 ms per cycle, also through the real window, which
 // records every change to its file.
+#include "BenchSupport.h"
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace orvanel {
 namespace {
@@ -87,10 +86,5 @@ BENCHMARK(BM_WindowCycleAllEdges)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvanel::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "core/Errors.h"
 #include "plc/HostLinkPlc.h"
+#include "support/PlcErrors.h"
 #include "support/PlcSimulatorProcess.h"
 
 #include <QElapsedTimer>
@@ -12,22 +13,11 @@
 namespace orvanel {
 namespace {
 
+using test::plcErrorOf;
 using test::PlcSimulatorProcess;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-// The message of the PlcError that the call throws.
-template <class Call> std::string plcErrorOf(Call &&call)
-{
-    try {
-        call();
-    } catch (const PlcError &error) {
-        return error.message().toStdString();
-    }
-    ADD_FAILURE() << "no PlcError";
-    return {};
-}
 
 // Lets the event loop run, so that the socket notices what its peer did meanwhile.
 void runEventsFor(int ms)

@@ -2,6 +2,7 @@
 #include "core/IniFile.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/PlcLink.h"
+#include "support/PlcErrors.h"
 #include "support/PlcSimulatorProcess.h"
 #include "support/RecordingDialogs.h"
 #include "support/SocatPty.h"
@@ -24,22 +25,12 @@
 namespace orvanel {
 namespace {
 
+using test::plcErrorOf;
 using test::PlcSimulatorProcess;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr std::int32_t kBaud = 115200;
-
-template <class Call> std::string plcErrorOf(Call &&call)
-{
-    try {
-        call();
-    } catch (const PlcError &error) {
-        return error.message().toStdString();
-    }
-    ADD_FAILURE() << "no PlcError";
-    return {};
-}
 
 SerialLine serialLine(const QString &device)
 {
