@@ -22,8 +22,8 @@ void logAlsaError(const char *file, int line, const char *function, int error, c
     char text[512];
     va_list arguments;
     va_start(arguments, format);
-    // Unqualified: clang-tidy's analyzer follows a va_list into ::vsnprintf only.
-    vsnprintf(text, sizeof text, format, arguments);
+    // The analyzer does not see va_start initialise the list here, a known false report.
+    std::vsnprintf(text, sizeof text, format, arguments); // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(arguments);
     qCInfo(lcSpeech).nospace() << "ALSA " << file << ':' << line << ' ' << function << ": " << text
                                << (error != 0 ? ": " : "") << (error != 0 ? snd_strerror(error) : "");
