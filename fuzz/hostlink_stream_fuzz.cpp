@@ -6,7 +6,7 @@
 //
 // Whatever waited before a request never shapes its outcome: each call gives exactly what
 // its own reply gives (its value, a failure with the link kept, or the link lost).
-#include "FuzzCheck.h"
+#include "FuzzSupport.h"
 #include "core/Errors.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/HostLinkTransport.h"
