@@ -3,7 +3,9 @@
 //   browser (the page must show it within 100 ms of the cycle);
 // - BM_WindowCycleWith16Browsers: a window cycle with every relay at an edge, a
 //   10,000-row comment table and 16 browsers connected, its beat included; set against
-//   BM_WindowCycleAllEdges of monitor_cycle_bench, the same cycle without browsers.
+//   BM_WindowCycleAllEdges of monitor_cycle_bench, the same cycle without browsers;
+// - BM_PublishCycleTo16Browsers: the server's own share of such a cycle, 160 changes and a
+//   beat queued to 16 browsers.
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
@@ -59,6 +61,31 @@ void BM_EdgeToBrowser(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EdgeToBrowser)->Unit(benchmark::kMicrosecond);
+
+void BM_PublishCycleTo16Browsers(benchmark::State &state)
+{
+    LiveServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const QString url = pairingUrl(QHostAddress::LocalHost, server.serverPort(), server.pairing().token());
+    int received = 0;
+    std::vector<std::unique_ptr<QWebSocket>> browsers;
+    for (int i = 0; i < 16; ++i)
+        browsers.push_back(openBrowser(url, server.pairing().token(), received));
+    processEventsUntil([&] { return received == 16; });
+    std::vector<LiveChange> changes;
+    for (int relay = 0; relay < 160; ++relay)
+        changes.push_back(
+            { 0, relayText(relay), LiveChange::Kind::On, QStringLiteral("コメント %1").arg(relay) });
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+        server.publishChanges(changes);
+        server.publishBeat();
+    }
+}
+BENCHMARK(BM_PublishCycleTo16Browsers)->Unit(benchmark::kMicrosecond);
 
 void fillComments(CommentTable &table, int rows)
 {

@@ -278,7 +278,6 @@ bool LiveServer::sendTo(QWebSocket *socket, const QString &text, qsizetype bytes
     if (socket->bytesToWrite() + bytes > limits_.maxQueuedBytes)
         return false;
     socket->sendTextMessage(text);
-    socket->flush();
     return true;
 }
 
