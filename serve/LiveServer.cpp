@@ -271,8 +271,8 @@ void LiveServer::send(const QByteArray &message)
     }
 }
 
-// Queues the message and writes what the socket takes now; false when the browser's
-// queue would grow beyond its bound.
+// Queues the message, which the socket writes when the event loop next runs; false when
+// the browser's queue would grow beyond its bound.
 bool LiveServer::sendTo(QWebSocket *socket, const QString &text, qsizetype bytes)
 {
     if (socket->bytesToWrite() + bytes > limits_.maxQueuedBytes)
