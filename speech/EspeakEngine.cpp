@@ -3,18 +3,36 @@
 #include "core/Errors.h"
 
 #include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
 #include <exception>
 
 namespace orvanel {
 
 namespace {
 
-// The synthesis under way; the engine calls back through a plain function.
+// The synthesis under way; the engine calls back through plain functions.
 struct Synthesis {
     const EspeakEngine::SampleSink *sink;
     std::exception_ptr error;
+    QString phonemes;
 };
 Synthesis *current = nullptr;
+
+void appendWords(QString &words, const char *more)
+{
+    const QString clause = QString::fromUtf8(more).simplified();
+    if (!words.isEmpty() && !clause.isEmpty())
+        words += u' ';
+    words += clause;
+}
+
+// Each clause's phonemes as the voice is about to say them.
+int onClausePhonemes(const char *phonemes)
+{
+    if (current && phonemes)
+        appendWords(current->phonemes, phonemes);
+    return 0;
+}
 
 // No exception may unwind through the library: it is kept and stops the synthesis.
 int onSamples(short *samples, int count, espeak_EVENT *)
@@ -60,6 +78,13 @@ EspeakEngine::EspeakEngine()
         return;
     }
     espeak_SetSynthCallback(onSamples);
+    // The engine hands a clause's phonemes in IPA to the callback only while it writes them
+    // to a trace as well: the trace goes nowhere.
+    discardedTrace_ = std::fopen("/dev/null", "we");
+    if (discardedTrace_) {
+        espeak_SetPhonemeTrace(espeakPHONEMES_IPA, discardedTrace_);
+        espeak_SetPhonemeCallback(onClausePhonemes);
+    }
     status = espeak_ng_SetVoiceByName("ja");
     if (status != ENS_OK) {
         failure_ = QStringLiteral("日本語の音声がありません: %1").arg(statusText(status));
@@ -68,18 +93,34 @@ EspeakEngine::EspeakEngine()
     sampleRate_ = espeak_ng_GetSampleRate();
 }
 
-void EspeakEngine::synthesize(const QString &text, const SampleSink &sink)
+QString EspeakEngine::synthesize(const QString &text, const SampleSink &sink)
 {
     const QByteArray utf8 = text.toUtf8();
-    Synthesis synthesis { &sink, nullptr };
+    Synthesis synthesis { &sink, nullptr, QString() };
     current = &synthesis;
-    const espeak_ng_STATUS status = espeak_ng_Synthesize(
-        utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    const espeak_ng_STATUS status = espeak_ng_Synthesize(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER,
+        0, espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
     current = nullptr;
     if (synthesis.error)
         std::rethrow_exception(synthesis.error);
     if (status != ENS_OK)
         throw SpeechError(QStringLiteral("音声を合成できません: %1").arg(statusText(status)));
+    return synthesis.phonemes;
+}
+
+QString EspeakEngine::spokenPhonemes(const QString &text)
+{
+    return synthesize(text, [](const std::int16_t *, std::size_t) {});
+}
+
+QString EspeakEngine::phonemeNames(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const void *rest = utf8.constData();
+    QString names;
+    while (rest)
+        appendWords(names, espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, 0));
+    return names;
 }
 
 } // namespace orvanel

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 namespace orvanel {
@@ -20,15 +21,26 @@ public:
 
     int sampleRate() const { return sampleRate_; }
 
-    // Hands the samples of the spoken text to the sink as they are made and returns when
-    // the text is done. An exception from the sink stops the synthesis and is rethrown.
-    void synthesize(const QString &text, const SampleSink &sink);
+    // Hands the samples of the spoken text to the sink as they are made and returns, when
+    // the text is done, the phonemes the voice said in IPA, its words and clauses apart by
+    // blanks. Text in [[ ]] is taken as espeak-ng's phoneme names. An exception from the
+    // sink stops the synthesis and is rethrown.
+    QString synthesize(const QString &text, const SampleSink &sink);
+
+    // The phonemes the voice says for the text, as synthesize returns them, without the
+    // sound.
+    QString spokenPhonemes(const QString &text);
+
+    // The text's phonemes in espeak-ng's own names, as [[ ]] takes them back, its words
+    // and clauses apart by blanks.
+    QString phonemeNames(const QString &text);
 
 private:
     EspeakEngine();
 
     QString failure_;
     int sampleRate_ = 0;
+    std::FILE *discardedTrace_ = nullptr;
 };
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "speech/EspeakEngine.h"
+#include "speech/EspeakInput.h"
 #include "speech/SoundCardOutput.h"
 
 namespace orvanel {
@@ -43,9 +44,10 @@ QString EspeakVoice::spokenComment(const QString &comment) const
 void EspeakVoice::Speak(const QString &text)
 {
     const OpenOutput open(*output_, engine_.sampleRate());
-    engine_.synthesize(
-        text, [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
+    const QString phonemes = engine_.synthesize(espeakInput(text, engine_),
+        [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
     output_->finish();
+    qCInfo(lcSpeech).noquote() << "said" << phonemes;
 }
 
 std::unique_ptr<Voice> makeJapaneseVoice()

@@ -10,9 +10,10 @@ namespace orvanel {
 
 class EspeakEngine;
 
-// The Japanese espeak-ng voice: a comment is read in kana (KanaReading); the text is
-// synthesised and played on the output while it is made; Speak returns when the output has
-// played it all.
+// The Japanese espeak-ng voice: a comment is read in kana (KanaReading); the text, with
+// what the engine's rules say wrongly mended (espeakInput), is synthesised and played on
+// the output while it is made; Speak returns when the output has played it all. The speech
+// log has the phonemes said.
 class EspeakVoice : public Voice {
 public:
     // Throws SpeechError when the engine or its Japanese voice is missing, or when the

@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <mecab.h>
+#include <vector>
 
 namespace orvanel {
 
@@ -18,8 +22,10 @@ constexpr int kReadingField = 7;
 constexpr int kPronunciationField = 8;
 
 // The pronunciation (ハンソー) sounds more natural than the reading (ハンソウ) and gives
-// particles their spoken form (は as ワ); the reading serves when it is missing.
-QByteArrayView spokenKana(QByteArrayView feature)
+// particles their spoken form (は as ワ); the reading serves when it is missing. Either is
+// said with its long vowels (ザンリョウ ザンリョー), except a verb's, whose last ウ is
+// said apart (オモウ).
+QString spokenKana(QByteArrayView feature)
 {
     QByteArrayView fields[kPronunciationField + 1];
     int count = 0;
@@ -31,10 +37,13 @@ QByteArrayView spokenKana(QByteArrayView feature)
             break;
         start = comma + 1;
     }
-    for (const int field : { kPronunciationField, kReadingField })
-        if (field < count && !fields[field].isEmpty() && fields[field] != "*")
-            return fields[field];
-    return {};
+    const auto given
+        = [&](int field) { return field < count && !fields[field].isEmpty() && fields[field] != "*"; };
+    const int field = given(kPronunciationField) ? kPronunciationField : kReadingField;
+    if (!given(field))
+        return {};
+    const QString kana = QString::fromUtf8(fields[field]);
+    return feature.startsWith("動詞") ? kana : spokenLongVowels(kana);
 }
 
 bool containsKanji(QStringView word)
@@ -43,9 +52,28 @@ bool containsKanji(QStringView word)
     return std::any_of(characters.begin(), characters.end(), isKanji);
 }
 
-mecab_t *loadUtf8Tagger()
+// MeCab with the system's dictionary and the user dictionary over it, when one is named.
+// The arguments go as a list, so that a path with blanks stays one.
+mecab_t *newTagger(const QString &userDictionary)
 {
-    mecab_t *tagger = mecab_new2("");
+    QByteArray program("orvanel");
+    QByteArray option("-u");
+    QByteArray path = QFile::encodeName(userDictionary);
+    std::vector<char *> arguments { program.data() };
+    if (!userDictionary.isEmpty())
+        arguments.insert(arguments.end(), { option.data(), path.data() });
+    return mecab_new(int(arguments.size()), arguments.data());
+}
+
+mecab_t *loadUtf8Tagger(const QString &userDictionary, bool &withUserDictionary)
+{
+    mecab_t *tagger = newTagger(userDictionary);
+    withUserDictionary = tagger && !userDictionary.isEmpty();
+    if (!tagger && !userDictionary.isEmpty()) {
+        qCInfo(lcSpeech).noquote() << "the shop-floor dictionary" << userDictionary
+                                   << "cannot be loaded:" << mecab_strerror(nullptr);
+        tagger = newTagger(QString());
+    }
     if (!tagger)
         return nullptr;
     const mecab_dictionary_info_t *dictionary = mecab_dictionary_info(tagger);
@@ -58,19 +86,55 @@ mecab_t *loadUtf8Tagger()
     return tagger;
 }
 
+// The number and the word after it together, where the word is the number's counter
+// alone (個, 分 whatever MeCab reads it as) or starts with the counter said as it is (回転
+// カイテン, unlike 分割 ブンカツ); empty otherwise.
+QString countedReading(QStringView number, const QString &surface, const QString &kana)
+{
+    if (number.isEmpty() || surface.isEmpty())
+        return QString();
+    const char32_t counter = surface.front().unicode();
+    const QString counted = countReading(number, counter);
+    if (counted.isEmpty() || surface.size() == 1)
+        return counted;
+    const QString counterKana = counterReading(counter);
+    return kana.startsWith(counterKana) ? counted + kana.sliced(counterKana.size()) : QString();
+}
+
 } // namespace
+
+QString shopFloorDictionary(const QString &executableFolder)
+{
+    for (const char *folder : { "share/orvanel", "../share/orvanel" }) {
+        const QFileInfo dictionary(executableFolder + u'/' + QLatin1StringView(folder) + u'/'
+            + QLatin1StringView(kShopFloorDictionaryName));
+        if (dictionary.isFile())
+            return dictionary.canonicalFilePath();
+    }
+    return QString();
+}
+
+QString shopFloorDictionary()
+{
+    return QCoreApplication::instance() ? shopFloorDictionary(QCoreApplication::applicationDirPath())
+                                        : QString();
+}
 
 void KanaReading::TaggerDeleter::operator()(mecab_t *tagger) const
 {
     mecab_destroy(tagger);
 }
 
-KanaReading::KanaReading(KanjiReadings kanji)
-    : tagger_(loadUtf8Tagger())
-    , kanji_(std::move(kanji))
+KanaReading::KanaReading(KanjiReadings kanji, const QString &userDictionary)
+    : kanji_(std::move(kanji))
 {
+    bool withUserDictionary = false;
+    tagger_.reset(loadUtf8Tagger(userDictionary, withUserDictionary));
+    hasUserDictionary_ = tagger_ && withUserDictionary;
     if (!tagger_)
         qCInfo(lcSpeech) << "no UTF-8 MeCab dictionary: every kanji is read on its own";
+    else if (userDictionary.isEmpty())
+        qCInfo(lcSpeech) << "no shop-floor dictionary beside the program: MeCab reads with its own alone";
 }
 
 KanaReading::~KanaReading() = default;
@@ -78,18 +142,26 @@ KanaReading::~KanaReading() = default;
 QString KanaReading::toKana(const QString &comment) const
 {
     const QString folded = foldForReading(comment);
+    const QList<ScriptRun> runs = splitByScript(folded);
     QString spoken;
-    for (const ScriptRun &run : splitByScript(folded)) {
+    for (qsizetype at = 0; at < runs.size(); ++at) {
+        const ScriptRun &run = runs[at];
         spoken += u' ';
         switch (run.script) {
         case Script::Japanese:
             spoken += japaneseReading(run.text);
             break;
         case Script::Latin:
-            spoken += latinReading(run.text);
+            spoken += latinReadingAt(runs, at);
             break;
         case Script::Number:
-            spoken += numberReading(run.text);
+            // A counter may follow: the number is read with the words after it.
+            if (at + 1 < runs.size() && runs[at + 1].script == Script::Japanese) {
+                spoken += japaneseReading(runs[at + 1].text, { run.text, numberReadingAt(runs, at) });
+                ++at;
+            } else {
+                spoken += numberReadingAt(runs, at);
+            }
             break;
         case Script::Symbol:
             spoken += symbolReading(folded, run.text.data() - folded.data());
@@ -101,15 +173,18 @@ QString KanaReading::toKana(const QString &comment) const
     return speakableKana(spoken);
 }
 
-// Kana and kanji word by word. A blank stands between a word written in kana and one
-// written with kanji, except where a particle or suffix follows its word (ワークノ, タカサ)
-// or a prefix precedes one (モトエア).
-QString KanaReading::japaneseReading(QStringView words) const
+// Kana and kanji word by word, after the number that stands right before them, if any. A
+// blank stands between a word written in kana and one written with kanji, except where a
+// particle or suffix follows its word (ワークノ, タカサ) or a prefix precedes one (モトエア).
+// The number is a word of its own unless the first word counts it (100個 ヒャッコ).
+QString KanaReading::japaneseReading(QStringView words, const NumberBefore &number) const
 {
+    const QString numberWord = number.reading.isEmpty() ? QString() : number.reading + u' ';
     if (!tagger_)
-        return kanji_.spell(words);
+        return numberWord + kanji_.spell(words);
     const QByteArray utf8 = words.toUtf8();
     QString spoken;
+    bool first = true;
     bool previousHasKanji = false;
     bool afterPrefix = false;
     for (const mecab_node_t *node = mecab_sparse_tonode2(tagger_.get(), utf8.constData(), utf8.size()); node;
@@ -118,16 +193,23 @@ QString KanaReading::japaneseReading(QStringView words) const
             continue;
         const QString surface = QString::fromUtf8(node->surface, node->length);
         const QByteArrayView feature(node->feature);
+        const QString kana = wordReading(surface, feature);
         const bool hasKanji = containsKanji(surface);
         const bool attached = afterPrefix || feature.startsWith("助詞") || feature.startsWith("助動詞")
             || feature.startsWith("名詞,接尾");
-        if (!spoken.isEmpty() && hasKanji != previousHasKanji && !attached)
-            spoken += u' ';
-        spoken += wordReading(surface, feature);
+        if (first) {
+            const QString counted = countedReading(number.digits, surface, kana);
+            spoken += counted.isEmpty() ? numberWord + kana : counted;
+        } else {
+            if (hasKanji != previousHasKanji && !attached)
+                spoken += u' ';
+            spoken += kana;
+        }
+        first = false;
         previousHasKanji = hasKanji;
         afterPrefix = feature.startsWith("接頭詞");
     }
-    return spoken;
+    return first ? numberWord : spoken;
 }
 
 // A kanji standing alone that the dictionary knows only as a person's name (温 アツシ, 開
@@ -135,14 +217,14 @@ QString KanaReading::japaneseReading(QStringView words) const
 // on their own.
 QString KanaReading::wordReading(const QString &surface, QByteArrayView feature) const
 {
-    const QByteArrayView kana = spokenKana(feature);
+    const QString kana = spokenKana(feature);
     const bool loneName = feature.startsWith("名詞,固有名詞,人名") && surface.toUcs4().size() == 1;
     if (kana.isEmpty() || loneName) {
         QString spelled = kanji_.spell(surface);
         if (kana.isEmpty() || !spelled.isEmpty())
             return spelled;
     }
-    return QString::fromUtf8(kana);
+    return kana;
 }
 
 } // namespace orvanel

@@ -23,14 +23,15 @@ bool startsWithHiragana(QStringView token)
     return !token.isEmpty() && token.front() >= u'ぁ' && token.front() <= u'ゖ';
 }
 
-// A reading token without its prefix and suffix marks (-) and its okurigana (.じる).
+// A reading token without its prefix and suffix marks (-) and its okurigana (.じる), in
+// katakana as it is said (ジョウ ジョー).
 QString readingOf(QStringView token)
 {
     QString reading = token.toString().remove(u'-');
     const qsizetype okurigana = reading.indexOf(u'.');
     if (okurigana >= 0)
         reading.truncate(okurigana);
-    return toKatakana(reading);
+    return spokenLongVowels(toKatakana(reading));
 }
 
 // The lines of an EUC-JP file; a line that does not convert is left out.

@@ -33,10 +33,10 @@ struct KanjiEntry {
     QString reading;
 };
 
-// A KANJIDIC line's kanji and its reading in katakana: the first on reading, which is how
-// a kanji standing for a word in an I/O list is said (閉 ヘイ, 端 タン); without one, the
-// first kun reading up to its okurigana. Nothing for a comment line or a kanji without
-// readings.
+// A KANJIDIC line's kanji and its reading in katakana as it is said: the first on reading,
+// which is how a kanji standing for a word in an I/O list is said (閉 ヘイ, 端 タン, 上
+// ジョー); without one, the first kun reading up to its okurigana. Nothing for a comment
+// line or a kanji without readings.
 std::optional<KanjiEntry> kanjidicEntry(QStringView line);
 
 } // namespace orvanel

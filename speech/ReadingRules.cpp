@@ -1,5 +1,6 @@
 #include "speech/ReadingRules.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 
@@ -18,8 +19,9 @@ struct LatinWord {
 };
 
 // Words that I/O lists write in Latin letters and engineers say as words rather than
-// letter by letter: states, modes, units. Matched whatever the case; a word may end in its
-// abbreviation's period. Add a word here to have it said rather than spelled.
+// letter by letter: states, modes, the shop floor's abbreviations, units. Matched whatever
+// the case; a word may end in its abbreviation's period. Add a word here to have it said
+// rather than spelled.
 constexpr LatinWord kLatinWords[] = {
     { u"ON", u"オン" },
     { u"OFF", u"オフ" },
@@ -38,10 +40,21 @@ constexpr LatinWord kLatinWords[] = {
     { u"ALARM", u"アラーム" },
     { u"ERROR", u"エラー" },
     { u"SERVO", u"サーボ" },
-    { u"INV", u"インバータ" },
     { u"LINK", u"リンク" },
     { u"ETHERNET", u"イーサネット" },
     { u"NO.", u"ナンバー" },
+    // The abbreviations of I/O lists and wiring diagrams.
+    { u"SW", u"スイッチ" },
+    { u"CYL", u"シリンダ" },
+    { u"CY", u"シリンダ" },
+    { u"THR", u"サーマル" },
+    { u"INV", u"インバータ" },
+    { u"SOL", u"ソレノイド" },
+    { u"PB", u"オシボタン" },
+    { u"LS", u"リミットスイッチ" },
+    { u"PH", u"コーデン" },
+    { u"CV", u"コンベア" },
+    // Units that are said wherever they stand.
     { u"MM", u"ミリ" },
     { u"KG", u"キロ" },
     { u"KW", u"キロワット" },
@@ -49,6 +62,24 @@ constexpr LatinWord kLatinWords[] = {
     { u"KPA", u"キロパスカル" },
     { u"MPA", u"メガパスカル" },
 };
+
+// Units that are said only right after a number: elsewhere the same letters are a tag or
+// a letter (A相, N極). The one-letter ones are matched in upper case only.
+constexpr LatinWord kUnits[] = {
+    { u"N", u"ニュートン" },
+    { u"KN", u"キロニュートン" },
+    { u"NM", u"ニュートンメートル" },
+    { u"A", u"アンペア" },
+    { u"MA", u"ミリアンペア" },
+    { u"V", u"ボルト" },
+    { u"KV", u"キロボルト" },
+    { u"W", u"ワット" },
+    { u"KHZ", u"キロヘルツ" },
+};
+
+// Latin words before a number that make it the supply's voltage, not a tag's number
+// (DC24V).
+constexpr const char16_t *kSupplyWords[] = { u"AC", u"DC" };
 
 constexpr std::array<const char16_t *, 26> kLetterNames
     = { u"エー", u"ビー", u"シー", u"ディー", u"イー", u"エフ", u"ジー", u"エイチ", u"アイ", u"ジェー",
@@ -70,6 +101,29 @@ constexpr std::array<const char16_t *, 10> kHundreds = { u"", u"ヒャク", u"�
 constexpr std::array<const char16_t *, 10> kThousands = { u"", u"セン", u"ニセン", u"サンゼン", u"ヨンセン",
     u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キューセン" };
 constexpr int kLongestAmount = 4;
+
+// How a counter's first sound changes after a number: a geminating counter doubles the
+// consonant after 1, 6, 8, 10 and 100 (イッコ, ロッカイ, ジュッポン, ヒャッコ), and a counter
+// written with h turns it into p there; after ン it turns into `afterN` (サンボン, サンプン).
+struct Counter {
+    char32_t kanji;
+    const char16_t *reading;
+    bool geminates;
+    const char16_t *afterGemination;
+    const char16_t *afterN;
+};
+
+constexpr Counter kCounters[] = {
+    { U'個', u"コ", true, u"コ", u"コ" },
+    { U'回', u"カイ", true, u"カイ", u"カイ" },
+    { U'本', u"ホン", true, u"ポン", u"ボン" },
+    { U'分', u"フン", true, u"プン", u"プン" },
+    { U'台', u"ダイ", false, u"", u"ダイ" },
+    { U'秒', u"ビョー", false, u"", u"ビョー" },
+};
+
+// The last digits whose readings a geminating counter shortens: イチ, ロク, ハチ.
+constexpr int kGeminatedDigits[] = { 1, 6, 8 };
 
 // Symbols that say something in a comment; every other symbol is a pause.
 constexpr Reading kSymbols[] = {
@@ -112,6 +166,14 @@ bool isKana(char32_t character)
         || (character >= U'ㇰ' && character <= U'ㇿ');
 }
 
+// A kana that a long-vowel mark may lengthen: the voice names the mark in English after
+// ン, ッ or another mark.
+bool endsWithVowel(char32_t kana)
+{
+    constexpr char16_t withoutVowel[] = u"ンんッっー";
+    return isKana(kana) && QStringView(withoutVowel).indexOf(QChar(kana)) < 0;
+}
+
 bool isJapanese(char32_t character)
 {
     return isKana(character) || isKanji(character) || character == U'〆';
@@ -127,10 +189,15 @@ bool isAsciiDigit(char32_t character)
     return character >= U'0' && character <= U'9';
 }
 
+// The UTF-16 unit at `at`, or 0 outside the text.
+char32_t characterAt(QStringView text, qsizetype at)
+{
+    return at >= 0 && at < text.size() ? text[at].unicode() : 0;
+}
+
 bool isAsciiLetterOrDigit(QStringView text, qsizetype at)
 {
-    return at >= 0 && at < text.size()
-        && (isAsciiLetter(text[at].unicode()) || isAsciiDigit(text[at].unicode()));
+    return isAsciiLetter(characterAt(text, at)) || isAsciiDigit(characterAt(text, at));
 }
 
 Script scriptOf(char32_t character)
@@ -184,6 +251,82 @@ QString amount(QStringView digits)
     return spoken;
 }
 
+bool sameWord(QStringView word, const char16_t *entry)
+{
+    return word.compare(QStringView(entry), Qt::CaseInsensitive) == 0;
+}
+
+// The Latin word without its abbreviation's period.
+QStringView bareWord(QStringView word)
+{
+    return word.endsWith(u'.') ? word.chopped(1) : word;
+}
+
+// The run before (step -1) or after (step 1) runs[at], over one blank at most.
+const ScriptRun *neighbour(const QList<ScriptRun> &runs, qsizetype at, int step)
+{
+    qsizetype next = at + step;
+    if (next >= 0 && next < runs.size() && runs[next].script == Script::Blank)
+        next += step;
+    return next >= 0 && next < runs.size() ? &runs[next] : nullptr;
+}
+
+// The run right beside runs[at], with no blank between.
+const ScriptRun *adjacent(const QList<ScriptRun> &runs, qsizetype at, int step)
+{
+    const qsizetype next = at + step;
+    return next >= 0 && next < runs.size() ? &runs[next] : nullptr;
+}
+
+bool isScript(const ScriptRun *run, Script script)
+{
+    return run && run->script == script;
+}
+
+bool isHyphen(const ScriptRun *run)
+{
+    return isScript(run, Script::Symbol) && run->text.size() == 1
+        && std::find(std::begin(kMinusSigns), std::end(kMinusSigns), run->text.front().unicode())
+        != std::end(kMinusSigns);
+}
+
+// A number that follows a Latin word is the word's number (SOL 1A, SV2B), unless the word
+// names the supply (DC24V).
+bool isTagNumber(const QList<ScriptRun> &runs, qsizetype number)
+{
+    const ScriptRun *before = neighbour(runs, number, -1);
+    if (!isScript(before, Script::Latin))
+        return false;
+    return std::none_of(std::begin(kSupplyWords), std::end(kSupplyWords),
+        [&](const char16_t *supply) { return sameWord(before->text, supply); });
+}
+
+bool justSaidMotor(const QList<ScriptRun> &runs, qsizetype at)
+{
+    const ScriptRun *before = neighbour(runs, at, -1);
+    return isScript(before, Script::Japanese)
+        && (before->text.endsWith(u"モーター") || before->text.endsWith(u"モータ"));
+}
+
+// The amount's reading with the ending that a geminating counter shortens (イチ イッ,
+// ジュー ジュッ, ヒャク ヒャッ), or empty when it has no such ending (サン, セン).
+QString geminated(int value, const QString &reading)
+{
+    const int lastDigit = value % 10;
+    const bool shortened = lastDigit != 0
+        ? std::find(std::begin(kGeminatedDigits), std::end(kGeminatedDigits), lastDigit)
+            != std::end(kGeminatedDigits)
+        : value % 1000 != 0;
+    return shortened ? reading.chopped(1) + u'ッ' : QString();
+}
+
+const Counter *findCounter(char32_t counter)
+{
+    const auto known = std::find_if(std::begin(kCounters), std::end(kCounters),
+        [&](const Counter &entry) { return entry.kanji == counter; });
+    return known == std::end(kCounters) ? nullptr : known;
+}
+
 } // namespace
 
 bool isKanji(char32_t character)
@@ -211,7 +354,9 @@ QString foldForReading(QStringView comment)
         else
             prepared += QString::fromUcs4(&character, 1);
     }
-    return prepared.normalized(QString::NormalizationForm_KC);
+    prepared = prepared.normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression newtonMetre(QStringLiteral("N[·・.](?=m(?![A-Za-z]))"));
+    return prepared.replace(newtonMetre, QStringLiteral("N"));
 }
 
 QList<ScriptRun> splitByScript(QStringView folded)
@@ -229,18 +374,42 @@ QList<ScriptRun> splitByScript(QStringView folded)
 
 QString latinReading(QStringView word)
 {
-    const QStringView withoutPeriod = word.endsWith(u'.') ? word.chopped(1) : word;
-    for (const QStringView candidate : { word, withoutPeriod }) {
+    for (const QStringView candidate : { word, bareWord(word) }) {
         const auto known = std::find_if(std::begin(kLatinWords), std::end(kLatinWords),
-            [&](const LatinWord &entry) { return candidate.compare(entry.word, Qt::CaseInsensitive) == 0; });
+            [&](const LatinWord &entry) { return sameWord(candidate, entry.word); });
         if (known != std::end(kLatinWords))
             return QString::fromUtf16(known->reading);
     }
     QString spoken;
-    for (const QChar letter : withoutPeriod)
+    for (const QChar letter : bareWord(word))
         if (isAsciiLetter(letter.unicode()))
             spoken += QStringView(kLetterNames[letter.toUpper().unicode() - u'A']);
     return spoken;
+}
+
+QString unitReading(QStringView word)
+{
+    const auto unit = std::find_if(std::begin(kUnits), std::end(kUnits), [&](const LatinWord &entry) {
+        const QStringView name(entry.word);
+        return name.size() == 1 ? word == name : sameWord(word, entry.word);
+    });
+    return unit == std::end(kUnits) ? QString() : QString::fromUtf16(unit->reading);
+}
+
+QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at)
+{
+    const QStringView word = runs[at].text;
+    if (isScript(adjacent(runs, at, -1), Script::Number)) {
+        const bool tagSide = word == u"A" && isTagNumber(runs, at - 1);
+        const QString unit = tagSide ? QString() : unitReading(word);
+        if (!unit.isEmpty())
+            return unit;
+    }
+    if (sameWord(word, u"No") && isScript(neighbour(runs, at, 1), Script::Number))
+        return QStringLiteral("ナンバー");
+    if (word == u"M" && isScript(adjacent(runs, at, 1), Script::Number) && !justSaidMotor(runs, at))
+        return QStringLiteral("モーター");
+    return latinReading(word);
 }
 
 QString numberReading(QStringView number)
@@ -251,10 +420,43 @@ QString numberReading(QStringView number)
     return amount(number.first(point)) + QStringLiteral("テン") + digitByDigit(number.sliced(point + 1));
 }
 
+QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at)
+{
+    const bool modelName
+        = isHyphen(adjacent(runs, at, -1)) && isScript(adjacent(runs, at - 1, -1), Script::Latin);
+    return modelName ? digitByDigit(runs[at].text) : numberReading(runs[at].text);
+}
+
+QString counterReading(char32_t counter)
+{
+    const Counter *known = findCounter(counter);
+    return known ? QString::fromUtf16(known->reading) : QString();
+}
+
+QString countReading(QStringView number, char32_t counter)
+{
+    const Counter *known = findCounter(counter);
+    const bool wholeAmount = !number.contains(u'.') && number.size() <= kLongestAmount
+        && (number.size() == 1 || number.front() != u'0');
+    if (!known || !wholeAmount)
+        return QString();
+    const QString reading = amount(number);
+    if (known->geminates) {
+        const QString shortened = geminated(number.toInt(), reading);
+        if (!shortened.isEmpty())
+            return shortened + QString::fromUtf16(known->afterGemination);
+    }
+    // 4本 is ヨンホン: ヨン alone leaves 本 unvoiced.
+    const bool voiced = reading.endsWith(u'ン') && !(known->kanji == U'本' && reading.endsWith(u"ヨン"));
+    return reading + QString::fromUtf16(voiced ? known->afterN : known->reading);
+}
+
 QString symbolReading(QStringView folded, qsizetype at)
 {
     const char32_t symbol = codePointAt(folded, at).value;
     if (std::find(std::begin(kMinusSigns), std::end(kMinusSigns), symbol) != std::end(kMinusSigns)) {
+        if (isAsciiDigit(characterAt(folded, at - 1)) && isAsciiDigit(characterAt(folded, at + 1)))
+            return QStringLiteral("ノ");
         const bool sign = !isAsciiLetterOrDigit(folded, at - 1) && isAsciiLetterOrDigit(folded, at + 1);
         return sign ? QStringLiteral("マイナス") : QString();
     }
@@ -281,9 +483,9 @@ QString speakableKana(QStringView text)
         }
         if (character == U'ヵ' || character == U'ヶ')
             character = character == U'ヵ' ? U'カ' : U'ケ';
-        const bool afterKana = !blankPending && !spoken.isEmpty() && isKana(spoken.back().unicode());
+        const bool afterVowel = !blankPending && !spoken.isEmpty() && endsWithVowel(spoken.back().unicode());
         const bool speakable = (character >= U'ぁ' && character <= U'ゖ')
-            || (character >= U'ァ' && character <= U'ヺ') || (character == kLongVowelMark && afterKana);
+            || (character >= U'ァ' && character <= U'ヺ') || (character == kLongVowelMark && afterVowel);
         if (!speakable)
             continue;
         if (blankPending)
@@ -291,6 +493,16 @@ QString speakableKana(QStringView text)
         blankPending = false;
         spoken += QChar(character);
     }
+    return spoken;
+}
+
+QString spokenLongVowels(QStringView kana)
+{
+    constexpr char16_t oRow[] = u"オォコゴソゾトドノホボポモヨョロヲ";
+    QString spoken = kana.toString();
+    for (qsizetype at = 1; at < spoken.size(); ++at)
+        if (spoken[at] == u'ウ' && QStringView(oRow).contains(spoken[at - 1]))
+            spoken[at] = u'ー';
     return spoken;
 }
 

@@ -12,7 +12,8 @@ namespace orvanel {
 
 // Full-width letters and digits and half-width kana in their usual forms (NFKC). A circled
 // number (①) stands apart as its digits, so that ①② are not read as twelve; ℃ becomes the
-// degree sign rather than a degree sign and a letter C.
+// degree sign rather than a degree sign and a letter C; the newton metre (N·m, N・m, N.m)
+// is written Nm, one word.
 QString foldForReading(QStringView comment);
 
 enum class Script { Japanese, Latin, Number, Symbol, Blank };
@@ -27,23 +28,53 @@ struct ScriptRun {
 // decimal point between digits, blanks, and every other character on its own.
 QList<ScriptRun> splitByScript(QStringView folded);
 
-// A Latin word as I/O lists say it: from the table of words (ON オン, MPa メガパスカル)
-// whatever its case, otherwise letter by letter in Japanese letter names (CV シーブイ).
+// A Latin word as I/O lists say it: from the table of words (ON オン, SW スイッチ, MPa
+// メガパスカル) whatever its case, otherwise letter by letter in Japanese letter names
+// (ELB イーエルビー).
 QString latinReading(QStringView word);
+
+// The unit that a Latin word stands for right after a number (N ニュートン, kN, Nm, Hz,
+// A アンペア, V, W, kW), or empty. The one-letter units are upper case.
+QString unitReading(QStringView word);
+
+// The Latin word at runs[at] with what stands beside it: a unit after a number (50N ゴジュー
+// ニュートン), except a lone A after the number of a tag, which names the tag's side (SOL
+// 1A); No before a number ナンバー (№3); M before a number a motor (M3 モーター サン),
+// unless the comment has just said モーター. Otherwise latinReading.
+QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 
 // Digits as a Japanese number (12 ジューニ, 300 サンビャク). A leading zero or more than
 // four digits is a code rather than an amount: digit by digit (001 ゼロ ゼロ イチ). A
 // decimal point is テン followed by the digits after it, one by one.
 QString numberReading(QStringView number);
 
+// The number at runs[at]: digit by digit where it is part of a model name joined to Latin
+// letters by a hyphen (RS-232C アールエス ニーサンニー シー); otherwise numberReading.
+QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at);
+
+// A number and the counter after it, with the sounds that change where they meet (100個
+// ヒャッコ, 3本 サンボン, 1分 イップン, 6回 ロッカイ); the counters are 個 本 回 台 分 秒.
+// Empty for another character, or for a number that is not a whole amount (a code, 5.5).
+QString countReading(QStringView number, char32_t counter);
+
+// A counter's own reading (回 カイ), or empty for another character.
+QString counterReading(char32_t counter);
+
 // The reading of the symbol at position `at` of the folded comment (% パーセント), or
-// empty when the symbol is only a pause or says nothing. A hyphen is a minus sign where it
-// stands before a letter or digit and follows none (X軸-OT, -80kPa); elsewhere a joint.
+// empty when the symbol is only a pause or says nothing. A hyphen between digits is ノ
+// (3-1 サン ノ イチ); one that stands before a letter or digit and follows none is a minus
+// sign (X軸-OT, -80kPa); elsewhere a joint.
 QString symbolReading(QStringView folded, qsizetype at);
 
+// A reading as it is written (ジョウ, コウテイ) as it is said: a ウ after a sound of the
+// o row lengthens it (ジョー, コーテイ), which the voice would otherwise say as a
+// separate u.
+QString spokenLongVowels(QStringView kana);
+
 // Only what the voice reads as Japanese: kana, the pauses 、 and 。 and single blanks
-// between words. A long-vowel mark that follows no kana and the iteration marks, which the
-// voice names in English on their own, are dropped; the small ヵ ヶ are said as カ ケ.
+// between words. A long-vowel mark that lengthens no vowel (after no kana, after ン or ッ)
+// and the iteration marks, which the voice names in English on their own, are dropped;
+// the small ヵ ヶ are said as カ ケ.
 QString speakableKana(QStringView text);
 
 // Hiragana as katakana; everything else as it is.

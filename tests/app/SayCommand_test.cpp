@@ -40,7 +40,7 @@ TEST_F(SayCommand, PrintsTheReadTextAndWritesTheSound)
     const QString wav = folder.filePath("comment.wav");
     const Said said = say(QStringLiteral("安全扉閉LS"), wav);
     EXPECT_EQ(said.exitStatus, 0);
-    EXPECT_EQ(said.out, QStringLiteral("アンゼントビラヘイ エルエス\n"));
+    EXPECT_EQ(said.out, QStringLiteral("アンゼントビラヘイ リミットスイッチ\n"));
     EXPECT_TRUE(said.err.isEmpty());
     QFile file(wav);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(SayOption, WritesTheSpokenCommentIntoAWavFileWithoutADisplay)
     const ProgramRun run = runOrvanel(
         { QStringLiteral("--say"), QStringLiteral("搬送ＣＶ起動"), QStringLiteral("--wav"), wav });
     EXPECT_EQ(run.exitStatus, 0) << run.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("ハンソー シーブイ キドー\n"));
+    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("ハンソー コンベア キドー\n"));
 
     // Python's reader of WAV files takes it: mono 16-bit, a second or two.
     const QByteArray facts = test::runPython(QStringLiteral("import sys, wave\n"
@@ -55,6 +56,26 @@ TEST(SayOption, WritesTheSpokenCommentIntoAWavFileWithoutADisplay)
     EXPECT_EQ(fields[1], "2");
     EXPECT_GE(fields[2].toInt(), 1);
     EXPECT_LE(fields[2].toInt(), 3);
+}
+
+// The phonemes the voice said, from the speech log: its rules alone would say 完了 as
+// "kanrya-o" (känɽʲäo̞o̞) and a long vowel written ウ as a separate u.
+TEST(SayOption, TheVoiceSaysWhatTheReadingSays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const ProgramRun run = runOrvanel({ QStringLiteral("--log"), QStringLiteral("--say"),
+        QStringLiteral("原点復帰完了"), QStringLiteral("--wav"), folder.filePath("say.wav") });
+    ASSERT_EQ(run.exitStatus, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("ゲンテンフッキカンリョー\n"));
+    const QRegularExpressionMatch said
+        = QRegularExpression(QStringLiteral("orvanel.speech: said (.*)")).match(QString::fromUtf8(run.err));
+    ASSERT_TRUE(said.hasMatch()) << run.err.toStdString();
+    const QString phonemes = said.captured(1);
+    EXPECT_FALSE(phonemes.contains(QRegularExpression(QStringLiteral("ɽʲˈ?ä(o̞|ɯᵝ)"))))
+        << phonemes.toStdString();
+    EXPECT_FALSE(phonemes.contains(QStringLiteral("o̞ɯᵝ"))) << phonemes.toStdString();
+    EXPECT_TRUE(phonemes.endsWith(QStringLiteral("ɽʲˈo̞o̞"))) << "a long o: " << phonemes.toStdString();
 }
 
 TEST(SayOption, AFileThatCannotBeWrittenEndsWithOneAndAMessage)

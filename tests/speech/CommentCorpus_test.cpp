@@ -1,74 +1,110 @@
 #include "speech/EspeakEngine.h"
+#include "speech/EspeakInput.h"
 #include "speech/KanaReading.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace orvanel {
 namespace {
 
-// The comments of a typical I/O list, one a line; lines starting with # name the groups.
-QStringList corpus()
+// A comment of a typical I/O list with how an engineer says it; a second reading where an
+// engineer accepts both.
+struct CorpusComment {
+    QString comment;
+    QStringList readings;
+};
+
+// One comment a line: the comment, a TAB, its reading and maybe a TAB and another reading;
+// lines starting with "# " name the groups.
+QList<CorpusComment> corpus()
 {
     QFile file(QStringLiteral(ORVANEL_COMMENT_CORPUS));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList comments;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            comments << line;
+    QList<CorpusComment> comments;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(QStringLiteral("# ")))
+            continue;
+        QStringList fields = line.split(u'\t');
+        const QString comment = fields.takeFirst();
+        comments.append({ comment, fields });
+    }
     return comments;
 }
 
-// What espeak-ng's Japanese voice makes of the text, clause by clause. A word it reads in
-// another language is wrapped in that language's name: (en)dZ'ap@ni:z(ja)l'et@.
-QString phonemes(const QString &text)
+// What the voice says for a reading, as sounds alone: the reading is said as one run of
+// kana, so that where its words part (which moves the stress and the sound of a ン before a
+// blank) does not count, and the stress marks are dropped.
+QString sounds(const QString &reading)
 {
-    EspeakEngine::instance();
-    const QByteArray utf8 = text.toUtf8();
-    const void *cursor = utf8.constData();
-    QString all;
-    while (cursor)
-        all += QString::fromUtf8(espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, 0)) + u' ';
-    return all;
+    EspeakEngine &engine = EspeakEngine::instance();
+    static const QRegularExpression stressAndBlanks(QStringLiteral("[ˈˌ ]"));
+    return engine.spokenPhonemes(espeakInput(QString(reading).remove(u' '), engine)).remove(stressAndBlanks);
 }
 
-bool onlyKana(const QString &text)
-{
-    for (const char32_t character : text.toUcs4()) {
-        const bool kana = (character >= U'ぁ' && character <= U'ゖ')
-            || (character >= U'ァ' && character <= U'ヺ') || character == U'ー';
-        if (!kana && character != U' ' && character != U'、' && character != U'。')
-            return false;
+class CommentCorpus : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        reading = new KanaReading(KanjiReadings(), QStringLiteral(ORVANEL_SHOP_FLOOR_DICTIONARY));
+        comments = corpus();
     }
-    return true;
+    static void TearDownTestSuite() { delete reading; }
+
+    static KanaReading *reading;
+    static QList<CorpusComment> comments;
+};
+
+KanaReading *CommentCorpus::reading = nullptr;
+QList<CorpusComment> CommentCorpus::comments;
+
+TEST_F(CommentCorpus, EveryCommentSoundsAsAnEngineerSaysIt)
+{
+    ASSERT_TRUE(reading->hasDictionary()) << "MeCab's UTF-8 IPA dictionary is not installed";
+    ASSERT_TRUE(reading->hasUserDictionary()) << ORVANEL_SHOP_FLOOR_DICTIONARY;
+    ASSERT_GE(comments.size(), 300);
+    qsizetype asExpected = 0;
+    for (const CorpusComment &entry : comments) {
+        ASSERT_FALSE(entry.readings.isEmpty()) << entry.comment.toStdString() << " has no reading";
+        const QString kana = reading->toKana(entry.comment);
+        const QString said = sounds(kana);
+        const bool expected = std::any_of(entry.readings.begin(), entry.readings.end(),
+            [&](const QString &engineers) { return sounds(engineers) == said; });
+        asExpected += expected ? 1 : 0;
+        EXPECT_TRUE(expected) << entry.comment.toStdString() << " read as " << kana.toStdString() << " ("
+                              << said.toStdString() << "), said " << entry.readings.join(" or ").toStdString()
+                              << " (" << sounds(entry.readings.front()).toStdString() << ")";
+    }
+    std::cout << asExpected << " of " << comments.size() << " comments read as expected\n";
+    RecordProperty("readAsExpected", int(asExpected));
+    RecordProperty("comments", int(comments.size()));
 }
 
-TEST(CommentCorpus, EveryCommentIsHeardAsJapanese)
+// Every reading reaches the voice as Japanese: no word said in another language, and no
+// palatal r with the stray a before o or u.
+TEST_F(CommentCorpus, EveryReadingIsSaidInJapaneseAndWithoutTheStrayA)
 {
-    const KanaReading reading;
-    ASSERT_TRUE(reading.hasDictionary()) << "MeCab's UTF-8 IPA dictionary is not installed";
-    const QStringList comments = corpus();
-    ASSERT_GE(comments.size(), 150);
+    EspeakEngine &engine = EspeakEngine::instance();
     const QRegularExpression languageSwitch(QStringLiteral("\\([a-z-]+\\)"));
-    for (const QString &comment : comments) {
-        const QString kana = reading.toKana(comment);
-        const QString spoken = phonemes(kana);
-        EXPECT_FALSE(kana.isEmpty()) << comment.toStdString();
-        EXPECT_TRUE(onlyKana(kana)) << comment.toStdString() << " -> " << kana.toStdString();
-        EXPECT_FALSE(spoken.contains(languageSwitch))
-            << comment.toStdString() << " -> " << kana.toStdString() << " -> " << spoken.toStdString();
+    const QRegularExpression strayA(QStringLiteral("ɽʲˈ?ä(o̞|ɯᵝ)"));
+    for (const CorpusComment &entry : comments) {
+        const QString kana = reading->toKana(entry.comment);
+        const QString said = engine.spokenPhonemes(espeakInput(kana, engine));
+        EXPECT_FALSE(said.contains(languageSwitch) || said.contains(strayA))
+            << entry.comment.toStdString() << " -> " << kana.toStdString() << " -> " << said.toStdString();
     }
 }
 
 // The unread text, as the voice got it before the reading stage, is what the test tells
 // apart.
-TEST(CommentCorpus, TheVoiceAloneSwitchesLanguageOnTheRawComments)
+TEST(CommentCorpusVoice, AloneSwitchesLanguageOnTheRawComments)
 {
-    EXPECT_TRUE(phonemes(QStringLiteral("搬送ＣＶ起動")).contains(QStringLiteral("(en)")));
-    EXPECT_TRUE(phonemes(QStringLiteral("ハンソーCVキドー")).contains(QStringLiteral("(en)")));
+    EspeakEngine &engine = EspeakEngine::instance();
+    EXPECT_TRUE(engine.spokenPhonemes(QStringLiteral("搬送ＣＶ起動")).contains(QStringLiteral("(en)")));
+    EXPECT_TRUE(engine.spokenPhonemes(QStringLiteral("ハンソーCVキドー")).contains(QStringLiteral("(en)")));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "core/Errors.h"
 #include "speech/EspeakEngine.h"
+#include "speech/EspeakInput.h"
 #include "speech/EspeakVoice.h"
 #include "speech/SoundCardOutput.h"
 #include "speech/VoiceHolder.h"
+#include "support/Printers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +98,7 @@ TEST(EspeakVoice, ReadsAKanjiCommentInKanaAndSpeaksTheTextAsGiven)
     Recording recording;
     const EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
     const QString comment = voice.spokenComment(QStringLiteral("搬送ＣＶ起動"));
-    EXPECT_EQ(comment, QStringLiteral("ハンソー シーブイ キドー"));
+    EXPECT_EQ(comment, QStringLiteral("ハンソー コンベア キドー"));
 
     // Unread, the engine says each kanji and the long-vowel mark as English phrases, several
     // times as long.
@@ -104,6 +106,67 @@ TEST(EspeakVoice, ReadsAKanjiCommentInKanaAndSpeaksTheTextAsGiven)
         = spoken(QStringLiteral("ゼロ サン ") + comment + QStringLiteral("\r、オフ"));
     const std::vector<std::int16_t> raw = spoken(QStringLiteral("ゼロ サン 搬送ＣＶ起動\r、オフ"));
     EXPECT_GT(raw.size(), 2 * read.size());
+}
+
+struct PhonemeCase {
+    const char16_t *kana;
+    const char16_t *phonemes;
+};
+
+void PrintTo(const PhonemeCase &testCase, std::ostream *out)
+{
+    *out << QString::fromUtf16(testCase.kana).toStdString();
+}
+
+// What the voice says, without its stress marks.
+QString saidWithoutStress(const QString &kana)
+{
+    EspeakEngine &engine = EspeakEngine::instance();
+    return engine.spokenPhonemes(espeakInput(kana, engine)).remove(u'ˈ').remove(u'ˌ');
+}
+
+class VoicePhonemes : public ::testing::TestWithParam<PhonemeCase> { };
+
+// espeak-ng's own phonemes for what the voice is handed: the palatal r with its own vowel,
+// long vowels long, the rest of the word as the engine says it.
+TEST_P(VoicePhonemes, AreThoseOfTheKana)
+{
+    EXPECT_EQ(
+        saidWithoutStress(QString::fromUtf16(GetParam().kana)), QString::fromUtf16(GetParam().phonemes));
+}
+
+INSTANTIATE_TEST_SUITE_P(PalatalR, VoicePhonemes,
+    ::testing::Values(PhonemeCase { u"リャ リュ リョ", u"ɽʲä ɽʲɯᵝ ɽʲo̞" },
+        PhonemeCase { u"リャー リュー リョー", u"ɽʲää ɽʲɯᵝɯᵝ ɽʲo̞o̞" },
+        PhonemeCase { u"りゃく りょこう", u"ɽʲäkɯᵝ ɽʲo̞ko̞ɯᵝ" }, PhonemeCase { u"カンリョー", u"känɽʲo̞o̞" },
+        PhonemeCase { u"ゲンテンフッキカンリョー", u"ɡe̞nte̞ũɸɯᵝkkikänɽʲo̞o̞" },
+        PhonemeCase { u"デンリュー ザイリョー", u"de̞nɽʲɯᵝɯᵝ zäiɽʲo̞o̞" },
+        PhonemeCase { u"ダブリュー", u"däbɯᵝɽʲɯᵝɯᵝ" },
+        // The other palatal morae are the engine's own, and right.
+        PhonemeCase { u"キョー ショー ジュー ニャ ヒャク ミョー ピョ ビュ ギョ チョ",
+            u"kʲo̞o̞ ɕo̞o̞ dʑɯᵝɯᵝ nʲä çäkɯᵝ mʲo̞o̞ pʲo̞ bʲɯᵝ ɡʲo̞ tɕo̞" }));
+
+TEST(EspeakInput, TakesOutTheStrayAAfterThePalatalR)
+{
+    EXPECT_EQ(withoutStrayA(QStringLiteral("kanr`_j'ao:")), QStringLiteral("kanr`_j'o:"));
+    EXPECT_EQ(withoutStrayA(QStringLiteral("r`_ja'oku")), QStringLiteral("r`_j'oku"));
+    EXPECT_EQ(withoutStrayA(QStringLiteral("r`_j'aa r`_j'au")), QStringLiteral("r`_j'a r`_j'u"));
+    EXPECT_EQ(withoutStrayA(QStringLiteral("r`_j'a ra'o")), QStringLiteral("r`_j'a ra'o")) << "nothing else";
+}
+
+// The fault mended: the engine's rules alone say 完了 as "kanrya-o".
+TEST(EspeakInput, MendsWhatTheEngineAloneSaysWrongly)
+{
+    EXPECT_EQ(EspeakEngine::instance().spokenPhonemes(QStringLiteral("カンリョー")).remove(u'ˈ'),
+        QStringLiteral("känɽʲäo̞o̞"));
+    EXPECT_EQ(espeakInput(QStringLiteral("ハンソー カンリョー、オオン"), EspeakEngine::instance()),
+        QStringLiteral("ハンソー [[kanr`_j'o:]]、オオン"));
+}
+
+TEST(EspeakInput, GivesThePhonemesOfItsMendAlone)
+{
+    EXPECT_EQ(
+        espeakInput(QStringLiteral("ア[[n]]イ"), EspeakEngine::instance()), QStringLiteral("ア  n  イ"));
 }
 
 TEST(EspeakVoice, AFailingOutputEndsSpeakingAndLeavesNothingBehind)

@@ -1,7 +1,9 @@
 #include "speech/KanaReading.h"
 #include "support/Printers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -36,11 +38,14 @@ TEST_P(KanaReadings, ReadEveryPartOfACommentInJapanese)
 
 INSTANTIATE_TEST_SUITE_P(Comments, KanaReadings,
     ::testing::Values(KanaCase { u"搬送モーター起動", u"ハンソー モーター キドー" },
-        KanaCase { u"搬送ＣＶ起動", u"ハンソー シーブイ キドー" },
+        KanaCase { u"搬送ＣＶ起動", u"ハンソー コンベア キドー" },
         KanaCase { u"ワークの有無", u"ワークノ ウム" },
-        KanaCase { u"吸着SOL ON", u"キューチャク エスオーエル オン" },
+        KanaCase { u"吸着SOL ON", u"キューチャク ソレノイド オン" },
         KanaCase { u"シリンダ1 前進端", u"シリンダ イチ ゼンシンタン" },
+        // M before a number is a motor, unless the comment has just said so.
+        KanaCase { u"M3 逆転", u"モーター サン ギャクテン" },
         KanaCase { u"モーター M12 正転", u"モーター エム ジューニ セイテン" },
+        KanaCase { u"MC3 ON", u"エムシー サン オン" },
         KanaCase { u"X軸-OT", u"エックス ジク マイナス オーティー" },
         KanaCase { u"シリンダ①上昇端", u"シリンダ イチ ジョーショータン" },
         KanaCase { u"異常①②", u"イジョー イチ ニ" }, KanaCase { u"ロット 001", u"ロット ゼロゼロイチ" },
@@ -51,9 +56,39 @@ INSTANTIATE_TEST_SUITE_P(Comments, KanaReadings,
         KanaCase { u"ST3・ST4 インターロック", u"エスティー サン エスティー ヨン インターロック" },
         KanaCase { u"ｺﾝﾍﾞｱ 起動", u"コンベア キドー" },
         // A kanji the dictionary reads only inside longer words: its reading of its own.
-        KanaCase { u"安全扉閉LS", u"アンゼントビラヘイ エルエス" },
-        KanaCase { u"タイムアウト 5.5秒", u"タイムアウト ゴテンゴー ビョー" }, KanaCase { u"", u"" },
+        KanaCase { u"安全扉閉LS", u"アンゼントビラヘイ リミットスイッチ" },
+        KanaCase { u"タイムアウト 5.5秒", u"タイムアウト ゴテンゴー ビョー" },
+        // A counter changes the number's last sound; a word that only starts with it does
+        // not count.
+        KanaCase { u"カウンタ 100個 到達", u"カウンタ ヒャッコ トータツ" },
+        KanaCase { u"テーブル 1回転", u"テーブル イッカイテン" }, KanaCase { u"3分", u"サンプン" },
+        KanaCase { u"6分割", u"ロク ブンカツ" },
+        // Units after a number; a lone A after a tag's number is the tag's side.
+        KanaCase { u"押付力 50N", u"オシツケリョク ゴジュー ニュートン" },
+        KanaCase { u"締付トルク 5N·m", u"シメツケ トルク ゴ ニュートンメートル" },
+        KanaCase { u"電流 5A 以上", u"デンリュー ゴ アンペア イジョー" },
+        KanaCase { u"SOL 1A 前進", u"ソレノイド イチ エー ゼンシン" },
+        KanaCase { u"制御電源 DC24V", u"セイギョデンゲン ディーシー ニジューヨン ボルト" },
+        KanaCase { u"A相", u"エー ソー" },
+        // №, No and No. before a number; a hyphen between digits; a model's number.
+        KanaCase { u"№3 コンベア", u"ナンバー サン コンベア" }, KanaCase { u"No 7", u"ナンバー ナナ" },
+        KanaCase { u"NO接点", u"エヌオー セッテン" },
+        KanaCase { u"ステーション 3-1", u"ステーション サン ノ イチ" },
+        KanaCase { u"RS-232C", u"アールエス ニーサンニー シー" },
+        KanaCase { u"RS-485通信", u"アールエス ヨンハチゴー ツーシン" }, KanaCase { u"", u"" },
         KanaCase { u" ・ ", u"" }));
+
+// The shop-floor dictionary: words MeCab's own dictionary lacks, reads as a name, or reads
+// otherwise alone.
+INSTANTIATE_TEST_SUITE_P(ShopFloorWords, KanaReadings,
+    ::testing::Values(KanaCase { u"開端", u"カイタン" }, KanaCase { u"閉端", u"ヘイタン" },
+        KanaCase { u"入/切", u"ニュー キリ" }, KanaCase { u"空運転", u"カラウンテン" },
+        KanaCase { u"黄ランプ", u"キイロ ランプ" }, KanaCase { u"出口", u"デグチ" },
+        KanaCase { u"光電センサ", u"コーデン センサ" }, KanaCase { u"温調器", u"オンチョーキ" },
+        KanaCase { u"重送検出", u"ジューソーケンシュツ" }, KanaCase { u"積付", u"ツミツケ" },
+        KanaCase { u"後工程", u"アトコーテイ" }, KanaCase { u"OK品", u"オーケー ヒン" },
+        // A word of MeCab's own keeps its reading: 切替, 空気.
+        KanaCase { u"切替", u"キリカエ" }, KanaCase { u"空気", u"クーキ" }));
 
 // MeCab finds its dictionary through the file that MECABRC names.
 class WithoutDictionary : public ::testing::Test {
@@ -79,7 +114,7 @@ TEST_F(WithoutDictionary, EveryKanjiIsReadOnItsOwnAndNothingIsSaid)
     const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(reading.hasDictionary());
-    EXPECT_EQ(kana, QStringLiteral("ハンソウ シーブイ キドウ"));
+    EXPECT_EQ(kana, QStringLiteral("ハンソー コンベア キドー"));
 }
 
 TEST_F(WithoutDictionary, WithoutKanjiReadingsTooNoKanjiReachesTheVoice)
@@ -90,7 +125,89 @@ TEST_F(WithoutDictionary, WithoutKanjiReadingsTooNoKanjiReachesTheVoice)
     const KanaReading reading(std::move(missing));
     const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(kana, QStringLiteral("シーブイ"));
+    EXPECT_EQ(kana, QStringLiteral("コンベア"));
+}
+
+// What the speech log says, while a test looks.
+class SpeechLog {
+public:
+    SpeechLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("orvanel.speech=true"));
+        previous_ = qInstallMessageHandler(&SpeechLog::keep);
+    }
+    ~SpeechLog()
+    {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+        lines().clear();
+    }
+    SpeechLog(const SpeechLog &) = delete;
+    SpeechLog &operator=(const SpeechLog &) = delete;
+
+    static QStringList &lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &message) { lines() << message; }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST(ShopFloorDictionary, IsFoundBesideTheProgramInTheBuildTreeAndInstalled)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath(QStringLiteral("build/share/orvanel"));
+    QDir(root.path()).mkpath(QStringLiteral("usr/bin"));
+    QDir(root.path()).mkpath(QStringLiteral("usr/share/orvanel"));
+    for (const char *folder : { "build/share/orvanel", "usr/share/orvanel" })
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANEL_SHOP_FLOOR_DICTIONARY),
+            root.filePath(QLatin1StringView(folder)) + QStringLiteral("/shop-floor-words.dic")));
+    EXPECT_EQ(shopFloorDictionary(root.filePath("build")),
+        root.filePath("build/share/orvanel/shop-floor-words.dic"));
+    EXPECT_EQ(shopFloorDictionary(root.filePath("usr/bin")),
+        root.filePath("usr/share/orvanel/shop-floor-words.dic"));
+    EXPECT_EQ(shopFloorDictionary(root.filePath("opt/orvanel")), QString()) << "in neither place";
+    // This test program, in the build tree's tests folder, finds the one the build made.
+    EXPECT_EQ(
+        shopFloorDictionary(), QFileInfo(QStringLiteral(ORVANEL_SHOP_FLOOR_DICTIONARY)).canonicalFilePath());
+    EXPECT_TRUE(KanaReading().hasUserDictionary());
+}
+
+TEST(ShopFloorDictionary, WithoutItMeCabReadsAloneAndTheLogSaysSo)
+{
+    const SpeechLog log;
+    const KanaReading reading { KanjiReadings(), QString() };
+    ASSERT_TRUE(reading.hasDictionary());
+    EXPECT_FALSE(reading.hasUserDictionary());
+    EXPECT_EQ(reading.toKana(QStringLiteral("搬送CV起動")), QStringLiteral("ハンソー コンベア キドー"));
+    EXPECT_EQ(reading.toKana(QStringLiteral("出口")), QStringLiteral("イデグチ")) << "MeCab's surname";
+    EXPECT_TRUE(SpeechLog::lines().contains(
+        QStringLiteral("no shop-floor dictionary beside the program: MeCab reads with its own alone")))
+        << SpeechLog::lines().join(u'\n').toStdString();
+}
+
+TEST(ShopFloorDictionary, ABrokenOneIsLeftAsideAndTheLogSaysWhy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile broken(folder.filePath("shop-floor-words.dic"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, '\x5a'));
+    broken.close();
+
+    const SpeechLog log;
+    const KanaReading reading(KanjiReadings(), broken.fileName());
+    ASSERT_TRUE(reading.hasDictionary());
+    EXPECT_FALSE(reading.hasUserDictionary());
+    EXPECT_EQ(reading.toKana(QStringLiteral("搬送起動")), QStringLiteral("ハンソーキドー"));
+    ASSERT_FALSE(SpeechLog::lines().isEmpty());
+    EXPECT_TRUE(SpeechLog::lines().front().startsWith(QStringLiteral("the shop-floor dictionary ")
+        + broken.fileName() + QStringLiteral(" cannot be loaded: ")))
+        << SpeechLog::lines().join(u'\n').toStdString();
 }
 
 TEST(KanjiReadingSource, AnUnreadableFileGivesNoReadings)

@@ -72,7 +72,7 @@ TEST(SpeechStepReading, ReadsOnlyTheCommentAndOnlyWhenItIsSpoken)
     view.comment = false;
     speakLastChange(true, view, &voice);
     EXPECT_EQ(record.texts,
-        QStringList({ QStringLiteral("ゼロ ゴオ ゼロ ゼロ ハンソー シーブイ キドー\r、オオン"),
+        QStringList({ QStringLiteral("ゼロ ゴオ ゼロ ゼロ ハンソー コンベア キドー\r、オオン"),
             QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン") }));
 }
 
