@@ -3,8 +3,8 @@
 //
 // Checked for every input: what reaches the voice is kana, the pauses 、 and 。 and single
 // blanks between words, with no blank at either end and a long-vowel mark only after a
-// kana: no kanji, Latin letter, digit or symbol that the voice would name or read in
-// another language.
+// kana with a vowel (not ン, ッ or another mark): no kanji, Latin letter, digit or symbol
+// that the voice would name or read in another language.
 #include "FuzzSupport.h"
 #include "speech/KanaReading.h"
 
@@ -23,7 +23,9 @@ void checkSpeakable(const QString &spoken)
     char32_t previous = 0;
     for (const char32_t character : spoken.toUcs4()) {
         const bool pause = character == U'、' || character == U'。' || character == U' ';
-        const bool longVowel = character == U'ー' && (isSpeakableKana(previous) || previous == U'ー');
+        const bool afterVowel
+            = isSpeakableKana(previous) && QStringView(u"ンんッっ").indexOf(QChar(previous)) < 0;
+        const bool longVowel = character == U'ー' && afterVowel;
         FUZZ_CHECK(isSpeakableKana(character) || pause || longVowel);
         previous = character;
     }

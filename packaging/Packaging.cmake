@@ -43,8 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps finds the shared libraries (the Qt libraries bring the X11 platform plug-in
 # along). Listed here is what the program loads or reads at run time: the Japanese voice data,
-# the dictionary that /etc/mecabrc points MeCab to, the per-kanji readings of KANJIDIC, the
-# window font the program asks for and Qt's Japanese texts for its standard buttons and dialogs.
+# the dictionary that /etc/mecabrc points MeCab to (the IPA dictionary in UTF-8, for which the
+# package's shop-floor dictionary is compiled), the per-kanji readings of KANJIDIC, the window
+# font the program asks for and Qt's Japanese texts for its standard buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, kanjidic, fonts-noto-cjk, qt6-translations-l10n")
 include(CPack)
