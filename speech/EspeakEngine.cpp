@@ -26,14 +26,6 @@ void appendWords(QString &words, const char *more)
     words += clause;
 }
 
-// Each clause's phonemes as the voice is about to say them.
-int onClausePhonemes(const char *phonemes)
-{
-    if (current && phonemes)
-        appendWords(current->phonemes, phonemes);
-    return 0;
-}
-
 // No exception may unwind through the library: it is kept and stops the synthesis.
 int onSamples(short *samples, int count, espeak_EVENT *)
 {
@@ -46,6 +38,20 @@ int onSamples(short *samples, int count, espeak_EVENT *)
         current->error = std::current_exception();
         return 1;
     }
+}
+
+// Each clause's phonemes as the voice is about to say them; a failure to keep them is
+// kept like a sink's.
+int onClausePhonemes(const char *phonemes)
+{
+    if (!current || !phonemes)
+        return 0;
+    try {
+        appendWords(current->phonemes, phonemes);
+    } catch (...) {
+        current->error = std::current_exception();
+    }
+    return 0;
 }
 
 QString statusText(espeak_ng_STATUS status)

@@ -40,9 +40,10 @@ TEST(SayOption, WritesTheSpokenCommentIntoAWavFileWithoutADisplay)
     ASSERT_TRUE(folder.isValid());
     const QString wav = folder.filePath("say.wav");
     const ProgramRun run = runOrvanel(
-        { QStringLiteral("--say"), QStringLiteral("搬送ＣＶ起動"), QStringLiteral("--wav"), wav });
+        { QStringLiteral("--say"), QStringLiteral("搬送ＣＶ開端"), QStringLiteral("--wav"), wav });
     EXPECT_EQ(run.exitStatus, 0) << run.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("ハンソー コンベア キドー\n"));
+    // 開端 カイタン from the shop-floor dictionary, which the program finds beside itself.
+    EXPECT_EQ(QString::fromUtf8(run.out), QStringLiteral("ハンソー コンベア カイタン\n"));
 
     // Python's reader of WAV files takes it: mono 16-bit, a second or two.
     const QByteArray facts = test::runPython(QStringLiteral("import sys, wave\n"
