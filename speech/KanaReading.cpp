@@ -94,7 +94,7 @@ QString countedReading(QStringView number, const QString &surface, const QString
     if (number.isEmpty() || surface.isEmpty())
         return QString();
     const char32_t counter = surface.front().unicode();
-    const QString counted = countReading(number, counter);
+    QString counted = countReading(number, counter);
     if (counted.isEmpty() || surface.size() == 1)
         return counted;
     const QString counterKana = counterReading(counter);
@@ -217,7 +217,7 @@ QString KanaReading::japaneseReading(QStringView words, const NumberBefore &numb
 // on their own.
 QString KanaReading::wordReading(const QString &surface, QByteArrayView feature) const
 {
-    const QString kana = spokenKana(feature);
+    QString kana = spokenKana(feature);
     const bool loneName = feature.startsWith("名詞,固有名詞,人名") && surface.toUcs4().size() == 1;
     if (kana.isEmpty() || loneName) {
         QString spelled = kanji_.spell(surface);

@@ -103,23 +103,23 @@ constexpr std::array<const char16_t *, 10> kThousands = { u"", u"セン", u"ニ�
 constexpr int kLongestAmount = 4;
 
 // How a counter's first sound changes after a number: a geminating counter doubles the
-// consonant after 1, 6, 8, 10 and 100 (イッコ, ロッカイ, ジュッポン, ヒャッコ), and a counter
-// written with h turns it into p there; after ン it turns into `afterN` (サンボン, サンプン).
+// consonant after 1, 6, 8, 10 and 100 and is then said `afterGemination` (イッコ, ロッカイ,
+// ジュッポン, ヒャッコ: a counter written with h turns it into p); after ン it is said
+// `afterN` (サンボン, サンプン). A counter with no `afterGemination` does not geminate.
 struct Counter {
-    char32_t kanji;
+    const char16_t *kanji;
     const char16_t *reading;
-    bool geminates;
     const char16_t *afterGemination;
     const char16_t *afterN;
 };
 
 constexpr Counter kCounters[] = {
-    { U'個', u"コ", true, u"コ", u"コ" },
-    { U'回', u"カイ", true, u"カイ", u"カイ" },
-    { U'本', u"ホン", true, u"ポン", u"ボン" },
-    { U'分', u"フン", true, u"プン", u"プン" },
-    { U'台', u"ダイ", false, u"", u"ダイ" },
-    { U'秒', u"ビョー", false, u"", u"ビョー" },
+    { u"個", u"コ", u"コ", u"コ" },
+    { u"回", u"カイ", u"カイ", u"カイ" },
+    { u"本", u"ホン", u"ポン", u"ボン" },
+    { u"分", u"フン", u"プン", u"プン" },
+    { u"台", u"ダイ", u"", u"ダイ" },
+    { u"秒", u"ビョー", u"", u"ビョー" },
 };
 
 // The last digits whose readings a geminating counter shortens: イチ, ロク, ハチ.
@@ -323,7 +323,7 @@ QString geminated(int value, const QString &reading)
 const Counter *findCounter(char32_t counter)
 {
     const auto known = std::find_if(std::begin(kCounters), std::end(kCounters),
-        [&](const Counter &entry) { return entry.kanji == counter; });
+        [&](const Counter &entry) { return entry.kanji[0] == counter; });
     return known == std::end(kCounters) ? nullptr : known;
 }
 
@@ -401,7 +401,7 @@ QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at)
     const QStringView word = runs[at].text;
     if (isScript(adjacent(runs, at, -1), Script::Number)) {
         const bool tagSide = word == u"A" && isTagNumber(runs, at - 1);
-        const QString unit = tagSide ? QString() : unitReading(word);
+        QString unit = tagSide ? QString() : unitReading(word);
         if (!unit.isEmpty())
             return unit;
     }
@@ -441,13 +441,13 @@ QString countReading(QStringView number, char32_t counter)
     if (!known || !wholeAmount)
         return QString();
     const QString reading = amount(number);
-    if (known->geminates) {
+    if (*known->afterGemination) {
         const QString shortened = geminated(number.toInt(), reading);
         if (!shortened.isEmpty())
             return shortened + QString::fromUtf16(known->afterGemination);
     }
     // 4本 is ヨンホン: ヨン alone leaves 本 unvoiced.
-    const bool voiced = reading.endsWith(u'ン') && !(known->kanji == U'本' && reading.endsWith(u"ヨン"));
+    const bool voiced = reading.endsWith(u'ン') && !(known->kanji[0] == u'本' && reading.endsWith(u"ヨン"));
     return reading + QString::fromUtf16(voiced ? known->afterN : known->reading);
 }
 
