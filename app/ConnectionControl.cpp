@@ -86,10 +86,10 @@ void ConnectionControl::openPlc(ConnectionView &view)
     if (code < 0)
         return;
     plc_.setPeer(QStringLiteral("USB"));
-    plc_.setPLC(code);
+    plc_.setModel(code);
     runInformationGuarded(dialogs_, [&] {
-        plc_.Connect();
-        const bool active = plc_.Active();
+        plc_.connect();
+        const bool active = plc_.isActive();
         view.setModelListEnabled(!active);
         view.setMonitorTimerEnabled(active);
     });
@@ -97,9 +97,9 @@ void ConnectionControl::openPlc(ConnectionView &view)
 
 void ConnectionControl::close(ConnectionView &view)
 {
-    if (plc_.Active()) {
-        plc_.Disconnect();
-        view.setModelListEnabled(!plc_.Active());
+    if (plc_.isActive()) {
+        plc_.disconnect();
+        view.setModelListEnabled(!plc_.isActive());
     }
     port_.close();
     view.setPortListEnabled(true);
@@ -107,8 +107,8 @@ void ConnectionControl::close(ConnectionView &view)
 
 void ConnectionControl::shutdown()
 {
-    if (plc_.Active())
-        plc_.Disconnect();
+    if (plc_.isActive())
+        plc_.disconnect();
     port_.close();
 }
 

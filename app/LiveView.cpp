@@ -4,8 +4,8 @@
 #include "monitor/RelayNumbers.h"
 #include "plc/PlcAccess.h"
 #include "serve/LiveServer.h"
+#include "ui/MainWindow.h"
 #include "ui/ServeTab.h"
-#include "ui/TForm4.h"
 
 #include <QTabWidget>
 #include <QTextStream>
@@ -54,7 +54,7 @@ LiveChecklist liveChecklist(const Checklist &checklist)
 
 } // namespace
 
-LiveView::LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTextStream &out)
+LiveView::LiveView(MainWindow &form, PlcAccess &plc, const ServeAddress &where, QTextStream &out)
     : server_(std::make_unique<LiveServer>())
 {
     server_->listen(where.address, where.port);
@@ -63,7 +63,7 @@ LiveView::LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTex
 
     tab_ = new ServeTab(ServeLimits {}.maxBrowsers);
     tab_->showAddress(url_);
-    form.PageControl1->addTab(tab_, QStringLiteral(" スマホ表示"));
+    form.tabs->addTab(tab_, QStringLiteral(" スマホ表示"));
     QObject::connect(server_.get(), &LiveServer::browserCountChanged, tab_, &ServeTab::showBrowserCount);
     wireFeed(form, plc);
 }
@@ -73,7 +73,7 @@ LiveView::~LiveView() = default;
 // Every change the record keeps, as the cycle records it (before the window speaks); the
 // checklist whenever its count moves or its list is replaced; a beat after every cycle
 // that read the PLC.
-void LiveView::wireFeed(TForm4 &form, PlcAccess &plc)
+void LiveView::wireFeed(MainWindow &form, PlcAccess &plc)
 {
     HistoryRecorder &history = form.history();
     const Checklist &checklist = history.checklist();
@@ -82,8 +82,8 @@ void LiveView::wireFeed(TForm4 &form, PlcAccess &plc)
         [this, &checklist] { server_->publishChecklist(liveChecklist(checklist)); });
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
-    QObject::connect(form.Timer1, &QTimer::timeout, server_.get(), [this, &plc] {
-        if (plc.Active())
+    QObject::connect(form.monitorTimer, &QTimer::timeout, server_.get(), [this, &plc] {
+        if (plc.isActive())
             server_->publishBeat();
     });
 }

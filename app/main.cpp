@@ -10,9 +10,9 @@
 #include "remote/RemotePort.h"
 #include "serve/ServeAddress.h"
 #include "speech/VoiceHolder.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtTranslations.h"
-#include "ui/TForm4.h"
 #include "ui/TerminationSignals.h"
 
 #include <QApplication>
@@ -36,8 +36,9 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
 
 // The phone view when the command line or the settings ask for it; a failure to start it
 // is reported and the window runs on without it.
-std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &options, orvanel::TForm4 &form,
-    orvanel::PlcAccess &plc, orvanel::Dialogs &dialogs, const QString &settingsPath)
+std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &options,
+    orvanel::MainWindow &form, orvanel::PlcAccess &plc, orvanel::Dialogs &dialogs,
+    const QString &settingsPath)
 {
     std::unique_ptr<orvanel::LiveView> view;
     orvanel::runGuarded(dialogs, [&] {
@@ -85,7 +86,7 @@ int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
     const orvanel::VoiceRelease releaseVoiceAfterWindow;
     orvanel::RemotePort port;
     orvanel::ConnectionControl links(*plc, port, dialogs);
-    orvanel::TForm4 form(*plc, port, links, dialogs, settings);
+    orvanel::MainWindow form(*plc, port, links, dialogs, settings);
     form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
     const std::unique_ptr<orvanel::LiveView> liveView

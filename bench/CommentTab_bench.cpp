@@ -49,7 +49,7 @@ struct Fixture {
             = std::make_unique<test::TestWindow>(plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")));
         window->show();
         QApplication::processEvents();
-        window->ReadCommentFile(fileName);
+        window->loadCommentsFrom(fileName);
         QApplication::processEvents();
     }
     qint64 fileBytes() const { return QFile(fileName).size(); }
@@ -73,17 +73,17 @@ Fixture &fixture()
 
 void BM_OpenCommentTabWithHugeComment(benchmark::State &state)
 {
-    TForm4 &window = *fixture().window;
+    MainWindow &window = *fixture().window;
     for (auto _ : state) {
         state.PauseTiming();
-        window.PageControl1->setCurrentWidget(window.TabSheet1);
+        window.tabs->setCurrentWidget(window.ioTab);
         QApplication::processEvents();
         state.ResumeTiming();
-        window.PageControl1->setCurrentWidget(window.TabSheet2);
-        window.StringGrid2->viewport()->repaint();
+        window.tabs->setCurrentWidget(window.commentTab);
+        window.commentGrid->viewport()->repaint();
         QApplication::processEvents();
     }
-    if (window.StringGrid2->model()->index(0, 1).data().toString().size() > 1001)
+    if (window.commentGrid->model()->index(0, 1).data().toString().size() > 1001)
         state.SkipWithError("the comment is shown whole");
 }
 BENCHMARK(BM_OpenCommentTabWithHugeComment)

@@ -54,7 +54,7 @@ void prepare(test::PlcSimulatorProcess &simulator)
 // totals is the counter "ratio".
 void measureCycles(benchmark::State &state, HostLinkPlc &plc)
 {
-    plc.Connect();
+    plc.connect();
     CommentTable comments;
     MonitorCycle cycle(plc, comments);
     NullView view;

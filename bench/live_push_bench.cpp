@@ -102,7 +102,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
-    fillComments(form.StringGrid2Cells, 10'000);
+    fillComments(form.commentTable(), 10'000);
     QString printed;
     QTextStream out(&printed);
     LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
@@ -111,7 +111,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     for (int i = 0; i < 16; ++i)
         browsers.push_back(openBrowser(view.url(), view.server().pairing().token(), received));
     processEventsUntil([&] { return received == 16; });
-    plc.Connect();
+    plc.connect();
     bool on = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,7 +121,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(); // the browsers read what the last cycle sent
         state.ResumeTiming();
-        form.Timer1Timer();
+        form.runMonitorCycle();
         view.server().publishBeat();
     }
     state.counters["browsers"] = view.server().browserCount();

@@ -41,7 +41,7 @@ struct NullView : MonitorView {
 void BM_CycleAllEdges(benchmark::State &state)
 {
     SimulatedPlc plc;
-    plc.Connect();
+    plc.connect();
     CommentTable comments;
     fillComments(comments, int(state.range(0)));
     MonitorCycle cycle(plc, comments);
@@ -65,15 +65,15 @@ void BM_WindowCycleAllEdges(benchmark::State &state)
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
-    fillComments(form.StringGrid2Cells, 10'000);
+    fillComments(form.commentTable(), 10'000);
     form.refreshIoList();
-    plc.Connect();
+    plc.connect();
     bool on = false;
     for (auto _ : state) {
         state.PauseTiming();
         flipAllRelays(plc, on = !on);
         state.ResumeTiming();
-        form.Timer1Timer();
+        form.runMonitorCycle();
     }
     if (!dialogs.nothingShown() || !form.history().file().writing())
         state.SkipWithError("the record was not written");

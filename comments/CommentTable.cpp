@@ -158,7 +158,7 @@ void CommentTable::restore(const CommentHistory::Step &step)
     setRowCount(step.rowCount);
 }
 
-QString CommentTable::GetDeviceComment(const QString &devStr) const
+QString CommentTable::commentOf(const QString &devStr) const
 {
     if (!indexValid_)
         buildIndex();

@@ -23,9 +23,9 @@ std::int32_t oppositeValue(std::int32_t value)
 
 InversionResult invertRelay(PlcAccess &plc, const QString &relay)
 {
-    const std::int32_t before = plc.ReadDevice(RelayDevice, relay);
-    plc.WriteDevice(RelayDevice, relay, oppositeValue(before));
-    const std::int32_t after = plc.ReadDevice(RelayDevice, relay);
+    const std::int32_t before = plc.readDevice(RelayDevice, relay);
+    plc.writeDevice(RelayDevice, relay, oppositeValue(before));
+    const std::int32_t after = plc.readDevice(RelayDevice, relay);
     return { before, after };
 }
 
@@ -38,7 +38,7 @@ InversionOutcome inversionOutcome(const InversionResult &result)
 
 std::optional<InversionOutcome> invertSelectedRelay(PlcAccess &plc, QStringView selectedText)
 {
-    if (!plc.Active())
+    if (!plc.isActive())
         return std::nullopt;
     return inversionOutcome(invertRelay(plc, plainRelayText(readRelayNumber(selectedText))));
 }

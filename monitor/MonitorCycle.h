@@ -16,10 +16,10 @@ class PlcAccess;
 
 // The monitor state, zero at start and reset only by a head change.
 struct MonitorState {
-    std::array<std::uint16_t, kWindowChannels> GB_ReadWords {};
-    std::array<std::uint16_t, kWindowChannels> GB_SentWords {};
-    std::array<std::uint8_t, kWindowRelays> GB_Bits {};
-    std::array<std::uint8_t, kWindowRelays> GB_PrevBits {};
+    std::array<std::uint16_t, kWindowChannels> readWords {};
+    std::array<std::uint16_t, kWindowChannels> sentWords {};
+    std::array<std::uint8_t, kWindowRelays> bits {};
+    std::array<std::uint8_t, kWindowRelays> prevBits {};
 };
 
 enum class Edge { On, Off };
@@ -28,13 +28,13 @@ enum class Edge { On, Off };
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
-    virtual QString headText() const = 0; // Edit1
-    virtual void showLastChange(const QString &relay, Edge edge) = 0; // Edit2, Edit3
-    virtual void showLastChangeComment(const QString &comment) = 0; // Edit6
-    virtual void clearLastChange() = 0; // Edit2, Edit3
+    virtual QString headText() const = 0; // headEdit
+    virtual void showLastChange(const QString &relay, Edge edge) = 0; // lastRelayEdit, lastEdgeEdit
+    virtual void showLastChangeComment(const QString &comment) = 0; // lastCommentEdit
+    virtual void clearLastChange() = 0; // lastRelayEdit, lastEdgeEdit
     virtual void setMonitorCell(int column, int row, const QString &text) = 0;
     virtual void setRowLabel(int row, const QString &text) = 0;
-    virtual void toggleHeartbeat() = 0; // Label2
+    virtual void toggleHeartbeat() = 0; // heartbeatMark
 };
 
 // Where the cycle finds the comment of a relay that changed.
@@ -42,7 +42,7 @@ class CommentLookup {
 public:
     virtual ~CommentLookup() = default;
     // The comment of the relay the text names; empty when it has none.
-    virtual QString GetDeviceComment(const QString &devStr) const = 0;
+    virtual QString commentOf(const QString &devStr) const = 0;
 };
 
 // One relay that changed in a cycle, or that was ON when a record of the cycles starts.
@@ -103,7 +103,7 @@ public:
     const MonitorState &state() const { return state_; }
 
 private:
-    void readWords(RelayNumber head);
+    void readChannelWords(RelayNumber head);
     void expandBits();
     bool writeRelays(MonitorView &view, RelayNumber head);
     void noteChange(int index, RelayNumber head, Edge edge, const QString &comment);

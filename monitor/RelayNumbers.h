@@ -38,6 +38,7 @@ struct GridCell {
 std::optional<GridCell> cellOfRelay(RelayNumber relay, RelayNumber head);
 
 enum class Step { Small, Large };
+enum class Direction { Up, Down };
 
 RelayNumber headUp(RelayNumber head, Step step); // +1000 or +10000, at most 59000
 RelayNumber headDown(RelayNumber head, Step step); // -1000 or -10000, at least 0

@@ -78,7 +78,7 @@ HostLinkPlc::HostLinkPlc(SerialLine line)
 {
 }
 
-void HostLinkPlc::Connect()
+void HostLinkPlc::connect()
 {
     linked_ = false;
     open();
@@ -93,7 +93,7 @@ void HostLinkPlc::Connect()
     linked_ = true;
 }
 
-void HostLinkPlc::Disconnect()
+void HostLinkPlc::disconnect()
 {
     if (linked_)
         endSession();
@@ -101,7 +101,7 @@ void HostLinkPlc::Disconnect()
     transport_->close();
 }
 
-std::int32_t HostLinkPlc::ReadDevice(int device, const QString &strNo)
+std::int32_t HostLinkPlc::readDevice(int device, const QString &strNo)
 {
     const std::string relay = relayOnWire(strNo);
     if (device == RelayDevice)
@@ -111,7 +111,7 @@ std::int32_t HostLinkPlc::ReadDevice(int device, const QString &strNo)
     throw PlcError(unsupportedDevice(device));
 }
 
-void HostLinkPlc::WriteDevice(int device, const QString &strNo, std::int32_t lValue)
+void HostLinkPlc::writeDevice(int device, const QString &strNo, std::int32_t lValue)
 {
     const std::string relay = relayOnWire(strNo);
     if (device != RelayDevice)

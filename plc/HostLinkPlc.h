@@ -42,18 +42,18 @@ public:
 
     // The peer name that the window passes plays no part: the link goes where the settings say.
     void setPeer(const QString &) override { }
-    // The entry of the model list (its code): Connect checks the PLC's own model against it.
-    void setPLC(std::int32_t modelCode) override { chosenModel_ = modelCode; }
+    // The entry of the model list (its code): connect checks the PLC's own model against it.
+    void setModel(std::int32_t modelCode) override { chosenModel_ = modelCode; }
     // Opens the link anew (closing any previous one), starts a serial session and asks the
     // model: active only when a well-formed model code came back that does not belong to
     // another entry of the model list.
-    void Connect() override;
-    // False after Disconnect and after any failure that lost the link. A connection that a
+    void connect() override;
+    // False after disconnect and after any failure that lost the link. A connection that a
     // network PLC closed while idle does not count: the next call reopens it once.
-    bool Active() const override { return linked_; }
-    void Disconnect() override;
-    std::int32_t ReadDevice(int device, const QString &strNo) override;
-    void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override;
+    bool isActive() const override { return linked_; }
+    void disconnect() override;
+    std::int32_t readDevice(int device, const QString &strNo) override;
+    void writeDevice(int device, const QString &strNo, std::int32_t lValue) override;
     QString serialDevice() const override { return transport_->serialDevice(); }
 
     // The byte stream of the link, to measure bare round trips on it.

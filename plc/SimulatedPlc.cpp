@@ -31,12 +31,12 @@ void SimulatedPlc::setPeer(const QString &peer)
     peer_ = peer;
 }
 
-void SimulatedPlc::setPLC(std::int32_t modelCode)
+void SimulatedPlc::setModel(std::int32_t modelCode)
 {
     modelCode_ = modelCode;
 }
 
-void SimulatedPlc::Connect()
+void SimulatedPlc::connect()
 {
     switch (connectOutcome_) {
     case ConnectOutcome::Links:
@@ -50,12 +50,12 @@ void SimulatedPlc::Connect()
     }
 }
 
-void SimulatedPlc::Disconnect()
+void SimulatedPlc::disconnect()
 {
     active_ = false;
 }
 
-std::int32_t SimulatedPlc::ReadDevice(int device, const QString &strNo)
+std::int32_t SimulatedPlc::readDevice(int device, const QString &strNo)
 {
     requireLink();
     ++readCount_;
@@ -74,7 +74,7 @@ std::int32_t SimulatedPlc::ReadDevice(int device, const QString &strNo)
     throw PlcError(QStringLiteral("デバイス種別 %1 には対応していません").arg(device));
 }
 
-void SimulatedPlc::WriteDevice(int device, const QString &strNo, std::int32_t lValue)
+void SimulatedPlc::writeDevice(int device, const QString &strNo, std::int32_t lValue)
 {
     requireLink();
     ++writeCount_;

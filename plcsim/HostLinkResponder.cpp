@@ -78,8 +78,8 @@ std::string HostLinkResponder::read(std::string_view device)
     if (!simulatorRelay(*digits))
         return std::string(kOutOfRange);
     if (!word)
-        return line(std::to_string(plc_.ReadDevice(RelayDevice, relayText(*digits))));
-    const std::string value = std::to_string(plc_.ReadDevice(ChannelWordDevice, relayText(*digits)) & 0xFFFF);
+        return line(std::to_string(plc_.readDevice(RelayDevice, relayText(*digits))));
+    const std::string value = std::to_string(plc_.readDevice(ChannelWordDevice, relayText(*digits)) & 0xFFFF);
     return line(std::string(5 - value.size(), '0') + value);
 }
 
@@ -93,7 +93,7 @@ std::string HostLinkResponder::write(std::string_view arguments)
         return std::string(kNotUnderstood);
     if (!simulatorRelay(*digits))
         return std::string(kOutOfRange);
-    plc_.WriteDevice(RelayDevice, relayText(*digits), value == "1" ? 1 : 0);
+    plc_.writeDevice(RelayDevice, relayText(*digits), value == "1" ? 1 : 0);
     return line("OK");
 }
 

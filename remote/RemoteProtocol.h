@@ -12,12 +12,12 @@ struct MonitorState;
 class RemoteView {
 public:
     virtual ~RemoteView() = default;
-    virtual QString modelListText() const = 0; // ComboBox1's current text
-    virtual QString headText() const = 0; // Edit1
-    // Edit1; a text equal to the shown one changes nothing and fires no change handler.
+    virtual QString modelListText() const = 0; // modelList's current text
+    virtual QString headText() const = 0; // headEdit
+    // headEdit; a text equal to the shown one changes nothing and fires no change handler.
     virtual void setHeadText(const QString &text) = 0;
-    virtual QString lastChangeText() const = 0; // Edit2
-    virtual void showCommandLine(const QString &text) = 0; // Label5
+    virtual QString lastChangeText() const = 0; // lastRelayEdit
+    virtual void showCommandLine(const QString &text) = 0; // remoteLineLabel
     virtual QString deviceComment(const QString &devStr) const = 0;
     virtual void sendReply(const QByteArray &bytes) = 0; // the serial port
 };

@@ -40,7 +40,7 @@ QString EspeakVoice::spokenComment(const QString &comment) const
     return kana;
 }
 
-void EspeakVoice::Speak(const QString &text)
+void EspeakVoice::speak(const QString &text)
 {
     const OpenOutput open(*output_, engine_.sampleRate());
     engine_.synthesize(

@@ -11,7 +11,7 @@ namespace orvanel {
 class EspeakEngine;
 
 // The Japanese espeak-ng voice: a comment is read in kana (KanaReading); the text is
-// synthesised and played on the output while it is made; Speak returns when the output has
+// synthesised and played on the output while it is made; speak returns when the output has
 // played it all.
 class EspeakVoice : public Voice {
 public:
@@ -21,7 +21,7 @@ public:
     explicit EspeakVoice(std::unique_ptr<PcmOutput> output);
 
     QString spokenComment(const QString &comment) const override;
-    void Speak(const QString &text) override;
+    void speak(const QString &text) override;
 
 private:
     EspeakEngine &engine_;

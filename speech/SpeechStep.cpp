@@ -26,7 +26,7 @@ void speakLastChange(bool changed, SpeechView &view, Voice *voice)
     LastChangeTexts lastChange = withSpokenComment(view.lastChange());
     if (withComment)
         lastChange.comment = voice->spokenComment(lastChange.comment);
-    voice->Speak(announcementText(lastChange, withComment));
+    voice->speak(announcementText(lastChange, withComment));
 }
 
 } // namespace orvanel

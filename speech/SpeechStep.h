@@ -10,11 +10,11 @@ class Voice;
 class SpeechView {
 public:
     virtual ~SpeechView() = default;
-    virtual bool speechChecked() const = 0; // CheckBox1 "音声"
-    virtual bool commentChecked() const = 0; // CheckBox2 "コメント"
+    virtual bool speechChecked() const = 0; // speechCheck "音声"
+    virtual bool commentChecked() const = 0; // speakCommentCheck "コメント"
     virtual void repaintWindowAndGrid() = 0;
     virtual void processPendingEvents() = 0;
-    virtual LastChangeTexts lastChange() const = 0; // Edit2, Edit6, Edit3
+    virtual LastChangeTexts lastChange() const = 0; // lastRelayEdit, lastCommentEdit, lastEdgeEdit
 };
 
 // A comment is spoken up to its first this many characters: read out whole, a long one

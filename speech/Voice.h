@@ -4,7 +4,7 @@
 
 namespace orvanel {
 
-// A speech voice. Speak returns only once the whole text has been spoken; it throws
+// A speech voice. speak returns only once the whole text has been spoken; it throws
 // SpeechError when the voice cannot speak it.
 class Voice {
 public:
@@ -14,7 +14,7 @@ public:
     // number and the ending are already written for every voice.
     virtual QString spokenComment(const QString &comment) const { return comment; }
 
-    virtual void Speak(const QString &text) = 0;
+    virtual void speak(const QString &text) = 0;
 };
 
 } // namespace orvanel

@@ -14,12 +14,12 @@ class MonitorGrid;
 class MonitorControls : public MonitorView {
 public:
     struct Controls {
-        QLineEdit *head; // Edit1
-        QLineEdit *lastRelay; // Edit2
-        QLineEdit *lastEdge; // Edit3
-        QLineEdit *lastComment; // Edit6
-        MonitorGrid *grid; // StringGrid1
-        QLabel *heartbeat; // Label2
+        QLineEdit *head; // headEdit
+        QLineEdit *lastRelay; // lastRelayEdit
+        QLineEdit *lastEdge; // lastEdgeEdit
+        QLineEdit *lastComment; // lastCommentEdit
+        MonitorGrid *grid; // monitorGrid
+        QLabel *heartbeat; // heartbeatMark
     };
 
     explicit MonitorControls(const Controls &controls)

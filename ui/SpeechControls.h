@@ -14,12 +14,12 @@ class SpeechControls : public SpeechView {
 public:
     struct Controls {
         QWidget *window;
-        QWidget *grid; // StringGrid1
-        QCheckBox *speech; // CheckBox1 "音声"
-        QCheckBox *comment; // CheckBox2 "コメント"
-        QLineEdit *lastRelay; // Edit2
-        QLineEdit *lastComment; // Edit6
-        QLineEdit *lastEdge; // Edit3
+        QWidget *grid; // monitorGrid
+        QCheckBox *speech; // speechCheck "音声"
+        QCheckBox *comment; // speakCommentCheck "コメント"
+        QLineEdit *lastRelay; // lastRelayEdit
+        QLineEdit *lastComment; // lastCommentEdit
+        QLineEdit *lastEdge; // lastEdgeEdit
     };
 
     explicit SpeechControls(const Controls &controls)

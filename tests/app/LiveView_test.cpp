@@ -36,8 +36,8 @@ protected:
         const QString settings = folder.filePath(QStringLiteral("orvanel.ini"));
         test::writeBytes(settings, "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
         window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
-        form().StringGrid2Cells.setCell(0, 1, QStringLiteral("0003"));
-        form().StringGrid2Cells.setCell(1, 1, QStringLiteral("非常停止"));
+        form().commentTable().setCell(0, 1, QStringLiteral("0003"));
+        form().commentTable().setCell(1, 1, QStringLiteral("非常停止"));
         QTextStream out(&printed);
         view = std::make_unique<LiveView>(
             form(), plc, ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
@@ -56,10 +56,10 @@ protected:
     // OPEN, and the first cycle, which begins the record with the relays ON.
     void open()
     {
-        form().ComboBox1->setCurrentIndex(0);
-        form().Button2->click();
-        ASSERT_TRUE(plc.Active());
-        form().Timer1Timer();
+        form().modelList->setCurrentIndex(0);
+        form().openButton->click();
+        ASSERT_TRUE(plc.isActive());
+        form().runMonitorCycle();
     }
 
     // One cycle with the relay set, and what it sends read by the browser.
@@ -67,7 +67,7 @@ protected:
     {
         plc.setRelay(relay, value);
         const qsizetype before = messages.size();
-        form().Timer1Timer();
+        form().runMonitorCycle();
         ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > before; }, 5000));
         QTest::qWait(50);
     }
@@ -113,9 +113,9 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
     const QRegularExpressionMatch match = line.match(printed);
     ASSERT_TRUE(match.hasMatch()) << printed.toStdString();
     EXPECT_EQ(match.captured(1), view->url());
-    const int last = form().PageControl1->count() - 1;
-    EXPECT_EQ(form().PageControl1->tabText(last), " スマホ表示");
-    EXPECT_EQ(form().PageControl1->widget(last), view->tab());
+    const int last = form().tabs->count() - 1;
+    EXPECT_EQ(form().tabs->tabText(last), " スマホ表示");
+    EXPECT_EQ(form().tabs->widget(last), view->tab());
     EXPECT_EQ(view->tab()->urlLabel->text(), view->url());
 
     openBrowser();
@@ -126,7 +126,7 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
 {
     openBrowser();
     open();
-    form().CheckBox1->setChecked(true);
+    form().speechCheck->setChecked(true);
     int changesWhenSpoken = -1;
     speech.whileSpeaking = [&] {
         // The browser reads whatever the server has sent by now.
@@ -135,7 +135,7 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
         changesWhenSpoken = int(received(QStringLiteral("changes")).size());
     };
     plc.setRelay(3, 1);
-    form().Timer1Timer();
+    form().runMonitorCycle();
     ASSERT_EQ(speech.texts.size(), 1);
     EXPECT_EQ(changesWhenSpoken, 1);
     const QJsonObject change
@@ -147,8 +147,8 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
 
 TEST_F(WindowServing, TheChecklistComesWithItsCountAndTheDevicesStillUnchecked)
 {
-    form().StringGrid2Cells.setCell(0, 2, QStringLiteral("0004"));
-    form().StringGrid2Cells.setCell(1, 2, QStringLiteral("原点センサ"));
+    form().commentTable().setCell(0, 2, QStringLiteral("0004"));
+    form().commentTable().setCell(1, 2, QStringLiteral("原点センサ"));
     form().refreshIoList();
     openBrowser();
     const QJsonObject hello = messages.first()[u"checklist"].toObject();

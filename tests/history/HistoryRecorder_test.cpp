@@ -33,7 +33,7 @@ struct NoWindow : MonitorView {
 struct Comments : CommentLookup {
     std::map<RelayNumber, QString> byRelay;
 
-    QString GetDeviceComment(const QString &devStr) const override
+    QString commentOf(const QString &devStr) const override
     {
         const auto found = byRelay.find(readRelayNumber(devStr));
         return found == byRelay.end() ? QString() : found->second;
@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<QSignalSpy> failures;
     bool flipped = false;
 
-    void SetUp() override { plc.Connect(); }
+    void SetUp() override { plc.connect(); }
 };
 
 TEST_F(RecorderTest, TheRunsFileHoldsTheStartingStateThenEveryEdgeWithQuotedComments)

@@ -22,7 +22,7 @@ struct NoWindow : orvanel::MonitorView {
 };
 
 struct NoComments : orvanel::CommentLookup {
-    QString GetDeviceComment(const QString &) const override { return QStringLiteral("ベルト①"); }
+    QString commentOf(const QString &) const override { return QStringLiteral("ベルト①"); }
 };
 
 } // namespace
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     orvanel::SimulatedPlc plc;
-    plc.Connect();
+    plc.connect();
     const NoComments comments;
     orvanel::MonitorCycle cycle(plc, comments);
     orvanel::HistoryRecorder recorder(QString::fromLocal8Bit(argv[1]));

@@ -62,7 +62,7 @@ TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
     EXPECT_TRUE(port.isOpen());
     EXPECT_FALSE(view.portListEnabled);
     EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true }));
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
     EXPECT_EQ(plc.peer(), "");
     EXPECT_TRUE(dialogs.nothingShown());
 }
@@ -76,7 +76,7 @@ TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.portListEnabled);
     EXPECT_EQ(view.detectorSwitches, QList<bool> { false });
-    EXPECT_TRUE(plc.Active());
+    EXPECT_TRUE(plc.isActive());
     EXPECT_EQ(plc.peer(), "USB");
     EXPECT_EQ(plc.modelCode(), 0x120D);
     EXPECT_FALSE(view.modelListEnabled);
@@ -157,7 +157,7 @@ TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
     view.modelCode = 0x020D;
     control.open(view);
     control.close(view);
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
     EXPECT_TRUE(view.modelListEnabled);
     EXPECT_TRUE(view.timerEnabled) << "CLOSE does not stop the monitor timer";
 }
@@ -189,7 +189,7 @@ TEST_F(ConnectionControlTest, BothLinksOnOneDeviceAreRefusedNamingIt)
     view.modelCode = 0x020D;
     shared.open(view);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(serialPlc.Active());
+    EXPECT_FALSE(serialPlc.isActive());
     EXPECT_TRUE(view.detectorSwitches.isEmpty());
     ASSERT_EQ(dialogs.information.size(), 1);
     EXPECT_THAT(dialogs.information[0].toStdString(),

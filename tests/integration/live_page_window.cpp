@@ -78,16 +78,16 @@ int main(int argc, char *argv[])
     test::TestWindow form(plc, dialogs, settings);
     for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
         if (arguments[at] == u"--comments")
-            form.ReadCommentFile(arguments[at + 1]);
+            form.loadCommentsFrom(arguments[at + 1]);
         if (arguments[at] == u"--comment")
-            addComment(form.StringGrid2Cells, arguments[at + 1]);
+            addComment(form.commentTable(), arguments[at + 1]);
     }
 
     QTextStream out(stdout);
     LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
-    form.ComboBox1->setCurrentIndex(0);
-    form.Button2->click();
-    if (!plc.Active()) {
+    form.modelList->setCurrentIndex(0);
+    form.openButton->click();
+    if (!plc.isActive()) {
         std::cerr << "OPEN did not connect the simulated PLC: "
                   << (dialogs.information + dialogs.errors).join(u'\n').toStdString() << std::endl;
         return 1;

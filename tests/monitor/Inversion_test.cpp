@@ -28,7 +28,7 @@ TEST_P(InversionRule, ReadsWritesTheDistanceFromOneAndReadsBack)
 {
     const RuleCase &c = GetParam();
     RecordingPlc plc;
-    plc.Connect();
+    plc.connect();
     if (c.forced)
         plc.force(500, c.value);
     else

@@ -53,7 +53,7 @@ struct FakeView : MonitorView {
 struct FakeComments : CommentLookup {
     std::map<std::int32_t, QString> byRelay;
 
-    QString GetDeviceComment(const QString &devStr) const override
+    QString commentOf(const QString &devStr) const override
     {
         const auto found = byRelay.find(integerOr(devStr, 0));
         return found == byRelay.end() ? QString() : found->second;
@@ -64,7 +64,7 @@ class MonitorCycleTest : public ::testing::Test {
 protected:
     MonitorCycleTest()
     {
-        plc.Connect();
+        plc.connect();
         comments.byRelay = { { 3, QStringLiteral("搬送モーター") }, { 912, QStringLiteral("非常停止") } };
     }
 
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(MonitorCycleTest, InactiveLinkReadsAndChangesNothing)
 {
-    plc.Disconnect();
+    plc.disconnect();
     plc.setRelay(3, 1);
     EXPECT_FALSE(cycle.run(view));
     EXPECT_EQ(plc.readCount(), 0);
@@ -144,16 +144,16 @@ TEST_F(MonitorCycleTest, WordsAreUnsignedAndHighBitsDropped)
     view.head = QStringLiteral("1000");
     plc.setRelay(1215, 1);
     cycle.run(view);
-    EXPECT_EQ(cycle.state().GB_ReadWords[2], 0x8000);
-    EXPECT_EQ(cycle.state().GB_Bits[2 * 16 + 15], 1);
+    EXPECT_EQ(cycle.state().readWords[2], 0x8000);
+    EXPECT_EQ(cycle.state().bits[2 * 16 + 15], 1);
     EXPECT_EQ(view.lastRelay, "1215");
 }
 
 class WideWordPlc : public SimulatedPlc {
 public:
-    std::int32_t ReadDevice(int device, const QString &strNo) override
+    std::int32_t readDevice(int device, const QString &strNo) override
     {
-        SimulatedPlc::ReadDevice(device, strNo);
+        SimulatedPlc::readDevice(device, strNo);
         return strNo == u"0000" ? 65537 : 0;
     }
 };
@@ -161,13 +161,13 @@ public:
 TEST(MonitorCycleWords, Word65537KeepsOnlyItsLow16Bits)
 {
     WideWordPlc plc;
-    plc.Connect();
+    plc.connect();
     FakeComments comments;
     MonitorCycle cycle(plc, comments);
     FakeView view;
     cycle.run(view);
-    EXPECT_EQ(cycle.state().GB_ReadWords[0], 1);
-    EXPECT_EQ(std::count(cycle.state().GB_Bits.begin(), cycle.state().GB_Bits.end(), 1), 1);
+    EXPECT_EQ(cycle.state().readWords[0], 1);
+    EXPECT_EQ(std::count(cycle.state().bits.begin(), cycle.state().bits.end(), 1), 1);
     EXPECT_EQ(view.lastRelay, "0000");
 }
 
@@ -182,11 +182,11 @@ TEST_F(MonitorCycleTest, FailingFifthReadKeepsEarlierWordsAndOldStates)
     plc.failReadNumber(5);
     EXPECT_THROW(cycle.run(view), PlcError);
     const MonitorState &state = cycle.state();
-    EXPECT_EQ(state.GB_ReadWords[0], 0x0003) << "words read before the failure are stored";
-    EXPECT_EQ(state.GB_ReadWords[4], 0) << "the failing slot keeps its old word";
-    EXPECT_EQ(state.GB_ReadWords[5], 0);
-    EXPECT_EQ(state.GB_Bits[1], 0);
-    EXPECT_EQ(state.GB_PrevBits[0], 1);
+    EXPECT_EQ(state.readWords[0], 0x0003) << "words read before the failure are stored";
+    EXPECT_EQ(state.readWords[4], 0) << "the failing slot keeps its old word";
+    EXPECT_EQ(state.readWords[5], 0);
+    EXPECT_EQ(state.bits[1], 0);
+    EXPECT_EQ(state.prevBits[0], 1);
     EXPECT_EQ(view.cells, cellsBefore);
     EXPECT_EQ(view.heartbeats, 1);
 }
@@ -207,7 +207,7 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
              SlowPlcCase { 900, 3, "PLC の応答が遅すぎます: 3 回の読み出しに 2.7 秒 (1 回 0.90 秒)" },
              SlowPlcCase { 2500, 1, "1 回の読み出しに 2.5 秒" } }) {
         SimulatedPlc slowPlc;
-        slowPlc.Connect();
+        slowPlc.connect();
         slowPlc.setWord(0, 0x0001);
         // Time passes only while the PLC reads.
         MonitorCycle slowCycle(
@@ -224,7 +224,7 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
             EXPECT_THAT(error.message().toStdString(), ::testing::HasSubstr(c.message));
         }
         EXPECT_EQ(slowPlc.readCount(), c.readsBeforeTheEnd);
-        EXPECT_EQ(slowCycle.state().GB_ReadWords[0], 1) << "words read before the end are stored";
+        EXPECT_EQ(slowCycle.state().readWords[0], 1) << "words read before the end are stored";
         EXPECT_EQ(slowView.heartbeats, 0);
         EXPECT_TRUE(slowView.cells.empty());
     }
@@ -236,7 +236,7 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     plc.setRelay(1005, 1);
     cycle.run(view);
     cycle.run(view);
-    cycle.state().GB_SentWords[0] = 0x1234;
+    cycle.state().sentWords[0] = 0x1234;
     view.head = QStringLiteral("1000");
     cycle.headChanged(view);
     EXPECT_EQ(view.rowLabels[1], "1000");
@@ -244,9 +244,9 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     EXPECT_EQ(view.lastRelay, "");
     EXPECT_EQ(view.lastEdge, "");
     const MonitorState zero {};
-    EXPECT_EQ(cycle.state().GB_ReadWords, zero.GB_ReadWords);
-    EXPECT_EQ(cycle.state().GB_SentWords, zero.GB_SentWords);
-    EXPECT_EQ(cycle.state().GB_PrevBits, zero.GB_PrevBits);
+    EXPECT_EQ(cycle.state().readWords, zero.readWords);
+    EXPECT_EQ(cycle.state().sentWords, zero.sentWords);
+    EXPECT_EQ(cycle.state().prevBits, zero.prevBits);
 
     EXPECT_TRUE(cycle.run(view));
     EXPECT_EQ(view.lastRelay, "1005");

@@ -59,7 +59,7 @@ std::vector<std::int16_t> spoken(const QString &text)
 {
     Recording recording;
     EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
-    voice.Speak(text);
+    voice.speak(text);
     return recording.samples;
 }
 
@@ -80,7 +80,7 @@ TEST(EspeakVoice, SpeaksAnAnnouncementInJapanese)
     Recording recording;
     EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
     EXPECT_EQ(recording.opens, 1) << "the output is tried once when the voice is made";
-    voice.Speak(kAnnouncement);
+    voice.speak(kAnnouncement);
 
     // Four digits and "on" take about a second and a half.
     EXPECT_EQ(recording.sampleRate, EspeakEngine::instance().sampleRate());
@@ -112,11 +112,11 @@ TEST(EspeakVoice, AFailingOutputEndsSpeakingAndLeavesNothingBehind)
     Recording recording;
     EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
     recording.failAfterSamples = whole.size() / 2;
-    EXPECT_THROW(voice.Speak(kAnnouncement), SpeechError);
+    EXPECT_THROW(voice.speak(kAnnouncement), SpeechError);
     EXPECT_EQ(recording.closes, recording.opens);
 
     recording.failAfterSamples = SIZE_MAX;
-    voice.Speak(kAnnouncement);
+    voice.speak(kAnnouncement);
     expectSameLength(recording.samples.size(), whole.size()); // no rest of the broken one
 }
 
@@ -186,7 +186,7 @@ TEST_F(SoundCard, PlaysTheWholeAnnouncementOnTheDevice)
     useAlsaConfig("pcm.!default { type file slave.pcm \"null\" format \"raw\" file \""
         + QFile::encodeName(played) + "\" }\npcm.null { type null }\n");
     const std::unique_ptr<Voice> voice = makeJapaneseVoice();
-    voice->Speak(kAnnouncement);
+    voice->speak(kAnnouncement);
     expectSameLength(QFileInfo(played).size() / sizeof(std::int16_t), spoken(kAnnouncement).size());
 }
 

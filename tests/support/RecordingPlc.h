@@ -10,15 +10,15 @@ namespace orvanel::test {
 // relay.
 class RecordingPlc : public SimulatedPlc {
 public:
-    std::int32_t ReadDevice(int device, const QString &strNo) override
+    std::int32_t readDevice(int device, const QString &strNo) override
     {
         calls << QStringLiteral("read %1 %2").arg(device).arg(strNo);
-        return SimulatedPlc::ReadDevice(device, strNo);
+        return SimulatedPlc::readDevice(device, strNo);
     }
-    void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override
+    void writeDevice(int device, const QString &strNo, std::int32_t lValue) override
     {
         calls << QStringLiteral("write %1 %2 %3").arg(device).arg(strNo).arg(lValue);
-        SimulatedPlc::WriteDevice(device, strNo, lValue);
+        SimulatedPlc::writeDevice(device, strNo, lValue);
     }
 
     QStringList calls;

@@ -22,7 +22,7 @@ public:
         : record_(record)
     {
     }
-    void Speak(const QString &text) override
+    void speak(const QString &text) override
     {
         record_.texts << text;
         if (record_.whileSpeaking)

@@ -4,7 +4,7 @@
 #include "core/SettingsPath.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
-#include "ui/TForm4.h"
+#include "ui/MainWindow.h"
 
 namespace orvanel::test {
 
@@ -21,11 +21,11 @@ struct WindowLinks {
 };
 
 // The real main window on the caller's PLC and dialogs, wired as the program wires it.
-class TestWindow : private WindowLinks, public TForm4 {
+class TestWindow : private WindowLinks, public MainWindow {
 public:
     TestWindow(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings)
         : WindowLinks(plc, dialogs)
-        , TForm4(plc, port, links, dialogs, std::move(settings))
+        , MainWindow(plc, port, links, dialogs, std::move(settings))
     {
         showSimulatedPlcMark(isSimulatedPlc(plc));
     }

@@ -5,8 +5,8 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/DeviceNumberDialog.h"
 #include "ui/MonitorControls.h"
-#include "ui/TForm5.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,15 +31,15 @@ namespace {
 
 class CommentTabTest : public test::FileTest {
 protected:
-    CommentTable &table() { return form.StringGrid2Cells; }
+    CommentTable &table() { return form.commentTable(); }
 
-    // Selects table rows top to bottom in the given columns of StringGrid2.
+    // Selects table rows top to bottom in the given columns of commentGrid.
     void select(int left, int top, int right, int bottom)
     {
-        QAbstractItemModel *model = form.StringGrid2->model();
-        form.StringGrid2->selectionModel()->setCurrentIndex(
+        QAbstractItemModel *model = form.commentGrid->model();
+        form.commentGrid->selectionModel()->setCurrentIndex(
             model->index(top - 1, left), QItemSelectionModel::NoUpdate);
-        form.StringGrid2->selectionModel()->select(
+        form.commentGrid->selectionModel()->select(
             QItemSelection(model->index(top - 1, left), model->index(bottom - 1, right)),
             QItemSelectionModel::ClearAndSelect);
     }
@@ -60,18 +60,18 @@ TEST_F(CommentTabTest, LoadCommandPutsTheNameInEdit5AndReadsTheFile)
 {
     const QString fileName
         = writeFile(QStringLiteral("list.csv"), "0500,\x83\x82\x81\x5B\x83\x5E\x81\x5B\r\n");
-    form.Edit5->setText(path(QStringLiteral("previous.csv")));
+    form.commentFileEdit->setText(path(QStringLiteral("previous.csv")));
     dialogs.chosenFiles.push_back(fileName);
 
-    form.Button4->click();
+    form.loadCommentsButton->click();
     EXPECT_EQ(dialogs.fileDialogFolders, QStringList { dir.path() + u'/' });
-    EXPECT_EQ(form.Edit5->text(), fileName);
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "モーター");
+    EXPECT_EQ(form.commentFileEdit->text(), fileName);
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("500")), "モーター");
     EXPECT_EQ(table().rowCount(), 2);
     EXPECT_TRUE(dialogs.nothingShown());
 
-    form.Button4->click(); // cancelled
-    EXPECT_EQ(form.Edit5->text(), fileName);
+    form.loadCommentsButton->click(); // cancelled
+    EXPECT_EQ(form.commentFileEdit->text(), fileName);
 }
 
 TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName)
@@ -80,8 +80,8 @@ TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName
     const QString missing = path(QStringLiteral("gone.csv"));
     dialogs.chosenFiles.push_back(missing);
 
-    form.Button4->click();
-    EXPECT_EQ(form.Edit5->text(), missing);
+    form.loadCommentsButton->click();
+    EXPECT_EQ(form.commentFileEdit->text(), missing);
     EXPECT_EQ(dialogs.errors,
         QStringList { QStringLiteral("ファイル ") + missing
             + QStringLiteral(" は開けません。 No such file or directory ") });
@@ -100,8 +100,8 @@ TEST_F(CommentTabTest, ANamedPipeIsRefusedAtOnceByLoadAndSave)
     table().setCell(1, 1, QStringLiteral("keep"));
     dialogs.chosenFiles = { pipe, pipe };
 
-    form.Button4->click();
-    form.Button5->click();
+    form.loadCommentsButton->click();
+    form.saveCommentsButton->click();
     ::close(writer);
     EXPECT_EQ(dialogs.errors,
         (QStringList { QStringLiteral("ファイル ") + pipe
@@ -121,22 +121,22 @@ TEST_F(CommentTabTest, AHugeOneLineCommentOpensTheTabInLittleMemoryAndSavesBackW
     const QByteArray bytes
         = "0500," + QByteArray("\x83\x82\x81\x5b\x83\x5e").repeated(16 * 1024 * 1024 / 6) + "\r\n";
     const QString fileName = writeFile(QStringLiteral("huge.csv"), bytes);
-    form.ReadCommentFile(fileName);
+    form.loadCommentsFrom(fileName);
     form.show();
     QApplication::processEvents();
 
     test::PeakMemory::reset();
     const qint64 before = test::PeakMemory::bytes();
-    form.PageControl1->setCurrentWidget(form.TabSheet2);
-    form.StringGrid2->viewport()->repaint();
-    form.monitorControls().showLastChangeComment(form.GetDeviceComment(QStringLiteral("0500")));
-    form.Edit6->repaint();
+    form.tabs->setCurrentWidget(form.commentTab);
+    form.commentGrid->viewport()->repaint();
+    form.monitorControls().showLastChangeComment(form.commentTable().commentOf(QStringLiteral("0500")));
+    form.lastCommentEdit->repaint();
     const qint64 added = test::PeakMemory::bytes() - before;
     EXPECT_LT(added, 16 * 1024 * 1024) << "opening the tab took " << added / 1024 / 1024 << " MB";
-    EXPECT_EQ(form.Edit6->text().size(), 1001);
+    EXPECT_EQ(form.lastCommentEdit->text().size(), 1001);
 
     const QString saved = path(QStringLiteral("saved.csv"));
-    form.SaveCommentFile(saved);
+    form.saveCommentsTo(saved);
     EXPECT_TRUE(fileBytes(saved) == bytes);
 }
 
@@ -146,25 +146,25 @@ TEST_F(CommentTabTest, AnEditorClosedUnchangedKeepsALongCellWhole)
 {
     const QString longText(100000, u'x');
     table().setCell(1, 1, longText);
-    QAbstractItemDelegate *delegate = form.StringGrid2->itemDelegate();
-    const QModelIndex index = form.StringGrid2->model()->index(0, 1);
-    std::unique_ptr<QWidget> editor(delegate->createEditor(form.StringGrid2->viewport(), {}, index));
+    QAbstractItemDelegate *delegate = form.commentGrid->itemDelegate();
+    const QModelIndex index = form.commentGrid->model()->index(0, 1);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(form.commentGrid->viewport(), {}, index));
     delegate->setEditorData(editor.get(), index);
 
-    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    delegate->setModelData(editor.get(), form.commentGrid->model(), index);
     EXPECT_EQ(table().cell(1, 1), longText);
 
     auto *edit = qobject_cast<QLineEdit *>(editor.get());
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("typed"));
     edit->setModified(true);
-    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    delegate->setModelData(editor.get(), form.commentGrid->model(), index);
     EXPECT_EQ(table().cell(1, 1), "typed");
 }
 
 TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersTheName)
 {
-    form.Button5->click(); // row 1 has no device: nothing happens
+    form.saveCommentsButton->click(); // row 1 has no device: nothing happens
     EXPECT_TRUE(dialogs.fileDialogFolders.isEmpty());
 
     table().setCell(0, 1, QStringLiteral("0500"));
@@ -172,27 +172,27 @@ TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersThe
     const QString list = path(QStringLiteral("list"));
     const QString csv = list + QStringLiteral(".csv");
     dialogs.chosenFiles.push_back(list);
-    form.Button5->click();
+    form.saveCommentsButton->click();
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(fileBytes(csv), "0500,a,b\r\n,\r\n,\r\n,\r\n");
-    EXPECT_EQ(form.Edit5->text(), csv);
+    EXPECT_EQ(form.commentFileEdit->text(), csv);
 
     // The overwrite question is asked for the final name; No writes nothing.
-    form.Edit5->setText(QStringLiteral("/elsewhere/x.csv"));
+    form.commentFileEdit->setText(QStringLiteral("/elsewhere/x.csv"));
     table().setCell(1, 1, QStringLiteral("changed"));
     dialogs.chosenFiles.push_back(list);
     dialogs.answers.push_back(false);
-    form.Button5->click();
+    form.saveCommentsButton->click();
     EXPECT_EQ(dialogs.questions, QStringList { "すでにファイルが存在します．上書きしますか？" });
     EXPECT_EQ(dialogs.fileDialogFolders.last(), "/elsewhere/");
     EXPECT_EQ(fileBytes(csv), "0500,a,b\r\n,\r\n,\r\n,\r\n");
-    EXPECT_EQ(form.Edit5->text(), "/elsewhere/x.csv");
+    EXPECT_EQ(form.commentFileEdit->text(), "/elsewhere/x.csv");
 
     dialogs.chosenFiles.push_back(csv);
     dialogs.answers.push_back(true);
-    form.Button5->click();
+    form.saveCommentsButton->click();
     EXPECT_EQ(fileBytes(csv), "0500,changed\r\n,\r\n,\r\n,\r\n");
-    EXPECT_EQ(form.Edit5->text(), csv);
+    EXPECT_EQ(form.commentFileEdit->text(), csv);
     EXPECT_TRUE(dialogs.nothingShown());
 }
 
@@ -200,14 +200,14 @@ TEST_F(CommentTabTest, AFailedSaveKeepsEdit5AndTheOldFile)
 {
     table().setCell(0, 1, QStringLiteral("0500"));
     const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
-    form.Edit5->setText(QStringLiteral("/kept.csv"));
+    form.commentFileEdit->setText(QStringLiteral("/kept.csv"));
     dialogs.chosenFiles.push_back(notAFolder + QStringLiteral("/list.csv"));
 
-    form.Button5->click();
+    form.saveCommentsButton->click();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors.front().startsWith(QStringLiteral("ファイル \"") + notAFolder));
     EXPECT_TRUE(dialogs.errors.front().endsWith(QStringLiteral("Not a directory.")));
-    EXPECT_EQ(form.Edit5->text(), "/kept.csv");
+    EXPECT_EQ(form.commentFileEdit->text(), "/kept.csv");
     EXPECT_EQ(fileBytes(notAFolder), "x");
 }
 
@@ -215,52 +215,52 @@ TEST_F(CommentTabTest, StartupQuestionLoadsOrForgetsThePreviousFile)
 {
     const QString fileName = writeFile(QStringLiteral("last.csv"), "0100,start\r\n");
 
-    form.Edit5->setText(path(QStringLiteral("vanished.csv")));
-    form.FormShow();
+    form.commentFileEdit->setText(path(QStringLiteral("vanished.csv")));
+    form.offerLastCommentFile();
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(form.Edit5->text(), path(QStringLiteral("vanished.csv")));
+    EXPECT_EQ(form.commentFileEdit->text(), path(QStringLiteral("vanished.csv")));
 
-    form.Edit5->setText(fileName);
+    form.commentFileEdit->setText(fileName);
     dialogs.answers = { true };
-    form.FormShow();
+    form.offerLastCommentFile();
     EXPECT_EQ(dialogs.questions,
         QStringList { QStringLiteral("前回終了時のコメントファイル\r") + fileName
             + QStringLiteral("\rを、読み込みますか？") });
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("0100")), "start");
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("0100")), "start");
 
     dialogs.questions.clear();
     dialogs.answers = { false, false };
-    form.FormShow();
+    form.offerLastCommentFile();
     EXPECT_EQ(dialogs.questions.size(), 2);
     EXPECT_EQ(dialogs.questions.last(),
         QStringLiteral("前回終了時のコメントファイル名\r") + fileName
             + QStringLiteral("\rを、削除しますか？"));
-    EXPECT_EQ(form.Edit5->text(), fileName);
+    EXPECT_EQ(form.commentFileEdit->text(), fileName);
 
     dialogs.answers = { false, true };
-    form.FormShow();
-    EXPECT_EQ(form.Edit5->text(), "");
+    form.offerLastCommentFile();
+    EXPECT_EQ(form.commentFileEdit->text(), "");
     EXPECT_TRUE(QFile::exists(fileName));
 }
 
 TEST_F(CommentTabTest, GeneratorButtonRunsTheDialogAndItKeepsItsFields)
 {
-    QTimer::singleShot(0, form.Form5, [this] {
-        form.Form5->Edit2->setText(QStringLiteral("100"));
-        form.Form5->Button1->click();
+    QTimer::singleShot(0, form.numberDialog, [this] {
+        form.numberDialog->end1Edit->setText(QStringLiteral("100"));
+        form.numberDialog->firstRangeButton->click();
     });
-    form.Button6->click();
+    form.generateNumbersButton->click();
     EXPECT_EQ(table().rowCount(), 33);
     EXPECT_EQ(table().cell(0, 32), "0115");
-    EXPECT_EQ(form.StringGrid2->model()->rowCount(), 32);
+    EXPECT_EQ(form.commentGrid->model()->rowCount(), 32);
 
-    QTimer::singleShot(0, form.Form5, [this] {
-        form.Form5->Edit4->setText(QStringLiteral("x"));
-        form.Form5->Button2->click();
+    QTimer::singleShot(0, form.numberDialog, [this] {
+        form.numberDialog->end2Edit->setText(QStringLiteral("x"));
+        form.numberDialog->bothRangesButton->click();
     });
-    form.Button6->click();
+    form.generateNumbersButton->click();
     EXPECT_EQ(dialogs.errors, QStringList { "'x' は整数ではありません." });
-    EXPECT_EQ(form.Form5->rangeTexts().end1, "100");
+    EXPECT_EQ(form.numberDialog->rangeTexts().end1, "100");
 }
 
 TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
@@ -268,23 +268,23 @@ TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
     table().setRowCount(11);
     select(0, 1, 0, 5);
     QApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\td\r\n"));
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_TRUE(pressKey(form.commentGrid, Qt::Key_V, Qt::ControlModifier));
     EXPECT_EQ(table().cell(0, 5), "a");
     EXPECT_EQ(table().cell(1, 4), "d");
-    EXPECT_EQ(form.StringGrid2->model()->index(4, 0).data().toString(), "a");
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("a")), "b"); // "a" looks up relay 0
+    EXPECT_EQ(form.commentGrid->model()->index(4, 0).data().toString(), "a");
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("a")), "b"); // "a" looks up relay 0
 
     select(0, 3, 1, 4);
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    EXPECT_TRUE(pressKey(form.commentGrid, Qt::Key_X, Qt::ControlModifier));
     EXPECT_EQ(QApplication::clipboard()->text(), "a\tb\r\nc\td\r\n");
     EXPECT_EQ(table().cell(0, 3), "");
-    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 4);
+    EXPECT_EQ(form.commentGrid->selectionModel()->selectedIndexes().size(), 4);
 
     select(0, 1, 0, 1);
-    pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier);
+    pressKey(form.commentGrid, Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(table().cell(0, 1), "a"); // a single cell is left to its editor
     select(0, 1, 1, 2);
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    EXPECT_TRUE(pressKey(form.commentGrid, Qt::Key_Delete, Qt::NoModifier));
     EXPECT_EQ(table().cell(0, 1), "");
     EXPECT_EQ(table().cell(1, 2), "");
 }
@@ -294,8 +294,8 @@ TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
     table().setCell(0, 1, QStringLiteral("0500"));
     form.show();
     select(0, 1, 0, 1);
-    form.StringGrid2->edit(form.StringGrid2->model()->index(0, 0));
-    auto *editor = form.StringGrid2->viewport()->findChild<QLineEdit *>();
+    form.commentGrid->edit(form.commentGrid->model()->index(0, 0));
+    auto *editor = form.commentGrid->viewport()->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("x\r\ny\r\n"));
@@ -310,14 +310,14 @@ TEST_F(CommentTabTest, NeitherAHeaderClickNorCtrlASelectsTheWholeTable)
 {
     form.show();
     select(0, 2, 0, 2);
-    QHeaderView *header = form.StringGrid2->horizontalHeader();
+    QHeaderView *header = form.commentGrid->horizontalHeader();
     for (const int column : { 0, 1 }) {
         const QPoint onHeader(header->sectionViewportPosition(column) + 10, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
-        EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1) << column;
+        EXPECT_EQ(form.commentGrid->selectionModel()->selectedIndexes().size(), 1) << column;
     }
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_A, Qt::ControlModifier));
-    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_TRUE(pressKey(form.commentGrid, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(form.commentGrid->selectionModel()->selectedIndexes().size(), 1);
 }
 
 // Every table command is one step back: a delete, a paste, a cut, the generator, a load.
@@ -329,24 +329,24 @@ TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
     table().setCell(1, 2, QStringLiteral("pump"));
 
     dialogs.chosenFiles.push_back(writeFile(QStringLiteral("list.csv"), "0600,belt\r\n"));
-    form.Button4->click();
+    form.loadCommentsButton->click();
     ASSERT_EQ(table().rowCount(), 2);
-    QTimer::singleShot(0, form.Form5, [this] {
-        form.Form5->Edit2->setText(QStringLiteral("0"));
-        form.Form5->Button1->click();
+    QTimer::singleShot(0, form.numberDialog, [this] {
+        form.numberDialog->end1Edit->setText(QStringLiteral("0"));
+        form.numberDialog->firstRangeButton->click();
     });
-    form.Button6->click();
+    form.generateNumbersButton->click();
     ASSERT_EQ(table().rowCount(), 17);
     select(1, 1, 1, 2);
-    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    ASSERT_TRUE(pressKey(form.commentGrid, Qt::Key_X, Qt::ControlModifier));
     QApplication::clipboard()->setText(QStringLiteral("x\r\n"));
     select(1, 3, 1, 3);
-    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    ASSERT_TRUE(pressKey(form.commentGrid, Qt::Key_V, Qt::ControlModifier));
     select(0, 1, 1, 4);
-    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    ASSERT_TRUE(pressKey(form.commentGrid, Qt::Key_Delete, Qt::NoModifier));
     ASSERT_EQ(table().cell(0, 1), "");
 
-    const auto undo = [this] { return pressKey(form.StringGrid2, Qt::Key_Z, Qt::ControlModifier); };
+    const auto undo = [this] { return pressKey(form.commentGrid, Qt::Key_Z, Qt::ControlModifier); };
     EXPECT_TRUE(undo());
     EXPECT_EQ(table().cell(0, 1), "0000");
     EXPECT_EQ(table().cell(1, 3), "x");
@@ -363,8 +363,8 @@ TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
     EXPECT_EQ(table().rowCount(), 5);
     EXPECT_EQ(table().cell(0, 1), "0500");
     EXPECT_EQ(table().cell(1, 1), "motor");
-    EXPECT_EQ(form.StringGrid2->model()->index(0, 1).data().toString(), "motor");
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "motor");
+    EXPECT_EQ(form.commentGrid->model()->index(0, 1).data().toString(), "motor");
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("500")), "motor");
 
     EXPECT_TRUE(undo()) << "with nothing left to undo the key still does nothing else";
     EXPECT_EQ(table().cell(1, 1), "motor");

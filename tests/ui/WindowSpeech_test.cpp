@@ -23,9 +23,9 @@ protected:
     WindowSpeech()
     {
         setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(record); });
-        plc.Connect();
+        plc.connect();
         form = std::make_unique<test::TestWindow>(plc, dialogs, folder.filePath("orvanel.ini"));
-        form->CheckBox1->setChecked(true);
+        form->speechCheck->setChecked(true);
     }
     ~WindowSpeech() override
     {
@@ -37,10 +37,10 @@ protected:
     // The speech step as a cycle that found an edge runs it.
     void speakDisplays(const QString &relay, const QString &state, const QString &comment, bool withComment)
     {
-        form->Edit2->setText(relay);
-        form->Edit3->setText(state);
-        form->Edit6->setText(comment);
-        form->CheckBox2->setChecked(withComment);
+        form->lastRelayEdit->setText(relay);
+        form->lastEdgeEdit->setText(state);
+        form->lastCommentEdit->setText(comment);
+        form->speakCommentCheck->setChecked(withComment);
         SpeechControls view = form->speechControls();
         speakLastChange(true, view, readyVoice());
     }
@@ -77,7 +77,7 @@ TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
 {
     form->commentTable().setCell(0, 1, QStringLiteral("0003"));
     form->commentTable().setCell(1, 1, QStringLiteral("搬送モーター起動"));
-    form->CheckBox2->setChecked(true);
+    form->speakCommentCheck->setChecked(true);
     plc.setRelay(3, 1);
     bool eventRan = false;
     QMetaObject::invokeMethod(
@@ -88,28 +88,28 @@ TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
     bool eventRanBeforeSpeech = false;
     record.whileSpeaking = [&] {
         atSpeech = form->monitorState();
-        heartbeatAtSpeech = form->Label2->text();
-        timerAtSpeech = form->Timer1->isActive();
+        heartbeatAtSpeech = form->heartbeatMark->text();
+        timerAtSpeech = form->monitorTimer->isActive();
         eventRanBeforeSpeech = eventRan;
     };
 
-    form->Timer1Timer();
+    form->runMonitorCycle();
 
     EXPECT_EQ(record.texts, QStringList { QStringLiteral("ゼロ ゼロ ゼロ サン 搬送モーター起動\r、オオン") });
-    EXPECT_EQ(atSpeech.GB_ReadWords[0], 0x0008);
-    EXPECT_EQ(atSpeech.GB_Bits[3], 1);
-    EXPECT_EQ(atSpeech.GB_PrevBits, atSpeech.GB_Bits);
+    EXPECT_EQ(atSpeech.readWords[0], 0x0008);
+    EXPECT_EQ(atSpeech.bits[3], 1);
+    EXPECT_EQ(atSpeech.prevBits, atSpeech.bits);
     EXPECT_EQ(heartbeatAtSpeech, QStringLiteral("■"));
     EXPECT_TRUE(eventRanBeforeSpeech);
     EXPECT_FALSE(timerAtSpeech);
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(form->monitorTimer->isActive());
     EXPECT_TRUE(dialogs.nothingShown());
 
     // No edge, nothing to say, and no waiting event is handled.
     eventRan = false;
     QMetaObject::invokeMethod(
         form.get(), [&] { eventRan = true; }, Qt::QueuedConnection);
-    form->Timer1Timer();
+    form->runMonitorCycle();
     EXPECT_EQ(record.texts.size(), 1);
     EXPECT_FALSE(eventRan);
 }
@@ -118,45 +118,45 @@ TEST_F(WindowSpeech, AHeadChangeWhileEventsRunLeavesTheCommentAndOff)
 {
     form->commentTable().setCell(0, 1, QStringLiteral("0005"));
     form->commentTable().setCell(1, 1, QStringLiteral("非常停止"));
-    form->CheckBox2->setChecked(true);
+    form->speakCommentCheck->setChecked(true);
     plc.setRelay(5, 1);
     // A remote "CF 1000" or a head button, handled in the middle of the cycle.
     QMetaObject::invokeMethod(
-        form.get(), [&] { form->Edit1->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
+        form.get(), [&] { form->headEdit->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
 
-    form->Timer1Timer();
+    form->runMonitorCycle();
 
     EXPECT_EQ(record.texts, QStringList { QStringLiteral("非常停止\r、オフ") });
-    EXPECT_TRUE(form->Edit2->text().isEmpty());
+    EXPECT_TRUE(form->lastRelayEdit->text().isEmpty());
 }
 
 TEST_F(WindowSpeech, NothingIsSpokenWithSpeechOffOrWithoutAVoice)
 {
     plc.setRelay(3, 1);
-    form->CheckBox1->setChecked(false);
-    form->Timer1Timer();
+    form->speechCheck->setChecked(false);
+    form->runMonitorCycle();
     EXPECT_TRUE(record.texts.isEmpty());
 
     setVoiceMaker({});
     createVoice();
     ASSERT_FALSE(GB_VoiceReady);
-    form->CheckBox1->setChecked(true);
+    form->speechCheck->setChecked(true);
     plc.setRelay(4, 1);
-    form->Timer1Timer();
+    form->runMonitorCycle();
     EXPECT_TRUE(record.texts.isEmpty());
     EXPECT_TRUE(dialogs.nothingShown());
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(form->monitorTimer->isActive());
 }
 
 TEST_F(WindowSpeech, AVoiceThatFailsEndsTheCycleWithTheInformationBox)
 {
     record.fail = true;
     plc.setRelay(3, 1);
-    form->Timer1Timer();
+    form->runMonitorCycle();
     EXPECT_EQ(dialogs.information,
         QStringList { QStringLiteral("SpeechError\r\n音声出力に書き込めません: Broken pipe") });
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_FALSE(form->Timer1->isActive()) << "monitoring pauses until OPEN";
+    EXPECT_FALSE(form->monitorTimer->isActive()) << "monitoring pauses until OPEN";
 }
 
 } // namespace
