@@ -22,7 +22,7 @@ constexpr double kAllowedRatio = 1.2;
 
 class NullView : public MonitorView {
 public:
-    QString headText() const override { return QStringLiteral("0000"); }
+    RelayNumber head() const override { return 0; }
     void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &) override { }
     void clearLastChange() override { }

@@ -29,7 +29,7 @@ void flipAllRelays(SimulatedPlc &plc, bool on)
 }
 
 struct NullView : MonitorView {
-    QString headText() const override { return QStringLiteral("0000"); }
+    RelayNumber head() const override { return 0; }
     void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &comment) override { benchmark::DoNotOptimize(comment); }
     void clearLastChange() override { }

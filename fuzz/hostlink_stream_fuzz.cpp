@@ -150,13 +150,13 @@ Outcome call(HostLinkPlc &plc, ReplyForm form)
             outcome.value = 0;
             break;
         case ReplyForm::Word:
-            outcome.value = plc.readDevice(ChannelWordDevice, QStringLiteral("1000"));
+            outcome.value = plc.readDevice(DeviceKind::ChannelWord, RelayAddress::fromText(u"1000"));
             break;
         case ReplyForm::Bit:
-            outcome.value = plc.readDevice(RelayDevice, QStringLiteral("500"));
+            outcome.value = plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"500"));
             break;
         default:
-            plc.writeDevice(RelayDevice, QStringLiteral("500"), 1);
+            plc.writeDevice(DeviceKind::Relay, RelayAddress::fromText(u"500"), 1);
             outcome.value = 0;
             break;
         }

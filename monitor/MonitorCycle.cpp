@@ -33,7 +33,7 @@ bool MonitorCycle::run(MonitorView &view)
 {
     if (!plc_.isActive())
         return false;
-    const RelayNumber head = readRelayNumber(view.headText());
+    const RelayNumber head = view.head();
     readChannelWords(head);
     expandBits();
     const bool changed = writeRelays(view, head);
@@ -49,8 +49,8 @@ void MonitorCycle::readChannelWords(RelayNumber head)
 {
     const std::int64_t start = clock_();
     for (int slot = 0; slot < kWindowChannels; ++slot) {
-        const QString first = relayText(head + RelayNumber(slot) * 100);
-        state_.readWords[slot] = static_cast<std::uint16_t>(plc_.readDevice(ChannelWordDevice, first));
+        const RelayAddress first = RelayAddress::fromNumber(head + RelayNumber(slot) * 100, 4);
+        state_.readWords[slot] = static_cast<std::uint16_t>(plc_.readDevice(DeviceKind::ChannelWord, first));
         const std::int64_t taken = clock_() - start;
         if (taken > kReadTimeLimit.count())
             throw PlcError(
@@ -111,7 +111,7 @@ void MonitorCycle::reportChanges(RelayNumber head)
 
 void MonitorCycle::headChanged(MonitorView &view)
 {
-    const RelayNumber head = readRelayNumber(view.headText());
+    const RelayNumber head = view.head();
     for (int row = 1; row <= kWindowChannels; ++row)
         view.setRowLabel(row, relayText(head + RelayNumber(row - 1) * 100));
     state_ = MonitorState {};

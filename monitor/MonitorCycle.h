@@ -28,7 +28,7 @@ enum class Edge { On, Off };
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
-    virtual QString headText() const = 0; // headEdit
+    virtual RelayNumber head() const = 0; // headEdit, read as a relay number
     virtual void showLastChange(const QString &relay, Edge edge) = 0; // lastRelayEdit, lastEdgeEdit
     virtual void showLastChangeComment(const QString &comment) = 0; // lastCommentEdit
     virtual void clearLastChange() = 0; // lastRelayEdit, lastEdgeEdit

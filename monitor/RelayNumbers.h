@@ -23,8 +23,6 @@ QString relayText(RelayNumber relay);
 // A relay-number text is a signed decimal integer; anything else (hexadecimal included)
 // reads as the fallback.
 RelayNumber readRelayNumber(QStringView text, RelayNumber fallback = 0);
-// Decimal without leading zeros, as the relay inversion names a relay to the PLC.
-QString plainRelayText(RelayNumber relay);
 
 RelayNumber windowRelay(RelayNumber head, int index);
 RelayNumber cellRelay(RelayNumber head, int column, int row);

@@ -21,10 +21,9 @@ namespace orvanel {
 // like the rest of the program: every one is bounded in time, so a PLC that is unplugged or
 // silent gives a PlcError, never a hang.
 //
-// Only relays are reached: device kind 0 with a relay number ("RD R500", "WR R500 1") and
-// kind 25 with a channel's first relay ("RD R1000.U", the 16 relays as one word). A number
-// text that is not 1 to 9 digits is refused before anything is sent, so that no text can
-// smuggle a command of its own onto the link.
+// Only relays are reached: a relay ("RD R500", "WR R500 1") and a channel word by its first
+// relay ("RD R1000.U", the 16 relays as one word), each relay written as its address holds
+// it.
 //
 // The link has no request numbers: before every request whatever the PLC sent unasked is
 // discarded, and a reply of more than one line fails the call, so that a stray line cannot
@@ -52,8 +51,8 @@ public:
     // network PLC closed while idle does not count: the next call reopens it once.
     bool isActive() const override { return linked_; }
     void disconnect() override;
-    std::int32_t readDevice(int device, const QString &strNo) override;
-    void writeDevice(int device, const QString &strNo, std::int32_t lValue) override;
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
+    void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override;
     QString serialDevice() const override { return transport_->serialDevice(); }
 
     // The byte stream of the link, to measure bare round trips on it.

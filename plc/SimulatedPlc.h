@@ -27,8 +27,8 @@ public:
     void connect() override;
     bool isActive() const override { return active_; }
     void disconnect() override;
-    std::int32_t readDevice(int device, const QString &strNo) override;
-    void writeDevice(int device, const QString &strNo, std::int32_t lValue) override;
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
+    void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override;
 
     // Direct access for tests and the demo, bypassing the link.
     void setRelay(std::int64_t relay, std::int32_t value);
@@ -51,7 +51,6 @@ public:
     int writeCount() const { return writeCount_; }
 
 private:
-    std::int64_t relayNumber(const QString &strNo) const;
     void requireLink() const;
     std::int32_t currentValue(std::int64_t relay) const;
     std::optional<std::int32_t> demoValue(std::int64_t relay) const;

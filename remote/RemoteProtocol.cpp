@@ -5,6 +5,7 @@
 #include "core/ShownText.h"
 #include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
+#include "plc/RelayAddress.h"
 
 namespace orvanel {
 
@@ -77,7 +78,7 @@ void RemoteProtocol::handleLine(RemoteView &view, const QByteArray &line)
         reply(view, wordsReply(view));
         state_.sentWords = state_.readWords;
     } else if (command.startsWith(u"WR ")) {
-        const InversionResult result = invertRelay(plc_, command.sliced(3));
+        const InversionResult result = invertRelay(plc_, RelayAddress::fromText(command.sliced(3)));
         reply(view, result.after == 1 ? QStringLiteral("ON\r\n") : QStringLiteral("OFF\r\n"));
     } else if (command.startsWith(u"CF ")) {
         view.setHeadText(command.sliced(3));

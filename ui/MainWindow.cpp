@@ -373,7 +373,8 @@ void MainWindow::runMonitorCycle()
 void MainWindow::invertSelectedRelay()
 {
     runInformationGuarded(dialogs_, [this] {
-        if (const auto outcome = orvanel::invertSelectedRelay(plc_, selectedRelayEdit->text()))
+        if (const auto outcome
+            = orvanel::invertSelectedRelay(plc_, readRelayNumber(selectedRelayEdit->text())))
             setTextColour(selectedRelayEdit, inversionColour(*outcome));
     });
 }

@@ -9,9 +9,9 @@
 
 namespace orvanel {
 
-QString MonitorControls::headText() const
+RelayNumber MonitorControls::head() const
 {
-    return controls_.head->text();
+    return readRelayNumber(controls_.head->text());
 }
 
 void MonitorControls::showLastChange(const QString &relay, Edge edge)

@@ -27,7 +27,7 @@ public:
     {
     }
 
-    QString headText() const override;
+    RelayNumber head() const override;
     void showLastChange(const QString &relay, Edge edge) override;
     void showLastChangeComment(const QString &comment) override;
     void clearLastChange() override;

@@ -19,7 +19,7 @@ namespace orvanel {
 namespace {
 
 struct NoWindow : MonitorView {
-    QString headText() const override { return head; }
+    RelayNumber head() const override { return headRelay; }
     void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &) override { }
     void clearLastChange() override { }
@@ -27,7 +27,7 @@ struct NoWindow : MonitorView {
     void setRowLabel(int, const QString &) override { }
     void toggleHeartbeat() override { }
 
-    QString head = QStringLiteral("0000");
+    RelayNumber headRelay = 0;
 };
 
 struct Comments : CommentLookup {
@@ -113,7 +113,7 @@ TEST_F(RecorderTest, EveryOpenBeginsANewFileAndAHeadChangeDoesNot)
     makeRecorder(historyFolder());
     plc.setRelay(1003, 1);
     flipCycle();
-    window.head = QStringLiteral("1000");
+    window.headRelay = 1000;
     cycle.headChanged(window);
     flipCycle();
     cycle.linkOpened();

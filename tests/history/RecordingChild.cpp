@@ -12,7 +12,7 @@
 namespace {
 
 struct NoWindow : orvanel::MonitorView {
-    QString headText() const override { return QStringLiteral("0000"); }
+    orvanel::RelayNumber head() const override { return 0; }
     void showLastChange(const QString &, orvanel::Edge) override { }
     void showLastChangeComment(const QString &) override { }
     void clearLastChange() override { }

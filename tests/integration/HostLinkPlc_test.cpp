@@ -33,11 +33,12 @@ struct Inversion {
 };
 
 // Read, write the opposite, read back: what the invert button and the remote "WR " do.
-Inversion invert(PlcAccess &plc, const QString &relay)
+Inversion invert(PlcAccess &plc, const char *relayText)
 {
-    const std::int32_t first = plc.readDevice(RelayDevice, relay);
-    plc.writeDevice(RelayDevice, relay, std::abs(first - 1));
-    return { first, plc.readDevice(RelayDevice, relay) };
+    const RelayAddress relay = RelayAddress::fromText(QString::fromLatin1(relayText));
+    const std::int32_t first = plc.readDevice(DeviceKind::Relay, relay);
+    plc.writeDevice(DeviceKind::Relay, relay, std::abs(first - 1));
+    return { first, plc.readDevice(DeviceKind::Relay, relay) };
 }
 
 class HostLinkPlcTest : public ::testing::Test {
@@ -53,7 +54,11 @@ protected:
         ASSERT_TRUE(plc.isActive());
     }
 
-    std::int32_t word(const char *firstRelay) { return plc.readDevice(ChannelWordDevice, firstRelay); }
+    std::int32_t word(const char *firstRelay)
+    {
+        return plc.readDevice(
+            DeviceKind::ChannelWord, RelayAddress::fromText(QString::fromLatin1(firstRelay)));
+    }
 
     PlcSimulatorProcess simulator;
     HostLinkPlc plc { PlcSimulatorProcess::kHost, simulator.port() };
@@ -84,7 +89,8 @@ TEST_F(HostLinkPlcTest, ReadsEachBitOfAChannelWord)
     for (int bit = 0; bit < 16; ++bit) {
         simulator.command(QStringLiteral("word 1000 %1").arg(1 << bit));
         EXPECT_EQ(word("1000"), 1 << bit) << "bit " << bit;
-        EXPECT_EQ(plc.readDevice(RelayDevice, QString::number(1000 + bit)), 1) << "bit " << bit;
+        EXPECT_EQ(plc.readDevice(DeviceKind::Relay, RelayAddress::fromNumber(1000 + bit)), 1)
+            << "bit " << bit;
     }
     simulator.command("word 1000 0");
     simulator.command("set 1002 1");
@@ -149,31 +155,29 @@ TEST_F(HostLinkPlcTest, AVanishedPlcEndsTheLinkUntilConnectedAgain)
 
 TEST_F(HostLinkPlcTest, ErrorRepliesFailTheCallButKeepTheLink)
 {
-    EXPECT_THAT(plcErrorOf([&] { plc.readDevice(RelayDevice, "1016"); }),
+    EXPECT_THAT(plcErrorOf([&] { plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"1016")); }),
         HasSubstr("\"RD R1016\" を拒否しました: E0"));
     EXPECT_THAT(plcErrorOf([&] { word("1050"); }), HasSubstr("E0"));
     EXPECT_TRUE(plc.isActive());
     simulator.command("set 1015 1");
-    EXPECT_EQ(plc.readDevice(RelayDevice, "1015"), 1);
+    EXPECT_EQ(plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"1015")), 1);
 }
 
-TEST_F(HostLinkPlcTest, RefusesNumberTextsThatAreNotRelayNumbersBeforeSending)
+// A text that could smuggle a command onto the link never becomes an address, so nothing
+// of it is sent.
+TEST_F(HostLinkPlcTest, RefusesWhatItCannotSendBeforeSending)
 {
-    for (const char *text : { "500\rWR R600 1", "500 1", "600\n", " 0500", "0500 ", "R500", "5a", "", "-5",
-             "1234567890", "５００" }) {
-        const QString strNo = QString::fromUtf8(text);
-        EXPECT_THAT(
-            plcErrorOf([&] { plc.writeDevice(RelayDevice, strNo, 1); }), HasSubstr("PLC に送れません"))
-            << text;
-        EXPECT_THAT(plcErrorOf([&] { plc.readDevice(RelayDevice, strNo); }), HasSubstr("PLC に送れません"))
+    for (const char *text : { "500\rWR R600 1", "500 1", "600\n", " 0500", "5a", "-5", "1234567890" }) {
+        EXPECT_THAT(plcErrorOf([&] {
+            plc.writeDevice(DeviceKind::Relay, RelayAddress::fromText(QString::fromLatin1(text)), 1);
+        }),
+            HasSubstr("PLC に送れません"))
             << text;
     }
-    EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(RelayDevice, "500\rWR R600 1", 1); }),
-        HasSubstr("\"500\\rWR R600 1\""));
-    EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(RelayDevice, "500", 2); }), HasSubstr("0 か 1"));
-    EXPECT_THAT(
-        plcErrorOf([&] { plc.writeDevice(ChannelWordDevice, "1000", 1); }), HasSubstr("デバイス種別 25"));
-    EXPECT_THAT(plcErrorOf([&] { plc.readDevice(7, "1000"); }), HasSubstr("デバイス種別 7"));
+    const RelayAddress relay500 = RelayAddress::fromText(u"500");
+    EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(DeviceKind::Relay, relay500, 2); }), HasSubstr("0 か 1"));
+    EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(DeviceKind::ChannelWord, relay500, 1); }),
+        HasSubstr("デバイス種別 25"));
 
     EXPECT_THAT(simulator.received(), ElementsAre("?K"));
     EXPECT_EQ(simulator.command("get 500"), "ok 0");
@@ -194,7 +198,7 @@ int readPastStrayLines(PlcAccess &plc, int pauseMs)
         else
             runEventsFor(pauseMs);
         try {
-            EXPECT_EQ(plc.readDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
+            EXPECT_EQ(plc.readDevice(DeviceKind::ChannelWord, RelayAddress::fromNumber(slot * 100)), slot + 1)
                 << "slot " << slot;
         } catch (const PlcError &error) {
             EXPECT_THAT(error.message().toStdString(), HasSubstr("は不正です"));

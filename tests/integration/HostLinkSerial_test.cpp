@@ -46,7 +46,11 @@ class HostLinkSerialTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pty.started()); }
 
-    std::int32_t word(const char *firstRelay) { return plc.readDevice(ChannelWordDevice, firstRelay); }
+    std::int32_t word(const char *firstRelay)
+    {
+        return plc.readDevice(
+            DeviceKind::ChannelWord, RelayAddress::fromText(QString::fromLatin1(firstRelay)));
+    }
 
     test::SocatPty pty;
     PlcSimulatorProcess simulator { { "--serial", pty.remoteEnd(), "--baud", QString::number(kBaud) } };
@@ -169,7 +173,7 @@ TEST_F(HostLinkSerialTest, StrayLinesOnTheLineNeverPassForALaterAnswer)
     for (int slot = 0; slot < 10; ++slot) {
         QThread::msleep(60); // the copy of the previous reply arrives meanwhile
         try {
-            EXPECT_EQ(plc.readDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
+            EXPECT_EQ(plc.readDevice(DeviceKind::ChannelWord, RelayAddress::fromNumber(slot * 100)), slot + 1)
                 << "slot " << slot;
         } catch (const PlcError &error) { // the copy came with its reply
             EXPECT_THAT(error.message().toStdString(), HasSubstr("は不正です"));

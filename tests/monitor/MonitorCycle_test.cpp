@@ -11,7 +11,7 @@ namespace {
 
 // The window as the cycle sees it, with the rule that an unchanged text is not written.
 struct FakeView : MonitorView {
-    QString head = QStringLiteral("0000");
+    RelayNumber headRelay = 0;
     QString lastRelay = QStringLiteral("Edit2");
     QString lastEdge = QStringLiteral("Edit2");
     std::optional<Edge> colour;
@@ -21,7 +21,7 @@ struct FakeView : MonitorView {
     int heartbeats = 0;
     QStringList commentsLookedUp;
 
-    QString headText() const override { return head; }
+    RelayNumber head() const override { return headRelay; }
     void showLastChange(const QString &relay, Edge edge) override
     {
         lastRelay = relay;
@@ -141,7 +141,7 @@ TEST_F(MonitorCycleTest, OneCyclePulseNeverReachesTheGrid)
 
 TEST_F(MonitorCycleTest, WordsAreUnsignedAndHighBitsDropped)
 {
-    view.head = QStringLiteral("1000");
+    view.headRelay = 1000;
     plc.setRelay(1215, 1);
     cycle.run(view);
     EXPECT_EQ(cycle.state().readWords[2], 0x8000);
@@ -151,10 +151,10 @@ TEST_F(MonitorCycleTest, WordsAreUnsignedAndHighBitsDropped)
 
 class WideWordPlc : public SimulatedPlc {
 public:
-    std::int32_t readDevice(int device, const QString &strNo) override
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override
     {
-        SimulatedPlc::readDevice(device, strNo);
-        return strNo == u"0000" ? 65537 : 0;
+        SimulatedPlc::readDevice(kind, relay);
+        return relay.text() == u"0000" ? 65537 : 0;
     }
 };
 
@@ -237,7 +237,7 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     cycle.run(view);
     cycle.run(view);
     cycle.state().sentWords[0] = 0x1234;
-    view.head = QStringLiteral("1000");
+    view.headRelay = 1000;
     cycle.headChanged(view);
     EXPECT_EQ(view.rowLabels[1], "1000");
     EXPECT_EQ(view.rowLabels[10], "1900");
@@ -251,14 +251,6 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     EXPECT_TRUE(cycle.run(view));
     EXPECT_EQ(view.lastRelay, "1005");
     EXPECT_EQ(view.cell(6, 1), "0005") << "the cell keeps the old window's text for one cycle";
-}
-
-TEST_F(MonitorCycleTest, HeadTextThatIsNotANumberWatchesFromRelayZero)
-{
-    view.head = QStringLiteral("ABC");
-    plc.setRelay(3, 1);
-    cycle.run(view);
-    EXPECT_EQ(view.lastRelay, "0003");
 }
 
 // Every cycle the observer is told of, as "start head: relay ON|OFF comment, ...".
@@ -315,11 +307,11 @@ TEST_F(ObservedCycleTest, StartingCyclesReportTheRelaysOnAfterOpenAndAfterAHeadC
     cycle.linkOpened();
     EXPECT_TRUE(cycle.run(view)) << "the window still compares with the cycle before";
     EXPECT_EQ(view.lastRelay, "0005");
-    view.head = QStringLiteral("1000");
+    view.headRelay = 1000;
     cycle.headChanged(view);
     cycle.run(view);
     cycle.linkOpened();
-    view.head = QStringLiteral("0000");
+    view.headRelay = 0;
     cycle.headChanged(view);
     cycle.run(view);
     EXPECT_EQ(log.cycles,

@@ -191,13 +191,15 @@ TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
     EXPECT_EQ(form().selectedRelayEdit->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
-TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesPassesThemOnAndFailsWithoutReply)
+// The relay is taken as sent: inner or leading blanks make it no relay address, refused
+// before the PLC is asked.
+TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesFailsWithoutReply)
 {
     for (const char *line : { "WR  0500\r\n", "WR 05 00\r\n" }) {
         under.plc.calls.clear();
         EXPECT_THROW(send(line), PlcError);
         EXPECT_TRUE(view.replies.isEmpty());
-        EXPECT_EQ(under.plc.calls.value(0), "read 0 " + QString::fromLatin1(line).mid(3).chopped(2));
+        EXPECT_TRUE(under.plc.calls.isEmpty());
     }
 }
 
@@ -243,7 +245,7 @@ TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
         EXPECT_EQ(under.plc.calls.value(0), "read 25 0000") << head;
         EXPECT_TRUE(under.dialogs.nothingShown());
     }
-    EXPECT_THROW(send("WR $100\r\n"), PlcError) << "the simulated PLC names relays in decimal only";
+    EXPECT_THROW(send("WR $100\r\n"), PlcError) << "a relay address is decimal digits only";
     EXPECT_TRUE(view.replies.isEmpty());
 }
 
