@@ -10,7 +10,6 @@ class QTextStream;
 namespace orvanel {
 
 class LiveServer;
-class PlcAccess;
 class ServeTab;
 class MainWindow;
 
@@ -21,7 +20,7 @@ class LiveView {
 public:
     // Listens and writes "serving URL" as one line to out; throws ServeError when the
     // server cannot listen.
-    LiveView(MainWindow &form, PlcAccess &plc, const ServeAddress &where, QTextStream &out);
+    LiveView(MainWindow &form, const ServeAddress &where, QTextStream &out);
     ~LiveView();
 
     LiveServer &server() { return *server_; }
@@ -29,7 +28,7 @@ public:
     ServeTab *tab() const { return tab_; }
 
 private:
-    void wireFeed(MainWindow &form, PlcAccess &plc);
+    void wireFeed(MainWindow &form);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;

@@ -37,8 +37,7 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
 // The phone view when the command line or the settings ask for it; a failure to start it
 // is reported and the window runs on without it.
 std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &options,
-    orvanel::MainWindow &form, orvanel::PlcAccess &plc, orvanel::Dialogs &dialogs,
-    const QString &settingsPath)
+    orvanel::MainWindow &form, orvanel::Dialogs &dialogs, const QString &settingsPath)
 {
     std::unique_ptr<orvanel::LiveView> view;
     orvanel::runGuarded(dialogs, [&] {
@@ -48,7 +47,7 @@ std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &opti
             return;
         QTextStream out(stdout);
         try {
-            view = std::make_unique<orvanel::LiveView>(form, plc, *where, out);
+            view = std::make_unique<orvanel::LiveView>(form, *where, out);
         } catch (const orvanel::ServeError &error) {
             QTextStream(stderr) << error.message() << Qt::endl;
             throw;
@@ -90,7 +89,7 @@ int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
     form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
     dialogs.setWindow(&form);
     const std::unique_ptr<orvanel::LiveView> liveView
-        = startLiveView(options, form, *plc, dialogs, settings.path());
+        = startLiveView(options, form, dialogs, settings.path());
     form.show();
     // A signal while the start-up question was open has ended the run already.
     return orvanel::endingSignal() != 0 ? 0 : application.exec();

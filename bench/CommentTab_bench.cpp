@@ -2,6 +2,7 @@
 // 100 ms, and the process's peak memory, loading included, under three times the file's
 // size; both are printed at the end.
 #include "BenchSupport.h"
+#include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
 #include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
@@ -49,7 +50,7 @@ struct Fixture {
             = std::make_unique<test::TestWindow>(plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")));
         window->show();
         QApplication::processEvents();
-        window->loadCommentsFrom(fileName);
+        readCommentFile(window->commentTable(), fileName);
         QApplication::processEvents();
     }
     qint64 fileBytes() const { return QFile(fileName).size(); }
@@ -73,17 +74,17 @@ Fixture &fixture()
 
 void BM_OpenCommentTabWithHugeComment(benchmark::State &state)
 {
-    MainWindow &window = *fixture().window;
+    test::TestWindow &window = *fixture().window;
     for (auto _ : state) {
         state.PauseTiming();
-        window.tabs->setCurrentWidget(window.ioTab);
+        window.ui.tabs->setCurrentWidget(window.ui.ioTab);
         QApplication::processEvents();
         state.ResumeTiming();
-        window.tabs->setCurrentWidget(window.commentTab);
-        window.commentGrid->viewport()->repaint();
+        window.ui.tabs->setCurrentWidget(window.ui.commentTab);
+        window.ui.commentGrid->viewport()->repaint();
         QApplication::processEvents();
     }
-    if (window.commentGrid->model()->index(0, 1).data().toString().size() > 1001)
+    if (window.ui.commentGrid->model()->index(0, 1).data().toString().size() > 1001)
         state.SkipWithError("the comment is shown whole");
 }
 BENCHMARK(BM_OpenCommentTabWithHugeComment)

@@ -28,7 +28,6 @@ public:
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 };
 
 void bareRoundTrip(QIODevice &stream, const QByteArray &request)

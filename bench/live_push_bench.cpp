@@ -105,7 +105,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     fillComments(form.commentTable(), 10'000);
     QString printed;
     QTextStream out(&printed);
-    LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    LiveView view(form, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
     int received = 0;
     std::vector<std::unique_ptr<QWebSocket>> browsers;
     for (int i = 0; i < 16; ++i)
@@ -121,7 +121,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(); // the browsers read what the last cycle sent
         state.ResumeTiming();
-        form.runMonitorCycle();
+        form.fireMonitorTimer();
         view.server().publishBeat();
     }
     state.counters["browsers"] = view.server().browserCount();

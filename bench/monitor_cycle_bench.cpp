@@ -35,7 +35,6 @@ struct NullView : MonitorView {
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 };
 
 void BM_CycleAllEdges(benchmark::State &state)
@@ -73,7 +72,7 @@ void BM_WindowCycleAllEdges(benchmark::State &state)
         state.PauseTiming();
         flipAllRelays(plc, on = !on);
         state.ResumeTiming();
-        form.runMonitorCycle();
+        form.fireMonitorTimer();
     }
     if (!dialogs.nothingShown() || !form.history().file().writing())
         state.SkipWithError("the record was not written");

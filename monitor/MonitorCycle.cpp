@@ -29,18 +29,17 @@ MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock 
 {
 }
 
-bool MonitorCycle::run(MonitorView &view)
+CycleResult MonitorCycle::run(MonitorView &view)
 {
     if (!plc_.isActive())
-        return false;
+        return CycleResult::LinkDown;
     const RelayNumber head = view.head();
     readChannelWords(head);
     expandBits();
     const bool changed = writeRelays(view, head);
     state_.prevBits = state_.bits;
-    view.toggleHeartbeat();
     reportChanges(head);
-    return changed;
+    return changed ? CycleResult::Edges : CycleResult::NoEdge;
 }
 
 // Each read is bounded by the PLC link; the bound on all of them together keeps a PLC that

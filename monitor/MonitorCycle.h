@@ -24,6 +24,13 @@ struct MonitorState {
 
 enum class Edge { On, Off };
 
+// What one call of MonitorCycle::run did.
+enum class CycleResult {
+    LinkDown, // nothing read: the link is not active
+    NoEdge, // read; no relay changed
+    Edges, // read; at least one relay changed
+};
+
 // What the cycle reads from and writes to the window.
 class MonitorView {
 public:
@@ -34,7 +41,6 @@ public:
     virtual void clearLastChange() = 0; // lastRelayEdit, lastEdgeEdit
     virtual void setMonitorCell(int column, int row, const QString &text) = 0;
     virtual void setRowLabel(int row, const QString &text) = 0;
-    virtual void toggleHeartbeat() = 0; // heartbeatMark
 };
 
 // Where the cycle finds the comment of a relay that changed.
@@ -84,11 +90,10 @@ public:
     MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock clock = {});
 
     // One cycle while the link is active: read the ten channel words, find the edges,
-    // write the grid and the last change, toggle the heartbeat. Returns whether an edge
-    // was found; does nothing when the link is not active. A failing read, and reads that
-    // took longer than kReadTimeLimit together, throw PlcError and leave the words read so
-    // far stored and the relay states untouched.
-    bool run(MonitorView &view);
+    // write the grid and the last change. Does nothing when the link is not active. A
+    // failing read, and reads that took longer than kReadTimeLimit together, throw
+    // PlcError and leave the words read so far stored and the relay states untouched.
+    CycleResult run(MonitorView &view);
 
     // A new head device: row labels, monitor state reset, last change cleared.
     void headChanged(MonitorView &view);

@@ -8,6 +8,7 @@
 #include "monitor/Inversion.h"
 #include "plc/ModelList.h"
 #include "plc/PlcAccess.h"
+#include "remote/LineDetector.h"
 #include "remote/RemotePort.h"
 #include "speech/VoiceHolder.h"
 #include "ui/Colours.h"
@@ -54,8 +55,8 @@ constexpr char16_t kTitle[] = u"Orvanel Ver. 2019.03.13";
 MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &dialogs,
     SettingsLocation settings, QWidget *parent)
     : QWidget(parent)
-    , remotePort(port)
     , plc_(plc)
+    , remotePort_(port)
     , dialogs_(dialogs)
     , settings_(std::move(settings))
     , links_(links)
@@ -69,17 +70,18 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dia
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    tabs = new QTabWidget(this);
-    ioTab = new QWidget;
-    commentTab = new QWidget;
-    tabs->addTab(ioTab, QStringLiteral(" I/O チェック"));
-    tabs->addTab(commentTab, QStringLiteral(" コメント"));
-    historyTab = new HistoryTab(history_, dialogs_);
-    tabs->addTab(historyTab, QStringLiteral(" 履歴"));
-    tabs->setGeometry(rect());
+    ui_.tabs = new QTabWidget(this);
+    ui_.ioTab = new QWidget;
+    ui_.commentTab = new QWidget;
+    ui_.tabs->addTab(ui_.ioTab, QStringLiteral(" I/O チェック"));
+    ui_.tabs->addTab(ui_.commentTab, QStringLiteral(" コメント"));
+    ui_.historyTab = new HistoryTab(history_, dialogs_);
+    ui_.tabs->addTab(ui_.historyTab, QStringLiteral(" 履歴"));
+    ui_.tabs->setGeometry(rect());
 
-    monitorTimer = new QTimer(this);
-    monitorTimer->setInterval(kTimerIntervalMs);
+    ui_.monitorTimer = new QTimer(this);
+    ui_.monitorTimer->setInterval(kTimerIntervalMs);
+    ui_.lineDetector = new LineDetector(LineDetector::kTimeoutMs, this);
 
     buildIoTab();
     buildCommentTab();
@@ -87,115 +89,151 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dia
     wireHistory();
     guarded([this] { startUp(); });
     // The device-number dialog comes after the window and stays hidden until needed.
-    numberDialog = new DeviceNumberDialog(this);
+    ui_.numberDialog = new DeviceNumberDialog(this);
+    nameControls();
 }
 
 MainWindow::~MainWindow()
 {
     // The dialog goes first, then the window's own end.
-    delete numberDialog;
-    numberDialog = nullptr;
+    delete ui_.numberDialog;
+    ui_.numberDialog = nullptr;
     guarded([this] { shutDown(); });
 }
 
 void MainWindow::buildIoTab()
 {
-    QWidget *page = ioTab;
-    speechCheck = new QCheckBox(QStringLiteral("音声"), page);
-    speechCheck->setGeometry(14, 3, 51, 17);
-    speakCommentCheck = new QCheckBox(QStringLiteral("コメント"), page);
-    speakCommentCheck->setGeometry(14, 22, 67, 17);
-    portList = makeList(page, { 87, 6, 106, 24 });
-    heartbeatMark = makeLabel(page, { 202, -2 }, QStringLiteral("■"));
-    heartbeatMark->setFont(uiFont(24, true));
-    heartbeatMark->adjustSize();
-    setTextColour(heartbeatMark, kHeartbeatGreen);
-    modelList = makeList(page, { 230, 6, 204, 24 });
-    openButton = makeButton(page, { 440, 6, 75, 27 }, QStringLiteral("OPEN"));
-    closeButton = makeButton(page, { 440, 39, 75, 29 }, QStringLiteral("CLOSE"));
-    headLabel = makeLabel(page, { 14, 50 }, QStringLiteral("先頭デバイス"));
-    headEdit = makeReadOnlyBox(page, { 87, 40, 137, 37 }, QStringLiteral("0000"), 24);
-    headUpLargeButton = makeStepButton(page, { 230, 39, 49, 29 }, QStringLiteral("+10000"), kRed);
-    headDownLargeButton = makeStepButton(page, { 281, 39, 49, 29 }, QStringLiteral("-10000"), kBlue);
-    headUpSmallButton = makeStepButton(page, { 332, 39, 49, 29 }, QStringLiteral("+1000"), kRed);
-    headDownSmallButton = makeStepButton(page, { 383, 39, 49, 29 }, QStringLiteral("-1000"), kBlue);
-    remoteLineLabel = makeLabel(page, { 230, 79 }, QString());
+    QWidget *page = ui_.ioTab;
+    ui_.speechCheck = new QCheckBox(QStringLiteral("音声"), page);
+    ui_.speechCheck->setGeometry(14, 3, 51, 17);
+    ui_.speakCommentCheck = new QCheckBox(QStringLiteral("コメント"), page);
+    ui_.speakCommentCheck->setGeometry(14, 22, 67, 17);
+    ui_.portList = makeList(page, { 87, 6, 106, 24 });
+    ui_.heartbeatMark = makeLabel(page, { 202, -2 }, QStringLiteral("■"));
+    ui_.heartbeatMark->setFont(uiFont(24, true));
+    ui_.heartbeatMark->adjustSize();
+    setTextColour(ui_.heartbeatMark, kHeartbeatGreen);
+    ui_.modelList = makeList(page, { 230, 6, 204, 24 });
+    ui_.openButton = makeButton(page, { 440, 6, 75, 27 }, QStringLiteral("OPEN"));
+    ui_.closeButton = makeButton(page, { 440, 39, 75, 29 }, QStringLiteral("CLOSE"));
+    ui_.headLabel = makeLabel(page, { 14, 50 }, QStringLiteral("先頭デバイス"));
+    ui_.headEdit = makeReadOnlyBox(page, { 87, 40, 137, 37 }, QStringLiteral("0000"), 24);
+    ui_.headUpLargeButton = makeStepButton(page, { 230, 39, 49, 29 }, QStringLiteral("+10000"), kRed);
+    ui_.headDownLargeButton = makeStepButton(page, { 281, 39, 49, 29 }, QStringLiteral("-10000"), kBlue);
+    ui_.headUpSmallButton = makeStepButton(page, { 332, 39, 49, 29 }, QStringLiteral("+1000"), kRed);
+    ui_.headDownSmallButton = makeStepButton(page, { 383, 39, 49, 29 }, QStringLiteral("-1000"), kBlue);
+    ui_.remoteLineLabel = makeLabel(page, { 230, 79 }, QString());
     // It shows what a remote peer sent: text, never markup.
-    remoteLineLabel->setTextFormat(Qt::PlainText);
-    setTextColour(remoteLineLabel, kSilver);
-    selectedRelayEdit = makeDisplay(page, { 0, 79, 224, 53 }, QStringLiteral("0500"), 37, kWhite);
-    selectedUpLargeButton = makeStepButton(page, { 230, 100, 49, 29 }, QStringLiteral("+100"), kRed);
-    selectedDownLargeButton = makeStepButton(page, { 281, 100, 49, 29 }, QStringLiteral("-100"), kBlue);
-    selectedUpSmallButton = makeStepButton(page, { 332, 99, 49, 29 }, QStringLiteral("+1"), kRed);
-    selectedDownSmallButton = makeStepButton(page, { 383, 99, 49, 29 }, QStringLiteral("-1"), kBlue);
-    invertButton = makeButton(page, { 440, 79, 75, 53 }, QStringLiteral("反転"));
+    ui_.remoteLineLabel->setTextFormat(Qt::PlainText);
+    setTextColour(ui_.remoteLineLabel, kSilver);
+    ui_.selectedRelayEdit = makeDisplay(page, { 0, 79, 224, 53 }, QStringLiteral("0500"), 37, kWhite);
+    ui_.selectedUpLargeButton = makeStepButton(page, { 230, 100, 49, 29 }, QStringLiteral("+100"), kRed);
+    ui_.selectedDownLargeButton = makeStepButton(page, { 281, 100, 49, 29 }, QStringLiteral("-100"), kBlue);
+    ui_.selectedUpSmallButton = makeStepButton(page, { 332, 99, 49, 29 }, QStringLiteral("+1"), kRed);
+    ui_.selectedDownSmallButton = makeStepButton(page, { 383, 99, 49, 29 }, QStringLiteral("-1"), kBlue);
+    ui_.invertButton = makeButton(page, { 440, 79, 75, 53 }, QStringLiteral("反転"));
     const QColor windowText = palette().color(QPalette::WindowText);
-    lastEdgeEdit = makeDisplay(page, { 521, 6, 296, 124 }, QStringLiteral("Edit2"), 96, windowText);
-    lastRelayEdit = makeDisplay(page, { 0, 135, 817, 241 }, QStringLiteral("Edit2"), 189, windowText);
-    lastCommentEdit = makeDisplay(page, { 0, 373, 817, 38 }, QString(), 19, kWhite);
-    monitorGrid = new MonitorGrid(page);
-    monitorGrid->setGeometry(0, 415, 817, 283);
+    ui_.lastEdgeEdit = makeDisplay(page, { 521, 6, 296, 124 }, QStringLiteral("Edit2"), 96, windowText);
+    ui_.lastRelayEdit = makeDisplay(page, { 0, 135, 817, 241 }, QStringLiteral("Edit2"), 189, windowText);
+    ui_.lastCommentEdit = makeDisplay(page, { 0, 373, 817, 38 }, QString(), 19, kWhite);
+    ui_.monitorGrid = new MonitorGrid(page);
+    ui_.monitorGrid->setGeometry(0, 415, 817, 283);
 }
 
 void MainWindow::buildCommentTab()
 {
-    QWidget *page = commentTab;
-    loadCommentsButton = makeButton(page, { 3, 11, 153, 25 }, QStringLiteral("コメントファイル読み込み"));
-    saveCommentsButton = makeButton(page, { 162, 11, 151, 25 }, QStringLiteral("コメントファイル保存"));
-    textScaleLabel = makeLabel(page, { 561, 16 }, QStringLiteral("Text Scale"));
-    textScaleEdit = makeEdit(page, { 625, 13, 42, 22 }, QStringLiteral("2.0"));
-    textScaleEdit->setAlignment(Qt::AlignRight);
-    widthScaleLabel = makeLabel(page, { 673, 16 }, QStringLiteral("GridWidth Scale"));
-    widthScaleEdit = makeEdit(page, { 765, 14, 42, 22 }, QStringLiteral("1.0"));
-    widthScaleEdit->setAlignment(Qt::AlignRight);
-    commentFileEdit = makeEdit(page, { 3, 42, 669, 22 }, QString());
-    generateNumbersButton = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
+    QWidget *page = ui_.commentTab;
+    ui_.loadCommentsButton = makeButton(page, { 3, 11, 153, 25 }, QStringLiteral("コメントファイル読み込み"));
+    ui_.saveCommentsButton = makeButton(page, { 162, 11, 151, 25 }, QStringLiteral("コメントファイル保存"));
+    ui_.textScaleLabel = makeLabel(page, { 561, 16 }, QStringLiteral("Text Scale"));
+    ui_.textScaleEdit = makeEdit(page, { 625, 13, 42, 22 }, QStringLiteral("2.0"));
+    ui_.textScaleEdit->setAlignment(Qt::AlignRight);
+    ui_.widthScaleLabel = makeLabel(page, { 673, 16 }, QStringLiteral("GridWidth Scale"));
+    ui_.widthScaleEdit = makeEdit(page, { 765, 14, 42, 22 }, QStringLiteral("1.0"));
+    ui_.widthScaleEdit->setAlignment(Qt::AlignRight);
+    ui_.commentFileEdit = makeEdit(page, { 3, 42, 669, 22 }, QString());
+    ui_.generateNumbersButton = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
 
-    commentGrid = new QTableView(page);
-    commentGrid->setGeometry(3, 72, 822, 655);
-    commentGrid->setModel(&commentTable_);
-    commentGrid->setItemDelegate(new CommentCellDelegate(commentGrid));
-    commentGrid->verticalHeader()->hide();
-    commentGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    commentGrid->verticalHeader()->setDefaultSectionSize(24);
-    commentGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    commentGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    commentGrid->horizontalHeader()->setHighlightSections(false);
+    ui_.commentGrid = new QTableView(page);
+    ui_.commentGrid->setGeometry(3, 72, 822, 655);
+    ui_.commentGrid->setModel(&commentTable_);
+    ui_.commentGrid->setItemDelegate(new CommentCellDelegate(ui_.commentGrid));
+    ui_.commentGrid->verticalHeader()->hide();
+    ui_.commentGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui_.commentGrid->verticalHeader()->setDefaultSectionSize(24);
+    ui_.commentGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui_.commentGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui_.commentGrid->horizontalHeader()->setHighlightSections(false);
     // The header row is no cell: a click on it selects nothing.
-    commentGrid->horizontalHeader()->setSectionsClickable(false);
-    commentGrid->setCornerButtonEnabled(false);
-    commentGrid->horizontalHeader()->resizeSection(0, 64);
-    commentGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    commentGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+    ui_.commentGrid->horizontalHeader()->setSectionsClickable(false);
+    ui_.commentGrid->setCornerButtonEnabled(false);
+    ui_.commentGrid->horizontalHeader()->resizeSection(0, 64);
+    ui_.commentGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui_.commentGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed);
-    commentGrid->setWordWrap(false);
+    ui_.commentGrid->setWordWrap(false);
+}
+
+// Tests and tools find each control by its role name.
+void MainWindow::nameControls()
+{
+    const std::pair<QObject *, const char *> names[] = { { ui_.tabs, "tabs" }, { ui_.ioTab, "ioTab" },
+        { ui_.commentTab, "commentTab" }, { ui_.historyTab, "historyTab" },
+        { ui_.speechCheck, "speechCheck" }, { ui_.speakCommentCheck, "speakCommentCheck" },
+        { ui_.modelList, "modelList" }, { ui_.portList, "portList" }, { ui_.headLabel, "headLabel" },
+        { ui_.heartbeatMark, "heartbeatMark" }, { ui_.textScaleLabel, "textScaleLabel" },
+        { ui_.widthScaleLabel, "widthScaleLabel" }, { ui_.remoteLineLabel, "remoteLineLabel" },
+        { ui_.invertButton, "invertButton" }, { ui_.openButton, "openButton" },
+        { ui_.closeButton, "closeButton" }, { ui_.loadCommentsButton, "loadCommentsButton" },
+        { ui_.saveCommentsButton, "saveCommentsButton" },
+        { ui_.generateNumbersButton, "generateNumbersButton" }, { ui_.headEdit, "headEdit" },
+        { ui_.lastRelayEdit, "lastRelayEdit" }, { ui_.lastEdgeEdit, "lastEdgeEdit" },
+        { ui_.selectedRelayEdit, "selectedRelayEdit" }, { ui_.commentFileEdit, "commentFileEdit" },
+        { ui_.lastCommentEdit, "lastCommentEdit" }, { ui_.textScaleEdit, "textScaleEdit" },
+        { ui_.widthScaleEdit, "widthScaleEdit" }, { ui_.headUpLargeButton, "headUpLargeButton" },
+        { ui_.headDownLargeButton, "headDownLargeButton" }, { ui_.headUpSmallButton, "headUpSmallButton" },
+        { ui_.headDownSmallButton, "headDownSmallButton" },
+        { ui_.selectedUpLargeButton, "selectedUpLargeButton" },
+        { ui_.selectedDownLargeButton, "selectedDownLargeButton" },
+        { ui_.selectedUpSmallButton, "selectedUpSmallButton" },
+        { ui_.selectedDownSmallButton, "selectedDownSmallButton" }, { ui_.monitorGrid, "monitorGrid" },
+        { ui_.commentGrid, "commentGrid" }, { ui_.monitorTimer, "monitorTimer" },
+        { ui_.lineDetector, "lineDetector" }, { ui_.numberDialog, "numberDialog" } };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1StringView(name));
+}
+
+void MainWindow::addPage(QWidget *page, const QString &caption)
+{
+    ui_.tabs->addTab(page, caption);
 }
 
 void MainWindow::wireHandlers()
 {
-    onSignal(monitorTimer, &QTimer::timeout, [this] { runMonitorCycle(); });
-    onSignal(invertButton, &QPushButton::clicked, [this] { invertSelectedRelay(); });
-    onSignal(openButton, &QPushButton::clicked, [this] { openLinks(); });
-    onSignal(closeButton, &QPushButton::clicked, [this] { closeLinks(); });
-    onSignal(headEdit, &QLineEdit::textChanged, [this] { applyHead(); });
-    onSignal(textScaleEdit, &QLineEdit::textChanged, [this] { applyTextScale(); });
-    onSignal(widthScaleEdit, &QLineEdit::textChanged, [this] { applyWidthScale(); });
+    onSignal(ui_.monitorTimer, &QTimer::timeout, [this] { runMonitorCycle(); });
+    connect(this, &MainWindow::cycleCompleted, this, &MainWindow::toggleHeartbeat);
+    onSignal(ui_.invertButton, &QPushButton::clicked, [this] { invertSelectedRelay(); });
+    onSignal(ui_.openButton, &QPushButton::clicked, [this] { openLinks(); });
+    onSignal(ui_.closeButton, &QPushButton::clicked, [this] { closeLinks(); });
+    onSignal(ui_.headEdit, &QLineEdit::textChanged, [this] { applyHead(); });
+    onSignal(ui_.textScaleEdit, &QLineEdit::textChanged, [this] { applyTextScale(); });
+    onSignal(ui_.widthScaleEdit, &QLineEdit::textChanged, [this] { applyWidthScale(); });
     wireStepButtons();
-    onSignal(monitorGrid, &MonitorGrid::cellClicked, [this] { selectClickedRelay(); });
-    monitorGrid->setDrawCell([this](QPainter &painter, int column, int row, const QRect &rect) {
+    onSignal(ui_.monitorGrid, &MonitorGrid::cellClicked, [this] { selectClickedRelay(); });
+    ui_.monitorGrid->setDrawCell([this](QPainter &painter, int column, int row, const QRect &rect) {
         guarded([&] { drawMonitorCell(painter, column, row, rect); });
     });
-    onSignal(loadCommentsButton, &QPushButton::clicked, [this] { loadComments(); });
-    onSignal(saveCommentsButton, &QPushButton::clicked, [this] { saveComments(); });
-    onSignal(generateNumbersButton, &QPushButton::clicked, [this] { generateNumbers(); });
-    onKeyDown(commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
+    onSignal(ui_.loadCommentsButton, &QPushButton::clicked, [this] { loadComments(); });
+    onSignal(ui_.saveCommentsButton, &QPushButton::clicked, [this] { saveComments(); });
+    onSignal(ui_.generateNumbersButton, &QPushButton::clicked, [this] { generateNumbers(); });
+    onKeyDown(ui_.commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
-    connect(&remotePort, &RemotePort::bytesReceived, &lineDetector, &LineDetector::feed);
-    onSignal(&lineDetector, &LineDetector::lineReceived,
+    connect(&remotePort_, &RemotePort::bytesReceived, ui_.lineDetector, &LineDetector::feed);
+    onSignal(ui_.lineDetector, &LineDetector::lineReceived,
         [this](const QByteArray &line) { answerRemoteLine(line); });
-    onSignal(
-        &remotePort, &RemotePort::closedByFailure, [this] { connectionControls().setPortListEnabled(true); });
+    onSignal(&remotePort_, &RemotePort::closedByFailure,
+        [this] { connectionControls().setPortListEnabled(true); });
 }
 
 // Each step button carries its direction and step.
@@ -206,15 +244,15 @@ void MainWindow::wireStepButtons()
         Direction direction;
         Step step;
     };
-    for (const StepButton &head : { StepButton { headUpLargeButton, Direction::Up, Step::Large },
-             StepButton { headDownLargeButton, Direction::Down, Step::Large },
-             StepButton { headUpSmallButton, Direction::Up, Step::Small },
-             StepButton { headDownSmallButton, Direction::Down, Step::Small } })
+    for (const StepButton &head : { StepButton { ui_.headUpLargeButton, Direction::Up, Step::Large },
+             StepButton { ui_.headDownLargeButton, Direction::Down, Step::Large },
+             StepButton { ui_.headUpSmallButton, Direction::Up, Step::Small },
+             StepButton { ui_.headDownSmallButton, Direction::Down, Step::Small } })
         onSignal(head.button, &QToolButton::clicked, [this, head] { stepHead(head.direction, head.step); });
-    for (const StepButton &selected : { StepButton { selectedUpLargeButton, Direction::Up, Step::Large },
-             StepButton { selectedDownLargeButton, Direction::Down, Step::Large },
-             StepButton { selectedUpSmallButton, Direction::Up, Step::Small },
-             StepButton { selectedDownSmallButton, Direction::Down, Step::Small } })
+    for (const StepButton &selected : { StepButton { ui_.selectedUpLargeButton, Direction::Up, Step::Large },
+             StepButton { ui_.selectedDownLargeButton, Direction::Down, Step::Large },
+             StepButton { ui_.selectedUpSmallButton, Direction::Up, Step::Small },
+             StepButton { ui_.selectedDownSmallButton, Direction::Down, Step::Small } })
         onSignal(selected.button, &QToolButton::clicked,
             [this, selected] { stepSelected(selected.direction, selected.step); });
 }
@@ -267,52 +305,52 @@ void MainWindow::onSignal(Sender *sender, Signal signal, Handler handler)
 MonitorControls MainWindow::monitorControls()
 {
     return MonitorControls(
-        { headEdit, lastRelayEdit, lastEdgeEdit, lastCommentEdit, monitorGrid, heartbeatMark });
+        { ui_.headEdit, ui_.lastRelayEdit, ui_.lastEdgeEdit, ui_.lastCommentEdit, ui_.monitorGrid });
 }
 
 ConnectionControls MainWindow::connectionControls()
 {
-    return ConnectionControls({ portList, modelList, monitorTimer, &lineDetector });
+    return ConnectionControls({ ui_.portList, ui_.modelList, ui_.monitorTimer, ui_.lineDetector });
 }
 
 RemoteControls MainWindow::remoteControls()
 {
-    return RemoteControls(
-        { modelList, headEdit, lastRelayEdit, remoteLineLabel, &commentTable_, &remotePort });
+    return RemoteControls({ ui_.modelList, ui_.headEdit, ui_.lastRelayEdit, ui_.remoteLineLabel,
+        &commentTable_, &remotePort_ });
 }
 
 SpeechControls MainWindow::speechControls()
 {
-    return SpeechControls(
-        { this, monitorGrid, speechCheck, speakCommentCheck, lastRelayEdit, lastCommentEdit, lastEdgeEdit });
+    return SpeechControls({ this, ui_.monitorGrid, ui_.speechCheck, ui_.speakCommentCheck, ui_.lastRelayEdit,
+        ui_.lastCommentEdit, ui_.lastEdgeEdit });
 }
 
 SettingsControls MainWindow::settingsControls()
 {
-    return SettingsControls(
-        { portList, modelList, commentFileEdit, textScaleEdit, widthScaleEdit, textScale, widthScale });
+    return SettingsControls({ ui_.portList, ui_.modelList, ui_.commentFileEdit, ui_.textScaleEdit,
+        ui_.widthScaleEdit, textScale_, widthScale_ });
 }
 
 void MainWindow::startUp()
 {
-    textScale = 2.0;
-    widthScale = 1.0;
-    for (QLineEdit *edit : { commentFileEdit, lastCommentEdit })
+    textScale_ = 2.0;
+    widthScale_ = 1.0;
+    for (QLineEdit *edit : { ui_.commentFileEdit, ui_.lastCommentEdit })
         edit->clear();
-    heartbeatMark->clear();
-    remoteLineLabel->clear();
+    ui_.heartbeatMark->clear();
+    ui_.remoteLineLabel->clear();
 
-    portList->addItems(links_.portEntries(IniFile(settings_.path())));
-    portList->setCurrentIndex(-1);
+    ui_.portList->addItems(links_.portEntries(IniFile(settings_.path())));
+    ui_.portList->setCurrentIndex(-1);
     for (const PlcModel &model : kPlcModels)
-        modelList->addItem(QString::fromUtf16(model.text), model.code);
-    modelList->setCurrentIndex(-1);
+        ui_.modelList->addItem(QString::fromUtf16(model.text), model.code);
+    ui_.modelList->setCurrentIndex(-1);
 
-    monitorGrid->setCell(0, 0, QStringLiteral("R"));
+    ui_.monitorGrid->setCell(0, 0, QStringLiteral("R"));
     for (int column = 1; column < MonitorGrid::kColumns; ++column)
-        monitorGrid->setCell(column, 0, QString::number(column - 1));
+        ui_.monitorGrid->setCell(column, 0, QString::number(column - 1));
     for (int row = 1; row < MonitorGrid::kRows; ++row)
-        monitorGrid->setCell(0, row, relayText(RelayNumber(row - 1) * 100));
+        ui_.monitorGrid->setCell(0, row, relayText(RelayNumber(row - 1) * 100));
 
     applyCommentColumnWidth();
     commentTable_.setCell(0, 0, QStringLiteral(" デバイス"));
@@ -326,8 +364,8 @@ void MainWindow::startUp()
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The tabs fill the window at any size; the controls on them keep their places.
-    tabs->setGeometry(rect());
+    // The ui_.tabs fill the window at any size; the controls on them keep their places.
+    ui_.tabs->setGeometry(rect());
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -341,7 +379,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::offerLastCommentFile()
 {
-    const QString fileName = commentFileEdit->text();
+    const QString fileName = ui_.commentFileEdit->text();
     if (!commentFileExists(fileName))
         return;
     if (dialogs_.askYesNo(reloadQuestion(fileName))) {
@@ -349,7 +387,7 @@ void MainWindow::offerLastCommentFile()
         return;
     }
     if (dialogs_.askYesNo(forgetQuestion(fileName)))
-        setTextIfChanged(commentFileEdit, QString());
+        setTextIfChanged(ui_.commentFileEdit, QString());
 }
 
 void MainWindow::shutDown()
@@ -360,22 +398,30 @@ void MainWindow::shutDown()
 
 void MainWindow::runMonitorCycle()
 {
-    monitorTimer->stop();
+    ui_.monitorTimer->stop();
     runInformationGuarded(dialogs_, [this] {
         MonitorControls monitorView = monitorControls();
-        const bool changed = monitor_.run(monitorView);
+        const CycleResult result = monitor_.run(monitorView);
+        if (result != CycleResult::LinkDown)
+            emit cycleCompleted();
         SpeechControls speechView = speechControls();
-        speakLastChange(changed, speechView, readyVoice());
-        monitorTimer->start();
+        speakLastChange(result == CycleResult::Edges, speechView, readyVoice());
+        ui_.monitorTimer->start();
     });
+}
+
+void MainWindow::toggleHeartbeat()
+{
+    QLabel *mark = ui_.heartbeatMark;
+    mark->setText(mark->text().isEmpty() ? QStringLiteral("■") : QString());
 }
 
 void MainWindow::invertSelectedRelay()
 {
     runInformationGuarded(dialogs_, [this] {
         if (const auto outcome
-            = orvanel::invertSelectedRelay(plc_, readRelayNumber(selectedRelayEdit->text())))
-            setTextColour(selectedRelayEdit, inversionColour(*outcome));
+            = orvanel::invertSelectedRelay(plc_, readRelayNumber(ui_.selectedRelayEdit->text())))
+            setTextColour(ui_.selectedRelayEdit, inversionColour(*outcome));
     });
 }
 
@@ -401,57 +447,57 @@ void MainWindow::applyHead()
 
 void MainWindow::applyTextScale()
 {
-    textScale = readScale(textScaleEdit->text(), 2.0);
-    monitorGrid->update();
+    textScale_ = readScale(ui_.textScaleEdit->text(), 2.0);
+    ui_.monitorGrid->update();
 }
 
 void MainWindow::applyWidthScale()
 {
-    widthScale = readScale(widthScaleEdit->text(), 1.0);
+    widthScale_ = readScale(ui_.widthScaleEdit->text(), 1.0);
     applyCommentColumnWidth();
-    commentGrid->viewport()->update();
+    ui_.commentGrid->viewport()->update();
 }
 
 void MainWindow::applyCommentColumnWidth()
 {
-    commentGrid->horizontalHeader()->resizeSection(1, commentColumnWidth(widthScale));
+    ui_.commentGrid->horizontalHeader()->resizeSection(1, commentColumnWidth(widthScale_));
 }
 
 void MainWindow::stepHead(Direction direction, Step step)
 {
-    const RelayNumber head = readRelayNumber(headEdit->text());
+    const RelayNumber head = readRelayNumber(ui_.headEdit->text());
     setTextIfChanged(
-        headEdit, relayText(direction == Direction::Up ? headUp(head, step) : headDown(head, step)));
+        ui_.headEdit, relayText(direction == Direction::Up ? headUp(head, step) : headDown(head, step)));
 }
 
 void MainWindow::stepSelected(Direction direction, Step step)
 {
-    const RelayNumber selected = readRelayNumber(selectedRelayEdit->text());
+    const RelayNumber selected = readRelayNumber(ui_.selectedRelayEdit->text());
     selectRelay(direction == Direction::Up ? selectedUp(selected, step) : selectedDown(selected, step));
 }
 
 void MainWindow::selectClickedRelay()
 {
-    const RelayNumber head = readRelayNumber(headEdit->text());
-    selectRelay(cellRelay(head, monitorGrid->currentColumn(), monitorGrid->currentRow()));
+    const RelayNumber head = readRelayNumber(ui_.headEdit->text());
+    selectRelay(cellRelay(head, ui_.monitorGrid->currentColumn(), ui_.monitorGrid->currentRow()));
 }
 
 void MainWindow::selectRelay(RelayNumber relay)
 {
-    setTextIfChanged(selectedRelayEdit, relayText(relay));
-    setTextColour(selectedRelayEdit, kWhite);
+    setTextIfChanged(ui_.selectedRelayEdit, relayText(relay));
+    setTextColour(ui_.selectedRelayEdit, kWhite);
 }
 
 void MainWindow::drawMonitorCell(QPainter &painter, int column, int row, const QRect &rect)
 {
-    const MonitorTexts texts { headEdit->text(), lastRelayEdit->text(), lastEdgeEdit->text() };
-    const CellLook look = monitorCellLook(column, row, monitorGrid->cell(column, row), texts);
+    const MonitorTexts texts { ui_.headEdit->text(), ui_.lastRelayEdit->text(), ui_.lastEdgeEdit->text() };
+    const CellLook look = monitorCellLook(column, row, ui_.monitorGrid->cell(column, row), texts);
     paintMonitorCell(painter, rect, look, monitorFont());
 }
 
 const QFont &MainWindow::monitorFont()
 {
-    const int height = monitorFontHeight(textScale);
+    const int height = monitorFontHeight(textScale_);
     if (height != monitorFontHeight_) {
         monitorFont_ = fontWithCellHeight(uiFont(12), height);
         monitorFontHeight_ = height;
@@ -478,10 +524,10 @@ void MainWindow::saveCommentsTo(const QString &fileName)
 void MainWindow::loadComments()
 {
     const QString fileName = dialogs_.chooseOpenFile(
-        fileFolder(commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
+        fileFolder(ui_.commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
     if (fileName.isEmpty())
         return;
-    setTextIfChanged(commentFileEdit, fileName);
+    setTextIfChanged(ui_.commentFileEdit, fileName);
     loadCommentsFrom(fileName);
 }
 
@@ -490,24 +536,24 @@ void MainWindow::saveComments()
     if (commentTable_.cell(0, 1).isEmpty())
         return;
     const QString chosen = dialogs_.chooseSaveFile(
-        fileFolder(commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
+        fileFolder(ui_.commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
     if (chosen.isEmpty())
         return;
     const QString fileName = withDefaultExtension(chosen);
     if (commentFileExists(fileName) && !dialogs_.askYesNo(QString::fromUtf16(kOverwriteQuestion)))
         return;
     saveCommentsTo(fileName);
-    setTextIfChanged(commentFileEdit, fileName);
+    setTextIfChanged(ui_.commentFileEdit, fileName);
 }
 
 void MainWindow::generateNumbers()
 {
-    generateDeviceNumbers(*numberDialog, commentTable_);
+    generateDeviceNumbers(*ui_.numberDialog, commentTable_);
 }
 
 void MainWindow::commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers)
 {
-    commentGridKeyCommand(*commentGrid, commentTable_, key, modifiers);
+    commentGridKeyCommand(*ui_.commentGrid, commentTable_, key, modifiers);
 }
 
 } // namespace orvanel

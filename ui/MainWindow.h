@@ -4,7 +4,6 @@
 #include "core/SettingsPath.h"
 #include "history/HistoryRecorder.h"
 #include "monitor/MonitorCycle.h"
-#include "remote/LineDetector.h"
 #include "remote/RemoteProtocol.h"
 #include "ui/MonitorGrid.h"
 
@@ -27,6 +26,7 @@ class ConnectionControls;
 class DeviceNumberDialog;
 class Dialogs;
 class HistoryTab;
+class LineDetector;
 class LinkControl;
 class MonitorControls;
 class PlcAccess;
@@ -40,7 +40,7 @@ class SpeechControls;
 // see the window through small views made of its controls.
 //
 // Legend: the designer names of the original layout, as issues name them, and the role
-// names they have here.
+// names they have here. Each control's object name is its role name.
 //
 //   TForm4                         MainWindow
 //   TForm5 (Form5)                 DeviceNumberDialog (numberDialog); its GroupBox1 rangeBox,
@@ -74,11 +74,11 @@ class SpeechControls;
 //   StringGrid1                    monitorGrid
 //   StringGrid2                    commentGrid, its cells commentTable()
 //   Timer1                         monitorTimer
-//   ApdComPort1, ApdDataPacket1    remotePort, lineDetector
+//   ApdComPort1, ApdDataPacket1    the window's RemotePort, lineDetector
 //   DBCommManager1                 plc (PlcAccess: Connect connect, Active isActive,
 //                                  Disconnect disconnect, ReadDevice readDevice,
 //                                  WriteDevice writeDevice, setPLC setModel)
-//   GB_SgTextScale, GB_SgWidthScale  textScale, widthScale
+//   GB_SgTextScale, GB_SgWidthScale  textScale(), widthScale()
 //   GB_ReadWords, GB_SentWords     MonitorState::readWords, sentWords
 //   GB_Bits, GB_PrevBits           MonitorState::bits, prevBits
 //   GB_Voice, GB_VoiceReady        speech/VoiceHolder (Voice::Speak speak)
@@ -114,6 +114,75 @@ public:
     // While the PLC link is the built-in simulated PLC the title says so, so that nobody
     // takes its demo for the machine's real I/O.
     void showSimulatedPlcMark(bool simulated);
+    // A page of the program's own after the window's tabs; the window takes it.
+    void addPage(QWidget *page, const QString &caption);
+
+    // The monitor state that the remote unit's "RD" reports.
+    MonitorState &monitorState() { return monitor_.state(); }
+    // The commissioning record of this run: every change, the checklist, the run's file.
+    HistoryRecorder &history() { return history_; }
+    CommentTable &commentTable() { return commentTable_; }
+    // Hands the comment table's rows to the checklist; edits do so by themselves once
+    // typing pauses.
+    void refreshIoList();
+
+    double textScale() const { return textScale_; }
+    double widthScale() const { return widthScale_; }
+
+signals:
+    // A monitor cycle read the PLC (a cycle with the link down reads nothing, a failing
+    // one ends early): the heartbeat turns, and whoever shows the cycles beats with it.
+    void cycleCompleted();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The controls, each with its role name as its object name.
+    struct Controls {
+        QTabWidget *tabs;
+        QWidget *ioTab;
+        QWidget *commentTab;
+        HistoryTab *historyTab;
+        QCheckBox *speechCheck;
+        QCheckBox *speakCommentCheck;
+        QComboBox *modelList;
+        QComboBox *portList;
+        QLabel *headLabel;
+        QLabel *heartbeatMark;
+        QLabel *textScaleLabel;
+        QLabel *widthScaleLabel;
+        QLabel *remoteLineLabel;
+        QPushButton *invertButton;
+        QPushButton *openButton;
+        QPushButton *closeButton;
+        QPushButton *loadCommentsButton;
+        QPushButton *saveCommentsButton;
+        QPushButton *generateNumbersButton;
+        QLineEdit *headEdit;
+        QLineEdit *lastRelayEdit;
+        QLineEdit *lastEdgeEdit;
+        QLineEdit *selectedRelayEdit;
+        QLineEdit *commentFileEdit;
+        QLineEdit *lastCommentEdit;
+        QLineEdit *textScaleEdit;
+        QLineEdit *widthScaleEdit;
+        QToolButton *headUpLargeButton;
+        QToolButton *headDownLargeButton;
+        QToolButton *headUpSmallButton;
+        QToolButton *headDownSmallButton;
+        QToolButton *selectedUpLargeButton;
+        QToolButton *selectedDownLargeButton;
+        QToolButton *selectedUpSmallButton;
+        QToolButton *selectedDownSmallButton;
+        MonitorGrid *monitorGrid;
+        QTableView *commentGrid;
+        QTimer *monitorTimer;
+        LineDetector *lineDetector;
+        // Created after the window and hidden until needed.
+        DeviceNumberDialog *numberDialog;
+    };
 
     // Handlers, named for what they do.
     void startUp();
@@ -135,6 +204,7 @@ public:
     void saveComments();
     void generateNumbers();
     void commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers);
+    void toggleHeartbeat();
 
     void loadCommentsFrom(const QString &fileName);
     void saveCommentsTo(const QString &fileName);
@@ -146,79 +216,22 @@ public:
     SpeechControls speechControls();
     SettingsControls settingsControls();
 
-    MonitorState &monitorState() { return monitor_.state(); }
-    // The commissioning record of this run: every change, the checklist, the run's file.
-    HistoryRecorder &history() { return history_; }
-    // Hands the comment table's rows to the checklist; edits do so by themselves once
-    // typing pauses.
-    void refreshIoList();
-    CommentTable &commentTable() { return commentTable_; }
-
-    double textScale = 2.0;
-    double widthScale = 1.0;
-
-    // Controls and components; the legend above names each one's designer name.
-    QTabWidget *tabs;
-    QWidget *ioTab;
-    QWidget *commentTab;
-    HistoryTab *historyTab;
-    QCheckBox *speechCheck;
-    QCheckBox *speakCommentCheck;
-    QComboBox *modelList;
-    QComboBox *portList;
-    QLabel *headLabel;
-    QLabel *heartbeatMark;
-    QLabel *textScaleLabel;
-    QLabel *widthScaleLabel;
-    QLabel *remoteLineLabel;
-    QPushButton *invertButton;
-    QPushButton *openButton;
-    QPushButton *closeButton;
-    QPushButton *loadCommentsButton;
-    QPushButton *saveCommentsButton;
-    QPushButton *generateNumbersButton;
-    QLineEdit *headEdit;
-    QLineEdit *lastRelayEdit;
-    QLineEdit *lastEdgeEdit;
-    QLineEdit *selectedRelayEdit;
-    QLineEdit *commentFileEdit;
-    QLineEdit *lastCommentEdit;
-    QLineEdit *textScaleEdit;
-    QLineEdit *widthScaleEdit;
-    QToolButton *headUpLargeButton;
-    QToolButton *headDownLargeButton;
-    QToolButton *headUpSmallButton;
-    QToolButton *headDownSmallButton;
-    QToolButton *selectedUpLargeButton;
-    QToolButton *selectedDownLargeButton;
-    QToolButton *selectedUpSmallButton;
-    QToolButton *selectedDownSmallButton;
-    MonitorGrid *monitorGrid;
-    QTableView *commentGrid;
-    QTimer *monitorTimer;
-    RemotePort &remotePort;
-    LineDetector lineDetector;
-    // The device-number dialog, created after the window and hidden until needed.
-    DeviceNumberDialog *numberDialog;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void buildIoTab();
     void buildCommentTab();
+    void nameControls();
     void wireHandlers();
     void wireStepButtons();
+    void wireHistory();
     template <class Handler> void guarded(Handler &&handler);
     template <class Sender, class Signal, class Handler>
     void onSignal(Sender *sender, Signal signal, Handler handler);
     const QFont &monitorFont();
     void selectRelay(RelayNumber relay);
     void applyCommentColumnWidth();
-    void wireHistory();
 
+    Controls ui_ {};
     PlcAccess &plc_;
+    RemotePort &remotePort_;
     Dialogs &dialogs_;
     SettingsLocation settings_;
     LinkControl &links_;
@@ -226,6 +239,8 @@ private:
     CommentTable commentTable_;
     MonitorCycle monitor_;
     RemoteProtocol remote_;
+    double textScale_ = 2.0;
+    double widthScale_ = 1.0;
     QFont monitorFont_;
     int monitorFontHeight_ = 0;
     bool shown_ = false;

@@ -5,8 +5,6 @@
 #include "ui/MonitorGrid.h"
 #include "ui/TextControls.h"
 
-#include <QLabel>
-
 namespace orvanel {
 
 RelayNumber MonitorControls::head() const
@@ -41,12 +39,6 @@ void MonitorControls::setMonitorCell(int column, int row, const QString &text)
 void MonitorControls::setRowLabel(int row, const QString &text)
 {
     controls_.grid->setCell(0, row, text);
-}
-
-void MonitorControls::toggleHeartbeat()
-{
-    QLabel *heartbeat = controls_.heartbeat;
-    heartbeat->setText(heartbeat->text().isEmpty() ? QStringLiteral("■") : QString());
 }
 
 } // namespace orvanel

@@ -2,7 +2,6 @@
 
 #include "monitor/MonitorCycle.h"
 
-class QLabel;
 class QLineEdit;
 
 namespace orvanel {
@@ -19,7 +18,6 @@ public:
         QLineEdit *lastEdge; // lastEdgeEdit
         QLineEdit *lastComment; // lastCommentEdit
         MonitorGrid *grid; // monitorGrid
-        QLabel *heartbeat; // heartbeatMark
     };
 
     explicit MonitorControls(const Controls &controls)
@@ -33,7 +31,6 @@ public:
     void clearLastChange() override;
     void setMonitorCell(int column, int row, const QString &text) override;
     void setRowLabel(int row, const QString &text) override;
-    void toggleHeartbeat() override;
 
 private:
     Controls controls_;

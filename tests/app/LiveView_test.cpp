@@ -17,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,7 +41,7 @@ protected:
         form().commentTable().setCell(1, 1, QStringLiteral("非常停止"));
         QTextStream out(&printed);
         view = std::make_unique<LiveView>(
-            form(), plc, ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+            form(), ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
     }
     ~WindowServing() override
     {
@@ -56,10 +57,10 @@ protected:
     // OPEN, and the first cycle, which begins the record with the relays ON.
     void open()
     {
-        form().modelList->setCurrentIndex(0);
-        form().openButton->click();
+        form().ui.modelList->setCurrentIndex(0);
+        form().ui.openButton->click();
         ASSERT_TRUE(plc.isActive());
-        form().runMonitorCycle();
+        form().fireMonitorTimer();
     }
 
     // One cycle with the relay set, and what it sends read by the browser.
@@ -67,7 +68,7 @@ protected:
     {
         plc.setRelay(relay, value);
         const qsizetype before = messages.size();
-        form().runMonitorCycle();
+        form().fireMonitorTimer();
         ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > before; }, 5000));
         QTest::qWait(50);
     }
@@ -113,9 +114,9 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
     const QRegularExpressionMatch match = line.match(printed);
     ASSERT_TRUE(match.hasMatch()) << printed.toStdString();
     EXPECT_EQ(match.captured(1), view->url());
-    const int last = form().tabs->count() - 1;
-    EXPECT_EQ(form().tabs->tabText(last), " スマホ表示");
-    EXPECT_EQ(form().tabs->widget(last), view->tab());
+    const int last = form().ui.tabs->count() - 1;
+    EXPECT_EQ(form().ui.tabs->tabText(last), " スマホ表示");
+    EXPECT_EQ(form().ui.tabs->widget(last), view->tab());
     EXPECT_EQ(view->tab()->urlLabel->text(), view->url());
 
     openBrowser();
@@ -126,7 +127,7 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
 {
     openBrowser();
     open();
-    form().speechCheck->setChecked(true);
+    form().ui.speechCheck->setChecked(true);
     int changesWhenSpoken = -1;
     speech.whileSpeaking = [&] {
         // The browser reads whatever the server has sent by now.
@@ -135,7 +136,7 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
         changesWhenSpoken = int(received(QStringLiteral("changes")).size());
     };
     plc.setRelay(3, 1);
-    form().runMonitorCycle();
+    form().fireMonitorTimer();
     ASSERT_EQ(speech.texts.size(), 1);
     EXPECT_EQ(changesWhenSpoken, 1);
     const QJsonObject change
@@ -143,6 +144,22 @@ TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
     EXPECT_EQ(change[u"relay"].toString(), "0003");
     EXPECT_EQ(change[u"state"].toString(), "ON");
     EXPECT_EQ(change[u"comment"].toString(), "非常停止");
+}
+
+// The page's heartbeat moves with the window's: a beat after every cycle that read the
+// PLC, none while the link is down.
+TEST_F(WindowServing, BeatsWithTheWindowsHeartbeat)
+{
+    openBrowser();
+    form().fireMonitorTimer();
+    QTest::qWait(50);
+    EXPECT_TRUE(received(QStringLiteral("beat")).isEmpty());
+
+    const QSignalSpy cycles(&form(), &MainWindow::cycleCompleted);
+    open();
+    cycleWith(3, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("beat")).size() == cycles.count(); }));
+    EXPECT_GE(cycles.count(), 2);
 }
 
 TEST_F(WindowServing, TheChecklistComesWithItsCountAndTheDevicesStillUnchecked)

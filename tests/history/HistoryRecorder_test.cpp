@@ -25,7 +25,6 @@ struct NoWindow : MonitorView {
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 
     RelayNumber headRelay = 0;
 };

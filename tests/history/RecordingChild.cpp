@@ -18,7 +18,6 @@ struct NoWindow : orvanel::MonitorView {
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 };
 
 struct NoComments : orvanel::CommentLookup {

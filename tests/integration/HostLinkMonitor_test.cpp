@@ -44,8 +44,8 @@ protected:
                 .toUtf8());
         plc = createPlcAccess(IniFile(settingsPath));
         form = std::make_unique<test::TestWindow>(*plc, dialogs, settingsPath);
-        form->modelList->setCurrentIndex(0);
-        form->openLinks();
+        form->ui.modelList->setCurrentIndex(0);
+        form->ui.openButton->click();
         ASSERT_TRUE(plc->isActive());
         runCycles(1);
     }
@@ -56,8 +56,8 @@ protected:
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
-        if (form->heartbeatMark->text() != heartbeat) {
-            heartbeat = form->heartbeatMark->text();
+        if (form->ui.heartbeatMark->text() != heartbeat) {
+            heartbeat = form->ui.heartbeatMark->text();
             ++cycles;
         }
     }
@@ -91,10 +91,10 @@ protected:
 
     bool lastChangeIs(const QString &relay, const QString &edge) const
     {
-        return form->lastRelayEdit->text() == relay && form->lastEdgeEdit->text() == edge;
+        return form->ui.lastRelayEdit->text() == relay && form->ui.lastEdgeEdit->text() == edge;
     }
 
-    QString cell(int column, int row) const { return form->monitorGrid->cell(column, row); }
+    QString cell(int column, int row) const { return form->ui.monitorGrid->cell(column, row); }
 
     QTemporaryDir folder;
     QString settingsPath = folder.filePath(QStringLiteral("orvanel.ini"));
@@ -128,11 +128,11 @@ TEST_F(HostLinkMonitorTest, AVanishedPlcGivesOneMessageAndOpenConnectsAgain)
     ASSERT_THAT(dialogs.information, SizeIs(1));
     EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("PlcError\r\nPLC 127.0.0.1:"));
     EXPECT_FALSE(plc->isActive());
-    EXPECT_FALSE(form->monitorTimer->isActive());
+    EXPECT_FALSE(form->ui.monitorTimer->isActive());
 
     simulator.restart();
     simulator.command("set 107 1");
-    form->openLinks();
+    form->ui.openButton->click();
     EXPECT_TRUE(plc->isActive());
     EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
     EXPECT_THAT(dialogs.information, SizeIs(1));
@@ -150,11 +150,11 @@ TEST_F(HostLinkMonitorTest, APlcAnsweringJustInTimeEndsTheCycleWithOneMessage)
     EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("PlcError\r\nPLC の応答が遅すぎます: "));
     EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("1 サイクルの読み出しは 2 秒までです"));
     EXPECT_THAT(simulator.received(), SizeIs(AllOf(Ge(2U), Le(3U))));
-    EXPECT_FALSE(form->monitorTimer->isActive());
+    EXPECT_FALSE(form->ui.monitorTimer->isActive());
 
     simulator.command("delay 0");
     simulator.command("set 107 1");
-    form->openLinks();
+    form->ui.openButton->click();
     EXPECT_TRUE(plc->isActive());
     EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
     EXPECT_THAT(dialogs.information, SizeIs(1));

@@ -76,29 +76,29 @@ TEST_F(HostLinkSerialTest, TheWindowStartsTheSessionReadsInvertsAndEndsTheSessio
     simulator.command("word 0 0x00FF");
     simulator.command("word 900 0x8001");
 
-    form.portList->setCurrentIndex(-1); // COM7 is listed, but it is the PLC's: no remote unit
-    form.modelList->setCurrentIndex(0); // KV-7000: the simulator answers 55, a KV-7500
-    form.openLinks();
+    form.ui.portList->setCurrentIndex(-1); // COM7 is listed, but it is the PLC's: no remote unit
+    form.ui.modelList->setCurrentIndex(0); // KV-7000: the simulator answers 55, a KV-7500
+    form.ui.openButton->click();
     ASSERT_TRUE(windowPlc->isActive()) << dialogs.information.join(' ').toStdString();
-    const QString heartbeat = form.heartbeatMark->text();
+    const QString heartbeat = form.ui.heartbeatMark->text();
     const QDeadlineTimer deadline(5000);
-    while (form.heartbeatMark->text() == heartbeat && !deadline.hasExpired())
+    while (form.ui.heartbeatMark->text() == heartbeat && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    form.monitorTimer->stop();
+    form.ui.monitorTimer->stop();
     const std::vector<std::string> cycle = simulator.received();
     ASSERT_GE(cycle.size(), 12U);
     EXPECT_THAT(std::vector<std::string>(cycle.begin(), cycle.begin() + 12),
         ElementsAre("CR", "?K", "RD R0000.U", "RD R0100.U", "RD R0200.U", "RD R0300.U", "RD R0400.U",
             "RD R0500.U", "RD R0600.U", "RD R0700.U", "RD R0800.U", "RD R0900.U"));
-    EXPECT_EQ(form.lastRelayEdit->text(), "0915"); // the last of the edges the first cycle found
-    EXPECT_EQ(form.lastEdgeEdit->text(), "ON");
+    EXPECT_EQ(form.ui.lastRelayEdit->text(), "0915"); // the last of the edges the first cycle found
+    EXPECT_EQ(form.ui.lastEdgeEdit->text(), "ON");
 
-    form.selectedRelayEdit->setText(QStringLiteral("0500"));
-    form.invertSelectedRelay();
+    form.ui.selectedRelayEdit->setText(QStringLiteral("0500"));
+    form.ui.invertButton->click();
     EXPECT_EQ(simulator.command("get 500"), "ok 1");
     EXPECT_THAT(simulator.received(), ElementsAre("RD R500", "WR R500 1", "RD R500"));
 
-    form.closeLinks(); // CLOSE
+    form.ui.closeButton->click(); // CLOSE
     EXPECT_FALSE(windowPlc->isActive());
     EXPECT_THAT(simulator.received(), ElementsAre("CQ"));
     EXPECT_TRUE(dialogs.information.isEmpty());

@@ -5,6 +5,7 @@
 // input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row.
 #include "app/LiveView.h"
+#include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
 #include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
@@ -78,15 +79,15 @@ int main(int argc, char *argv[])
     test::TestWindow form(plc, dialogs, settings);
     for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
         if (arguments[at] == u"--comments")
-            form.loadCommentsFrom(arguments[at + 1]);
+            readCommentFile(form.commentTable(), arguments[at + 1]);
         if (arguments[at] == u"--comment")
             addComment(form.commentTable(), arguments[at + 1]);
     }
 
     QTextStream out(stdout);
-    LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
-    form.modelList->setCurrentIndex(0);
-    form.openButton->click();
+    LiveView view(form, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    form.ui.modelList->setCurrentIndex(0);
+    form.ui.openButton->click();
     if (!plc.isActive()) {
         std::cerr << "OPEN did not connect the simulated PLC: "
                   << (dialogs.information + dialogs.errors).join(u'\n').toStdString() << std::endl;

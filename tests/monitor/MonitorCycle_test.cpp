@@ -18,7 +18,6 @@ struct FakeView : MonitorView {
     QString comment;
     std::map<std::pair<int, int>, QString> cells;
     std::map<int, QString> rowLabels;
-    int heartbeats = 0;
     QStringList commentsLookedUp;
 
     RelayNumber head() const override { return headRelay; }
@@ -40,7 +39,6 @@ struct FakeView : MonitorView {
     }
     void setMonitorCell(int column, int row, const QString &text) override { cells[{ column, row }] = text; }
     void setRowLabel(int row, const QString &text) override { rowLabels[row] = text; }
-    void toggleHeartbeat() override { ++heartbeats; }
 
     QString cell(int column, int row) const
     {
@@ -78,20 +76,18 @@ TEST_F(MonitorCycleTest, InactiveLinkReadsAndChangesNothing)
 {
     plc.disconnect();
     plc.setRelay(3, 1);
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::LinkDown);
     EXPECT_EQ(plc.readCount(), 0);
-    EXPECT_EQ(view.heartbeats, 0);
     EXPECT_TRUE(view.cells.empty());
     EXPECT_EQ(view.lastRelay, "Edit2");
 }
 
-TEST_F(MonitorCycleTest, QuietRelaysWriteEmptyCellsAndBeatTheHeart)
+TEST_F(MonitorCycleTest, QuietRelaysWriteEmptyCells)
 {
-    EXPECT_FALSE(cycle.run(view));
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
     EXPECT_EQ(plc.readCount(), 20);
     EXPECT_EQ(view.cells.size(), 160U);
-    EXPECT_EQ(view.heartbeats, 2);
     EXPECT_EQ(view.lastRelay, "Edit2");
 }
 
@@ -99,13 +95,13 @@ TEST_F(MonitorCycleTest, RisingEdgeShowsAtOnceAndReachesTheGridOneCycleLater)
 {
     cycle.run(view);
     plc.setRelay(3, 1);
-    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "0003");
     EXPECT_EQ(view.lastEdge, "ON");
     EXPECT_EQ(view.colour, Edge::On);
     EXPECT_EQ(view.comment, "搬送モーター");
     EXPECT_EQ(view.cell(4, 1), "");
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
     EXPECT_EQ(view.cell(4, 1), "0003");
 }
 
@@ -118,7 +114,7 @@ TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndEveryEdgeLooksUpItsComment)
     view.commentsLookedUp.clear();
     plc.setRelay(5, 0);
     plc.setRelay(912, 0);
-    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "0912");
     EXPECT_EQ(view.lastEdge, "OFF");
     EXPECT_EQ(view.colour, Edge::Off);
@@ -188,7 +184,6 @@ TEST_F(MonitorCycleTest, FailingFifthReadKeepsEarlierWordsAndOldStates)
     EXPECT_EQ(state.bits[1], 0);
     EXPECT_EQ(state.prevBits[0], 1);
     EXPECT_EQ(view.cells, cellsBefore);
-    EXPECT_EQ(view.heartbeats, 1);
 }
 
 struct SlowPlcCase {
@@ -214,7 +209,7 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
             slowPlc, comments, [&] { return std::int64_t { slowPlc.readCount() } * c.msPerRead; });
         FakeView slowView;
         if (c.readsBeforeTheEnd == 0) {
-            EXPECT_TRUE(slowCycle.run(slowView)) << c.msPerRead;
+            EXPECT_EQ(slowCycle.run(slowView), CycleResult::Edges) << c.msPerRead;
             continue;
         }
         try {
@@ -225,7 +220,6 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
         }
         EXPECT_EQ(slowPlc.readCount(), c.readsBeforeTheEnd);
         EXPECT_EQ(slowCycle.state().readWords[0], 1) << "words read before the end are stored";
-        EXPECT_EQ(slowView.heartbeats, 0);
         EXPECT_TRUE(slowView.cells.empty());
     }
 }
@@ -248,7 +242,7 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     EXPECT_EQ(cycle.state().sentWords, zero.sentWords);
     EXPECT_EQ(cycle.state().prevBits, zero.prevBits);
 
-    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "1005");
     EXPECT_EQ(view.cell(6, 1), "0005") << "the cell keeps the old window's text for one cycle";
 }
@@ -287,8 +281,8 @@ TEST_F(ObservedCycleTest, EveryEdgeOfACycleIsReportedInRelayOrderWithItsComment)
     plc.setRelay(3, 1);
     plc.setRelay(912, 0);
     plc.setRelay(100, 1);
-    EXPECT_TRUE(cycle.run(view));
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
     EXPECT_EQ(log.cycles,
         (QStringList { "opened 0000: 0912 ON 非常停止",
             "0000: 0003 ON 搬送モーター, 0100 ON, 0912 OFF 非常停止", "0000: " }));
@@ -305,7 +299,7 @@ TEST_F(ObservedCycleTest, StartingCyclesReportTheRelaysOnAfterOpenAndAfterAHeadC
     plc.setRelay(5, 0);
     plc.setRelay(1005, 1);
     cycle.linkOpened();
-    EXPECT_TRUE(cycle.run(view)) << "the window still compares with the cycle before";
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges) << "the window still compares with the cycle before";
     EXPECT_EQ(view.lastRelay, "0005");
     view.headRelay = 1000;
     cycle.headChanged(view);

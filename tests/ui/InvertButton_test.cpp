@@ -20,12 +20,12 @@ TEST(InversionColour, YellowRedLime)
 class InvertButton : public ::testing::Test {
 protected:
     void SetUp() override { under.plc.connect(); }
-    MainWindow &form() { return *under.form; }
-    QColor digitColour() { return form().selectedRelayEdit->palette().color(QPalette::Text); }
+    test::TestWindow &form() { return *under.form; }
+    QColor digitColour() { return form().ui.selectedRelayEdit->palette().color(QPalette::Text); }
     void press()
     {
         under.plc.calls.clear();
-        form().invertButton->click();
+        form().ui.invertButton->click();
     }
 
     FormUnderTest under;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(InvertButton, TurnsTheDigitsRedThenLimeAndNamesTheRelayWithoutLeadingZeros)
 {
-    ASSERT_EQ(form().selectedRelayEdit->text(), "0500");
+    ASSERT_EQ(form().ui.selectedRelayEdit->text(), "0500");
     press();
     EXPECT_EQ(under.plc.calls, QStringList({ "read 0 500", "write 0 500 1", "read 0 500" }));
     EXPECT_EQ(under.plc.relay(500), 1);
@@ -54,7 +54,7 @@ TEST_F(InvertButton, ARelayThePlcHoldsTurnsYellow)
 
 TEST_F(InvertButton, SelectionThatIsNoNumberInvertsRelayZero)
 {
-    form().selectedRelayEdit->setText(QString());
+    form().ui.selectedRelayEdit->setText(QString());
     press();
     EXPECT_EQ(under.plc.calls.value(0), "read 0 0");
     EXPECT_EQ(under.plc.relay(0), 1);

@@ -16,8 +16,9 @@ using test::FormUnderTest;
 // The main window as the handler sees it, with the replies caught instead of sent.
 class CapturingView : public RemoteControls {
 public:
-    explicit CapturingView(MainWindow &form)
-        : RemoteControls(form.remoteControls())
+    explicit CapturingView(test::TestWindow &form)
+        : RemoteControls({ form.ui.modelList, form.ui.headEdit, form.ui.lastRelayEdit,
+            form.ui.remoteLineLabel, &form.commentTable(), &form.remotePort() })
     {
     }
     void sendReply(const QByteArray &bytes) override { replies << bytes; }
@@ -34,7 +35,7 @@ class RemoteCommands : public ::testing::Test {
 protected:
     void SetUp() override { under.plc.connect(); }
 
-    MainWindow &form() { return *under.form; }
+    test::TestWindow &form() { return *under.form; }
     MonitorState &state() { return form().monitorState(); }
     void setComment(int row, const QString &device, const QString &comment)
     {
@@ -71,9 +72,9 @@ class CommandMatching : public RemoteCommands, public ::testing::WithParamInterf
 
 TEST_P(CommandMatching, StripsBothEndsAndMatchesCaseSensitively)
 {
-    form().modelList->setCurrentIndex(1);
+    form().ui.modelList->setCurrentIndex(1);
     EXPECT_EQ(send(GetParam().line), GetParam().reply);
-    EXPECT_EQ(form().remoteLineLabel->text(), GetParam().shown);
+    EXPECT_EQ(form().ui.remoteLineLabel->text(), GetParam().shown);
 }
 
 const QByteArray kRdAtStart = zeros(80) + " 0000\r\n";
@@ -96,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandMatching,
 
 TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
 {
-    form().modelList->setCurrentIndex(-1);
+    form().ui.modelList->setCurrentIndex(-1);
     EXPECT_EQ(send("CPU\r\n"), "\r\n");
 }
 
 TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrentAsReported)
 {
     state().readWords = { 0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd };
-    form().lastRelayEdit->setText(QString());
+    form().ui.lastRelayEdit->setText(QString());
     const QByteArray current = "0008FFFF" + zeros(28) + "ABCD";
 
     EXPECT_EQ(send("RD\r\n"), current + zeros(40) + " 0000\r\n");
@@ -116,11 +117,11 @@ TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrent
 TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
 {
     setComment(1, "0", QStringLiteral("原点"));
-    ASSERT_EQ(form().lastRelayEdit->text(), "Edit2");
+    ASSERT_EQ(form().ui.lastRelayEdit->text(), "Edit2");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x8c\xb4\x93\x5f\r\n");
 
     setComment(2, "0500", QStringLiteral("温度😀é"));
-    form().lastRelayEdit->setText("0500");
+    form().ui.lastRelayEdit->setText("0500");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x89\xb7\x93\x78??\r\n");
 }
 
@@ -130,7 +131,7 @@ TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
 {
     const QString comment = u'a' + QString(1024 * 1024, u'温');
     setComment(1, "0500", comment);
-    form().lastRelayEdit->setText("0500");
+    form().ui.lastRelayEdit->setText("0500");
     QByteArray cut = "a";
     for (int i = 0; i < 127; ++i)
         cut += "\x89\xb7";
@@ -144,9 +145,9 @@ TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
 TEST_F(RemoteCommands, ReadLeavesTheCommentOutWhenThereIsNone)
 {
     setComment(1, "0", QStringLiteral("原点"));
-    form().lastRelayEdit->setText("0501");
+    form().ui.lastRelayEdit->setText("0501");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
-    form().lastRelayEdit->setText(QString());
+    form().ui.lastRelayEdit->setText(QString());
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
 }
 
@@ -157,8 +158,8 @@ TEST_F(RemoteCommands, HeadChangeResetsTheWordsAndClearsTheLastChange)
     state().sentWords.fill(0x2222);
 
     EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
-    EXPECT_EQ(form().headEdit->text(), "1000");
-    EXPECT_EQ(form().monitorGrid->cell(0, 1), "1000");
+    EXPECT_EQ(form().ui.headEdit->text(), "1000");
+    EXPECT_EQ(form().ui.monitorGrid->cell(0, 1), "1000");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 1000\r\n");
 }
 
@@ -167,16 +168,16 @@ TEST_F(RemoteCommands, SameHeadChangesNothing)
     state().readWords.fill(0x1111);
     EXPECT_EQ(send("CF 0000\r\n"), "OK\r\n");
     EXPECT_EQ(state().readWords[0], 0x1111);
-    EXPECT_EQ(form().lastRelayEdit->text(), "Edit2");
+    EXPECT_EQ(form().ui.lastRelayEdit->text(), "Edit2");
 }
 
 TEST_F(RemoteCommands, HeadIsTakenAsSentAndANonNumberCountsAsZero)
 {
     EXPECT_EQ(send("CF 12abc\r\n"), "OK\r\n");
-    EXPECT_EQ(form().headEdit->text(), "12abc");
-    EXPECT_EQ(form().monitorGrid->cell(0, 2), "0100");
+    EXPECT_EQ(form().ui.headEdit->text(), "12abc");
+    EXPECT_EQ(form().ui.monitorGrid->cell(0, 2), "0100");
     EXPECT_EQ(send("CF  70000\r\n"), "OK\r\n");
-    EXPECT_EQ(form().headEdit->text(), " 70000");
+    EXPECT_EQ(form().ui.headEdit->text(), " 70000");
 }
 
 TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
@@ -188,7 +189,7 @@ TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
             { "read 0 0500", "write 0 0500 1", "read 0 0500", "read 0 500", "write 0 500 0", "read 0 500" }));
     under.plc.force(7, 0);
     EXPECT_EQ(send("WR 7\r\n"), "OFF\r\n");
-    EXPECT_EQ(form().selectedRelayEdit->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(form().ui.selectedRelayEdit->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
 // The relay is taken as sent: inner or leading blanks make it no relay address, refused
@@ -208,12 +209,12 @@ TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesFailsWithoutReply)
 TEST_F(RemoteCommands, WriteWithTheLinkDownGoesToTheErrorReport)
 {
     under.plc.disconnect();
-    form().lineDetector.setEnabled(true);
-    form().lineDetector.feed("WR 0500\r\n");
+    form().ui.lineDetector->setEnabled(true);
+    form().ui.lineDetector->feed("WR 0500\r\n");
     EXPECT_EQ(under.dialogs.errors, QStringList { QStringLiteral("PLC と接続されていません.") });
-    EXPECT_TRUE(form().lineDetector.isEnabled());
-    form().lineDetector.feed("CPU\r\n");
-    EXPECT_EQ(form().remoteLineLabel->text(), "CPU");
+    EXPECT_TRUE(form().ui.lineDetector->isEnabled());
+    form().ui.lineDetector->feed("CPU\r\n");
+    EXPECT_EQ(form().ui.remoteLineLabel->text(), "CPU");
 }
 
 // A peer's markup is shown as the characters it sent, never rendered.
@@ -223,12 +224,12 @@ TEST_F(RemoteCommands, TheCommandLineShowsAsPlainText)
         { QByteArray("<u>RD</u>\r\n"), QByteArray("<b>x</b><img src=\"a.png\">\r\n") }) {
         send(line);
         const QString text = QString::fromLatin1(line.chopped(2));
-        EXPECT_EQ(form().remoteLineLabel->text(), text);
+        EXPECT_EQ(form().ui.remoteLineLabel->text(), text);
         QLabel plain;
-        plain.setFont(form().remoteLineLabel->font());
+        plain.setFont(form().ui.remoteLineLabel->font());
         plain.setTextFormat(Qt::PlainText);
         plain.setText(text);
-        EXPECT_EQ(form().remoteLineLabel->sizeHint(), plain.sizeHint()) << line.constData();
+        EXPECT_EQ(form().ui.remoteLineLabel->sizeHint(), plain.sizeHint()) << line.constData();
     }
 }
 
@@ -238,10 +239,10 @@ TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
     for (const char *head : { "$100", "x100", "0x100" }) {
         EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
         EXPECT_EQ(send(QByteArray("CF ") + head + "\r\n"), "OK\r\n");
-        EXPECT_EQ(form().headEdit->text(), head);
-        EXPECT_EQ(form().monitorGrid->cell(0, 1), "0000") << head;
+        EXPECT_EQ(form().ui.headEdit->text(), head);
+        EXPECT_EQ(form().ui.monitorGrid->cell(0, 1), "0000") << head;
         under.plc.calls.clear();
-        form().runMonitorCycle();
+        form().fireMonitorTimer();
         EXPECT_EQ(under.plc.calls.value(0), "read 25 0000") << head;
         EXPECT_TRUE(under.dialogs.nothingShown());
     }

@@ -25,7 +25,7 @@ protected:
         setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(record); });
         plc.connect();
         form = std::make_unique<test::TestWindow>(plc, dialogs, folder.filePath("orvanel.ini"));
-        form->speechCheck->setChecked(true);
+        form->ui.speechCheck->setChecked(true);
     }
     ~WindowSpeech() override
     {
@@ -37,11 +37,13 @@ protected:
     // The speech step as a cycle that found an edge runs it.
     void speakDisplays(const QString &relay, const QString &state, const QString &comment, bool withComment)
     {
-        form->lastRelayEdit->setText(relay);
-        form->lastEdgeEdit->setText(state);
-        form->lastCommentEdit->setText(comment);
-        form->speakCommentCheck->setChecked(withComment);
-        SpeechControls view = form->speechControls();
+        form->ui.lastRelayEdit->setText(relay);
+        form->ui.lastEdgeEdit->setText(state);
+        form->ui.lastCommentEdit->setText(comment);
+        form->ui.speakCommentCheck->setChecked(withComment);
+        SpeechControls view(
+            { form.get(), form->ui.monitorGrid, form->ui.speechCheck, form->ui.speakCommentCheck,
+                form->ui.lastRelayEdit, form->ui.lastCommentEdit, form->ui.lastEdgeEdit });
         speakLastChange(true, view, readyVoice());
     }
 
@@ -77,7 +79,7 @@ TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
 {
     form->commentTable().setCell(0, 1, QStringLiteral("0003"));
     form->commentTable().setCell(1, 1, QStringLiteral("搬送モーター起動"));
-    form->speakCommentCheck->setChecked(true);
+    form->ui.speakCommentCheck->setChecked(true);
     plc.setRelay(3, 1);
     bool eventRan = false;
     QMetaObject::invokeMethod(
@@ -88,12 +90,12 @@ TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
     bool eventRanBeforeSpeech = false;
     record.whileSpeaking = [&] {
         atSpeech = form->monitorState();
-        heartbeatAtSpeech = form->heartbeatMark->text();
-        timerAtSpeech = form->monitorTimer->isActive();
+        heartbeatAtSpeech = form->ui.heartbeatMark->text();
+        timerAtSpeech = form->ui.monitorTimer->isActive();
         eventRanBeforeSpeech = eventRan;
     };
 
-    form->runMonitorCycle();
+    form->fireMonitorTimer();
 
     EXPECT_EQ(record.texts, QStringList { QStringLiteral("ゼロ ゼロ ゼロ サン 搬送モーター起動\r、オオン") });
     EXPECT_EQ(atSpeech.readWords[0], 0x0008);
@@ -102,14 +104,14 @@ TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
     EXPECT_EQ(heartbeatAtSpeech, QStringLiteral("■"));
     EXPECT_TRUE(eventRanBeforeSpeech);
     EXPECT_FALSE(timerAtSpeech);
-    EXPECT_TRUE(form->monitorTimer->isActive());
+    EXPECT_TRUE(form->ui.monitorTimer->isActive());
     EXPECT_TRUE(dialogs.nothingShown());
 
     // No edge, nothing to say, and no waiting event is handled.
     eventRan = false;
     QMetaObject::invokeMethod(
         form.get(), [&] { eventRan = true; }, Qt::QueuedConnection);
-    form->runMonitorCycle();
+    form->fireMonitorTimer();
     EXPECT_EQ(record.texts.size(), 1);
     EXPECT_FALSE(eventRan);
 }
@@ -118,45 +120,45 @@ TEST_F(WindowSpeech, AHeadChangeWhileEventsRunLeavesTheCommentAndOff)
 {
     form->commentTable().setCell(0, 1, QStringLiteral("0005"));
     form->commentTable().setCell(1, 1, QStringLiteral("非常停止"));
-    form->speakCommentCheck->setChecked(true);
+    form->ui.speakCommentCheck->setChecked(true);
     plc.setRelay(5, 1);
     // A remote "CF 1000" or a head button, handled in the middle of the cycle.
     QMetaObject::invokeMethod(
-        form.get(), [&] { form->headEdit->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
+        form.get(), [&] { form->ui.headEdit->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
 
-    form->runMonitorCycle();
+    form->fireMonitorTimer();
 
     EXPECT_EQ(record.texts, QStringList { QStringLiteral("非常停止\r、オフ") });
-    EXPECT_TRUE(form->lastRelayEdit->text().isEmpty());
+    EXPECT_TRUE(form->ui.lastRelayEdit->text().isEmpty());
 }
 
 TEST_F(WindowSpeech, NothingIsSpokenWithSpeechOffOrWithoutAVoice)
 {
     plc.setRelay(3, 1);
-    form->speechCheck->setChecked(false);
-    form->runMonitorCycle();
+    form->ui.speechCheck->setChecked(false);
+    form->fireMonitorTimer();
     EXPECT_TRUE(record.texts.isEmpty());
 
     setVoiceMaker({});
     createVoice();
     ASSERT_FALSE(GB_VoiceReady);
-    form->speechCheck->setChecked(true);
+    form->ui.speechCheck->setChecked(true);
     plc.setRelay(4, 1);
-    form->runMonitorCycle();
+    form->fireMonitorTimer();
     EXPECT_TRUE(record.texts.isEmpty());
     EXPECT_TRUE(dialogs.nothingShown());
-    EXPECT_TRUE(form->monitorTimer->isActive());
+    EXPECT_TRUE(form->ui.monitorTimer->isActive());
 }
 
 TEST_F(WindowSpeech, AVoiceThatFailsEndsTheCycleWithTheInformationBox)
 {
     record.fail = true;
     plc.setRelay(3, 1);
-    form->runMonitorCycle();
+    form->fireMonitorTimer();
     EXPECT_EQ(dialogs.information,
         QStringList { QStringLiteral("SpeechError\r\n音声出力に書き込めません: Broken pipe") });
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_FALSE(form->monitorTimer->isActive()) << "monitoring pauses until OPEN";
+    EXPECT_FALSE(form->ui.monitorTimer->isActive()) << "monitoring pauses until OPEN";
 }
 
 } // namespace
