@@ -4,7 +4,6 @@
 #include "BenchSupport.h"
 #include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
-#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
@@ -114,7 +113,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    orvanel::setVoiceMaker({});
     benchmark::Initialize(&argc, argv);
     orvanel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

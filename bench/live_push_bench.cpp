@@ -9,7 +9,6 @@
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
-#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
@@ -137,7 +136,6 @@ int main(int argc, char **argv)
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
-    orvanel::setVoiceMaker({});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

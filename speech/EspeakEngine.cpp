@@ -16,14 +16,14 @@ struct Synthesis {
 };
 Synthesis *current = nullptr;
 
-// No exception may unwind through the library: it is kept and stops the synthesis.
+// Returning 1 stops the synthesis. No exception may unwind through the library: it is
+// kept and stops the synthesis.
 int onSamples(short *samples, int count, espeak_EVENT *)
 {
     if (!current || !samples || count <= 0)
         return 0;
     try {
-        (*current->sink)(samples, static_cast<std::size_t>(count));
-        return 0;
+        return (*current->sink)(samples, static_cast<std::size_t>(count)) ? 0 : 1;
     } catch (...) {
         current->error = std::current_exception();
         return 1;

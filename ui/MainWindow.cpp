@@ -10,7 +10,7 @@
 #include "plc/PlcAccess.h"
 #include "remote/LineDetector.h"
 #include "remote/RemotePort.h"
-#include "speech/VoiceHolder.h"
+#include "speech/Announcer.h"
 #include "ui/Colours.h"
 #include "ui/CommentGridAccess.h"
 #include "ui/ConnectionControls.h"
@@ -52,11 +52,12 @@ constexpr char16_t kTitle[] = u"Orvanel Ver. 2019.03.13";
 
 } // namespace
 
-MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &dialogs,
-    SettingsLocation settings, QWidget *parent)
+MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Announcer &voice,
+    Dialogs &dialogs, SettingsLocation settings, QWidget *parent)
     : QWidget(parent)
     , plc_(plc)
     , remotePort_(port)
+    , voice_(voice)
     , dialogs_(dialogs)
     , settings_(std::move(settings))
     , links_(links)
@@ -212,6 +213,10 @@ void MainWindow::wireHandlers()
 {
     onSignal(ui_.monitorTimer, &QTimer::timeout, [this] { runMonitorCycle(); });
     connect(this, &MainWindow::cycleCompleted, this, &MainWindow::toggleHeartbeat);
+    connect(
+        this, &MainWindow::speechStepDue, this, [this] { guarded([this] { announceLastChange(); }); },
+        Qt::QueuedConnection);
+    connect(&voice_, &Announcer::finished, this, &MainWindow::voiceFinished);
     onSignal(ui_.invertButton, &QPushButton::clicked, [this] { invertSelectedRelay(); });
     onSignal(ui_.openButton, &QPushButton::clicked, [this] { openLinks(); });
     onSignal(ui_.closeButton, &QPushButton::clicked, [this] { closeLinks(); });
@@ -321,8 +326,8 @@ RemoteControls MainWindow::remoteControls()
 
 SpeechControls MainWindow::speechControls()
 {
-    return SpeechControls({ this, ui_.monitorGrid, ui_.speechCheck, ui_.speakCommentCheck, ui_.lastRelayEdit,
-        ui_.lastCommentEdit, ui_.lastEdgeEdit });
+    return SpeechControls(
+        { ui_.speechCheck, ui_.speakCommentCheck, ui_.lastRelayEdit, ui_.lastCommentEdit, ui_.lastEdgeEdit });
 }
 
 SettingsControls MainWindow::settingsControls()
@@ -358,7 +363,6 @@ void MainWindow::startUp()
 
     SettingsControls settings = settingsControls();
     Settings(settings_.path()).read(settings);
-    createVoice();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -396,16 +400,43 @@ void MainWindow::shutDown()
     Settings(settings_.path()).write(settingsControls());
 }
 
+// The timer stays stopped while the cycle runs and while its announcement is spoken, so
+// that cycles never overlap and the next one begins a period after the voice is done.
 void MainWindow::runMonitorCycle()
 {
     ui_.monitorTimer->stop();
+    if (speaking_)
+        return;
     runInformationGuarded(dialogs_, [this] {
         MonitorControls monitorView = monitorControls();
         const CycleResult result = monitor_.run(monitorView);
         if (result != CycleResult::LinkDown)
             emit cycleCompleted();
-        SpeechControls speechView = speechControls();
-        speakLastChange(result == CycleResult::Edges, speechView, readyVoice());
+        if (result == CycleResult::Edges && ui_.speechCheck->isChecked() && voice_.hasVoice()) {
+            speaking_ = true;
+            // Events that wait (a click, a remote command) run first and may change the
+            // displays; the voice then speaks the last change as they show it.
+            emit speechStepDue(QPrivateSignal());
+            return;
+        }
+        ui_.monitorTimer->start();
+    });
+}
+
+void MainWindow::announceLastChange()
+{
+    SpeechControls view = speechControls();
+    voice_.announce(lastChangeAnnouncement(view));
+}
+
+// A voice that failed ends the cycle as a failing read does: the box, and monitoring
+// pauses until OPEN.
+void MainWindow::voiceFinished(const std::exception_ptr &failure)
+{
+    speaking_ = false;
+    runInformationGuarded(dialogs_, [&] {
+        if (failure)
+            std::rethrow_exception(failure);
         ui_.monitorTimer->start();
     });
 }

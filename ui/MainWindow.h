@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QWidget>
+#include <exception>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +23,7 @@ class QToolButton;
 
 namespace orvanel {
 
+class Announcer;
 class ConnectionControls;
 class DeviceNumberDialog;
 class Dialogs;
@@ -81,7 +83,8 @@ class SpeechControls;
 //   GB_SgTextScale, GB_SgWidthScale  textScale(), widthScale()
 //   GB_ReadWords, GB_SentWords     MonitorState::readWords, sentWords
 //   GB_Bits, GB_PrevBits           MonitorState::bits, prevBits
-//   GB_Voice, GB_VoiceReady        speech/VoiceHolder (Voice::Speak speak)
+//   GB_Voice, GB_VoiceReady        the Announcer main makes, with a Voice or none
+//                                  (hasVoice); Speak Voice::speak
 //   FormCreate, FormShow           startUp, offerLastCommentFile
 //   FormDestroy                    shutDown
 //   Timer1Timer                    runMonitorCycle
@@ -105,9 +108,9 @@ class SpeechControls;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // The PLC, the serial port and what opens and closes them come from the program's
-    // start and outlive the window.
-    MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dialogs &dialogs,
+    // The PLC, the serial port, what opens and closes them and the voice come from the
+    // program's start and outlive the window.
+    MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Announcer &voice, Dialogs &dialogs,
         SettingsLocation settings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -133,6 +136,8 @@ signals:
     // A monitor cycle read the PLC (a cycle with the link down reads nothing, a failing
     // one ends early): the heartbeat turns, and whoever shows the cycles beats with it.
     void cycleCompleted();
+    // Queued behind the events that wait when a cycle ends.
+    void speechStepDue(QPrivateSignal);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -205,6 +210,8 @@ private:
     void generateNumbers();
     void commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers);
     void toggleHeartbeat();
+    void announceLastChange();
+    void voiceFinished(const std::exception_ptr &failure);
 
     void loadCommentsFrom(const QString &fileName);
     void saveCommentsTo(const QString &fileName);
@@ -232,6 +239,7 @@ private:
     Controls ui_ {};
     PlcAccess &plc_;
     RemotePort &remotePort_;
+    Announcer &voice_;
     Dialogs &dialogs_;
     SettingsLocation settings_;
     LinkControl &links_;
@@ -244,6 +252,9 @@ private:
     QFont monitorFont_;
     int monitorFontHeight_ = 0;
     bool shown_ = false;
+    // From the end of a cycle that hands an announcement to the voice until the voice has
+    // finished: no cycle runs meanwhile.
+    bool speaking_ = false;
     // Edits of the comment table reach the checklist once typing pauses.
     QTimer *ioListTimer_;
 };

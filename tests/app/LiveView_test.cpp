@@ -1,9 +1,9 @@
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
-#include "speech/VoiceHolder.h"
+#include "speech/Announcer.h"
+#include "support/FakeVoice.h"
 #include "support/RecordingDialogs.h"
-#include "support/RecordingVoice.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 #include "ui/ServeTab.h"
@@ -28,15 +28,14 @@
 namespace orvanel {
 namespace {
 
-// The window with its phone view on the simulated PLC, a recording voice and one browser.
+// The window with its phone view on the simulated PLC, a fake voice and one browser.
 class WindowServing : public ::testing::Test {
 protected:
     WindowServing()
     {
-        setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(speech); });
         const QString settings = folder.filePath(QStringLiteral("orvanel.ini"));
         test::writeBytes(settings, "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
-        window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
+        window = std::make_unique<test::TestWindow>(plc, dialogs, announcer, settings);
         form().commentTable().setCell(0, 1, QStringLiteral("0003"));
         form().commentTable().setCell(1, 1, QStringLiteral("非常停止"));
         QTextStream out(&printed);
@@ -48,8 +47,6 @@ protected:
         browser.reset();
         view.reset();
         window.reset();
-        releaseVoice();
-        setVoiceMaker({});
     }
 
     test::TestWindow &form() { return *window; }
@@ -99,7 +96,8 @@ protected:
     QTemporaryDir folder;
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
-    test::SpeechRecord speech;
+    test::FakeVoice *voice = new test::FakeVoice;
+    Announcer announcer { std::unique_ptr<Voice>(voice) };
     std::unique_ptr<test::TestWindow> window;
     QString printed;
     std::unique_ptr<LiveView> view;
@@ -123,27 +121,25 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
     EXPECT_TRUE(QTest::qWaitFor([this] { return view->tab()->browsersLabel->text().contains(u"1 / 16"); }));
 }
 
-TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
+// The phone view's messages leave through the event loop, which runs on while the voice
+// speaks: the change reaches the browser while the window still speaks it.
+TEST_F(WindowServing, AChangeReachesTheBrowserWhileTheWindowSpeaksIt)
 {
     openBrowser();
     open();
     form().ui.speechCheck->setChecked(true);
-    int changesWhenSpoken = -1;
-    speech.whileSpeaking = [&] {
-        // The browser reads whatever the server has sent by now.
-        for (int i = 0; i < 50; ++i)
-            QCoreApplication::processEvents();
-        changesWhenSpoken = int(received(QStringLiteral("changes")).size());
-    };
+    voice->setSpeakingTime(std::chrono::hours(1));
     plc.setRelay(3, 1);
     form().fireMonitorTimer();
-    ASSERT_EQ(speech.texts.size(), 1);
-    EXPECT_EQ(changesWhenSpoken, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return voice->isSpeaking(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received(QStringLiteral("changes")).size() == 1; }, 5000));
+    EXPECT_TRUE(voice->isSpeaking());
     const QJsonObject change
         = received(QStringLiteral("changes")).value(0)[u"changes"].toArray().last().toObject();
     EXPECT_EQ(change[u"relay"].toString(), "0003");
     EXPECT_EQ(change[u"state"].toString(), "ON");
     EXPECT_EQ(change[u"comment"].toString(), "非常停止");
+    voice->release();
 }
 
 // The page's heartbeat moves with the window's: a beat after every cycle that read the

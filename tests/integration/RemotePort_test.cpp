@@ -231,6 +231,20 @@ TEST_F(RemoteUnitOnTheLine, ConversationGetsTheExactReplyBytes)
     EXPECT_TRUE(under.dialogs.nothingShown());
 }
 
+// The window's thread never waits for the voice: while an announcement is spoken, the
+// remote unit is answered. (How fast: bench/SpeakingWindow_bench.)
+TEST_F(RemoteUnitOnTheLine, IsAnsweredWhileTheWindowSpeaks)
+{
+    under.voice->setSpeakingTime(std::chrono::hours(1));
+    form().ui.speechCheck->setChecked(true);
+    under.plc.setRelay(4, 1);
+    ASSERT_TRUE(pumpUntil([this] { return under.voice->isSpeaking(); }));
+    EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
+    EXPECT_EQ(remote.exchange("RD\r\n").left(4), "0018");
+    EXPECT_TRUE(under.voice->isSpeaking());
+    under.voice->release();
+}
+
 TEST_F(RemoteUnitOnTheLine, TwoLinesInOneWriteAndOneLineByteByByte)
 {
     EXPECT_EQ(remote.exchange("CPU\r\nCF 0000\r\n", 2), "KV-7000\r\nOK\r\n");

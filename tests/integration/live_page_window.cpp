@@ -7,7 +7,6 @@
 #include "app/LiveView.h"
 #include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
-#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
@@ -67,8 +66,6 @@ int main(int argc, char *argv[])
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
-    // No sound card here; the page speaks, not the program.
-    setVoiceMaker({});
     const QStringList arguments = QCoreApplication::arguments();
 
     QTemporaryDir dir;

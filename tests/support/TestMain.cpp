@@ -1,5 +1,3 @@
-#include "speech/VoiceHolder.h"
-
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,8 +12,6 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanel"));
-    // No window a test builds reaches the sound card; speech tests put their own voice in place.
-    orvanel::setVoiceMaker({});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

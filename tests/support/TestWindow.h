@@ -4,13 +4,14 @@
 #include "core/SettingsPath.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
+#include "speech/Announcer.h"
 #include "support/WindowControls.h"
 #include "ui/MainWindow.h"
 
 namespace orvanel::test {
 
-// What the program's start gives the main window: its serial port and the connection
-// control. A base of TestWindow, so that both outlive the window.
+// What the program's start gives the main window: its serial port, the connection
+// control and a voice. A base of TestWindow, so that they outlive the window.
 struct WindowLinks {
     WindowLinks(PlcAccess &plc, Dialogs &dialogs)
         : links(plc, port, dialogs)
@@ -19,15 +20,22 @@ struct WindowLinks {
 
     RemotePort port;
     ConnectionControl links;
+    // No window a test builds reaches the sound card: without a voice of the test's own,
+    // the run has none.
+    Announcer silent;
 };
 
-// The real main window on the caller's PLC and dialogs, wired as the program wires it;
-// ui holds its controls as a user finds them.
+// The real main window on the caller's PLC, dialogs and voice, wired as the program wires
+// it; ui holds its controls as a user finds them.
 class TestWindow : private WindowLinks, public MainWindow {
 public:
     TestWindow(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings)
+        : TestWindow(plc, dialogs, silent, std::move(settings))
+    {
+    }
+    TestWindow(PlcAccess &plc, Dialogs &dialogs, Announcer &voice, SettingsLocation settings)
         : WindowLinks(plc, dialogs)
-        , MainWindow(plc, port, links, dialogs, std::move(settings))
+        , MainWindow(plc, port, links, voice, dialogs, std::move(settings))
         , ui(*this)
     {
         showSimulatedPlcMark(isSimulatedPlc(plc));
