@@ -2,6 +2,7 @@
 
 #include "core/Dialogs.h"
 #include "core/ErrorReport.h"
+#include "core/Logging.h"
 #include "plc/PlcAccess.h"
 #include "remote/RemotePort.h"
 
@@ -70,7 +71,9 @@ void ConnectionControl::openSerial(ConnectionView &view)
         const int number = portNumberOfEntry(view.portListText());
         try {
             port_.open(ports_.devicePath(number));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            // The box says no more than it always did; the log says why.
+            qCInfo(lcRemote).noquote() << "COM" + QString::number(number) << exceptionMessage(error);
             dialogs_.showPlain(QStringLiteral("ComPort Open Error"));
         }
     }

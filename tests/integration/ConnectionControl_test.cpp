@@ -1,4 +1,5 @@
 #include "app/ConnectionControl.h"
+#include "core/Logging.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/PortMap.h"
@@ -67,12 +68,35 @@ TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
     EXPECT_TRUE(dialogs.nothingShown());
 }
 
+QStringList remoteLog;
+
+void keepRemoteLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1StringView(context.category) == lcRemote().categoryName())
+        remoteLog << message;
+}
+
+// The lines logged to orvanel.remote while the call runs.
+template <class Call> QStringList remoteLogOf(Call call)
+{
+    remoteLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.remote.info=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepRemoteLog);
+    call();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    return remoteLog;
+}
+
 TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
 {
     view.portText = "COM5.";
     view.modelCode = 0x120D;
-    control.open(view);
+    const QStringList log = remoteLogOf([this] { control.open(view); });
     EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("COM5 /nonexistent/ttyX を開けません: No such file or directory")))
+        << log.join('\n').toStdString();
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.portListEnabled);
     EXPECT_EQ(view.detectorSwitches, QList<bool> { false });
