@@ -1,7 +1,6 @@
 #include "app/WindowRun.h"
 
 #include "app/CommandLine.h"
-#include "app/ConnectionControl.h"
 #include "app/LiveView.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
@@ -12,6 +11,7 @@
 #include "serve/ServeAddress.h"
 #include "speech/Announcer.h"
 #include "speech/Voice.h"
+#include "ui/ConnectionControl.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtTranslations.h"

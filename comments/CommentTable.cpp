@@ -216,9 +216,11 @@ QVariant CommentTable::headerData(int section, Qt::Orientation orientation, int 
     return cell(section, 0);
 }
 
+// Cells are editable; the invalid index, which stands for the table itself, is no cell.
 Qt::ItemFlags CommentTable::flags(const QModelIndex &index) const
 {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsEditable : flags;
 }
 
 } // namespace orvanel

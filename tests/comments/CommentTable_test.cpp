@@ -1,6 +1,7 @@
 #include "comments/CommentTable.h"
 
-#include <QTableView>
+#include <QAbstractItemModelTester>
+#include <QRect>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -91,8 +92,8 @@ struct ModelSignals {
 TEST(CommentTableBulk, AResetTellsTheViewOnceAndTheLookupSeesTheNewRows)
 {
     CommentTable table;
-    QTableView view;
-    view.setModel(&table);
+    // A view's checks on what the model tells it.
+    const QAbstractItemModelTester view(&table, QAbstractItemModelTester::FailureReportingMode::Fatal);
     table.setCell(0, 1, QStringLiteral("0500"));
     table.setCell(1, 1, QStringLiteral("old"));
     ASSERT_EQ(table.commentOf(QStringLiteral("500")), "old");
@@ -107,7 +108,7 @@ TEST(CommentTableBulk, AResetTellsTheViewOnceAndTheLookupSeesTheNewRows)
     EXPECT_EQ(seen.resets, 1);
     EXPECT_EQ(seen.structural, 0);
     EXPECT_TRUE(seen.changes.isEmpty());
-    EXPECT_EQ(view.model()->rowCount(), 1000);
+    EXPECT_EQ(static_cast<const QAbstractItemModel &>(table).rowCount(), 1000);
     EXPECT_EQ(table.commentOf(QStringLiteral("500")), "");
     EXPECT_EQ(table.commentOf(QStringLiteral("2000")), "new");
 }

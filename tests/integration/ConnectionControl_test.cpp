@@ -1,4 +1,3 @@
-#include "app/ConnectionControl.h"
 #include "core/Logging.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
@@ -6,6 +5,7 @@
 #include "remote/RemotePort.h"
 #include "support/RecordingDialogs.h"
 #include "support/SocatPty.h"
+#include "ui/ConnectionControl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

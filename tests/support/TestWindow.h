@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/ConnectionControl.h"
 #include "core/SettingsPath.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
 #include "speech/Announcer.h"
 #include "support/WindowControls.h"
+#include "ui/ConnectionControl.h"
 #include "ui/MainWindow.h"
 
 namespace orvanel::test {

@@ -1,4 +1,4 @@
-#include "app/ConnectionControl.h"
+#include "ui/ConnectionControl.h"
 
 #include "core/Dialogs.h"
 #include "core/ErrorReport.h"

@@ -3,7 +3,7 @@
 //   browser (the page must show it within 100 ms of the cycle);
 // - BM_WindowCycleWith16Browsers: a window cycle with every relay at an edge, a
 //   10,000-row comment table and 16 browsers connected, its beat included; set against
-//   BM_WindowCycleAllEdges of monitor_cycle_bench, the same cycle without browsers;
+//   BM_WindowCycleAllEdges of MonitorCycle_bench, the same cycle without browsers;
 // - BM_PublishCycleTo16Browsers: the server's own share of such a cycle, 160 changes and a
 //   beat queued to 16 browsers.
 #include "app/LiveView.h"
