@@ -6,6 +6,7 @@
 //   BM_WindowCycleAllEdges of MonitorCycle_bench, the same cycle without browsers;
 // - BM_PublishCycleTo16Browsers: the server's own share of such a cycle, 160 changes and a
 //   beat queued to 16 browsers.
+#include "BenchSupport.h"
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
@@ -120,8 +121,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(); // the browsers read what the last cycle sent
         state.ResumeTiming();
-        form.fireMonitorTimer();
-        view.server().publishBeat();
+        form.fireMonitorTimer(); // its beat follows the cycle
     }
     state.counters["browsers"] = view.server().browserCount();
 }
@@ -132,12 +132,5 @@ BENCHMARK(BM_WindowCycleWith16Browsers)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvanel::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -226,13 +226,5 @@ void printVerdict()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    const QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    orvanel::printVerdict();
-    benchmark::Shutdown();
-    return 0;
+    return orvanel::bench::runWidgetBenchmarks(argc, argv, orvanel::printVerdict);
 }

@@ -132,19 +132,8 @@ public:
     double textScale() const { return textScale_; }
     double widthScale() const { return widthScale_; }
 
-signals:
-    // A monitor cycle read the PLC (a cycle with the link down reads nothing, a failing
-    // one ends early): the heartbeat turns, and whoever shows the cycles beats with it.
-    void cycleCompleted();
-    // Queued behind the events that wait when a cycle ends.
-    void speechStepDue(QPrivateSignal);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    // The controls, each with its role name as its object name.
+    // The window's controls, each with its role name as its object name; the window keeps
+    // them to itself, tests find them by those names (tests/support/WindowControls).
     struct Controls {
         QTabWidget *tabs;
         QWidget *ioTab;
@@ -189,6 +178,18 @@ private:
         DeviceNumberDialog *numberDialog;
     };
 
+signals:
+    // A monitor cycle read the PLC (a cycle with the link down reads nothing, a failing
+    // one ends early): the heartbeat turns, and whoever shows the cycles beats with it.
+    void cycleCompleted();
+    // Queued behind the events that wait when a cycle ends.
+    void speechStepDue(QPrivateSignal);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     // Handlers, named for what they do.
     void startUp();
     void offerLastCommentFile();

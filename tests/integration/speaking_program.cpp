@@ -25,7 +25,7 @@ void openWithSpeech()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible()) {
-            const test::WindowControls ui(*window);
+            const MainWindow::Controls ui = test::controlsOf(*window);
             ui.portList->setCurrentIndex(0);
             ui.modelList->setCurrentIndex(0);
             ui.speechCheck->setChecked(true);

@@ -36,7 +36,7 @@ public:
     TestWindow(PlcAccess &plc, Dialogs &dialogs, Announcer &voice, SettingsLocation settings)
         : WindowLinks(plc, dialogs)
         , MainWindow(plc, port, links, voice, dialogs, std::move(settings))
-        , ui(*this)
+        , ui(controlsOf(*this))
     {
         showSimulatedPlcMark(isSimulatedPlc(plc));
     }
@@ -45,7 +45,7 @@ public:
     // One monitor cycle, as the running timer starts it.
     void fireMonitorTimer() { test::fireMonitorTimer(ui); }
 
-    const WindowControls ui;
+    const MainWindow::Controls ui;
 };
 
 } // namespace orvanel::test
