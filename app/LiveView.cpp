@@ -2,14 +2,11 @@
 
 #include "history/HistoryRecorder.h"
 #include "monitor/RelayNumbers.h"
-#include "plc/PlcAccess.h"
 #include "serve/LiveServer.h"
+#include "ui/MainWindow.h"
 #include "ui/ServeTab.h"
-#include "ui/TForm4.h"
 
-#include <QTabWidget>
 #include <QTextStream>
-#include <QTimer>
 
 namespace orvanel {
 
@@ -54,7 +51,7 @@ LiveChecklist liveChecklist(const Checklist &checklist)
 
 } // namespace
 
-LiveView::LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTextStream &out)
+LiveView::LiveView(MainWindow &form, const ServeAddress &where, QTextStream &out)
     : server_(std::make_unique<LiveServer>())
 {
     server_->listen(where.address, where.port);
@@ -63,17 +60,17 @@ LiveView::LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTex
 
     tab_ = new ServeTab(ServeLimits {}.maxBrowsers);
     tab_->showAddress(url_);
-    form.PageControl1->addTab(tab_, QStringLiteral(" スマホ表示"));
+    form.addPage(tab_, QStringLiteral(" スマホ表示"));
     QObject::connect(server_.get(), &LiveServer::browserCountChanged, tab_, &ServeTab::showBrowserCount);
-    wireFeed(form, plc);
+    wireFeed(form);
 }
 
 LiveView::~LiveView() = default;
 
 // Every change the record keeps, as the cycle records it (before the window speaks); the
-// checklist whenever its count moves or its list is replaced; a beat after every cycle
-// that read the PLC.
-void LiveView::wireFeed(TForm4 &form, PlcAccess &plc)
+// checklist whenever its count moves or its list is replaced; a beat with the window's
+// heartbeat, after every cycle that read the PLC.
+void LiveView::wireFeed(MainWindow &form)
 {
     HistoryRecorder &history = form.history();
     const Checklist &checklist = history.checklist();
@@ -82,10 +79,7 @@ void LiveView::wireFeed(TForm4 &form, PlcAccess &plc)
         [this, &checklist] { server_->publishChecklist(liveChecklist(checklist)); });
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
-    QObject::connect(form.Timer1, &QTimer::timeout, server_.get(), [this, &plc] {
-        if (plc.Active())
-            server_->publishBeat();
-    });
+    QObject::connect(&form, &MainWindow::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });
 }
 
 } // namespace orvanel

@@ -10,9 +10,8 @@ class QTextStream;
 namespace orvanel {
 
 class LiveServer;
-class PlcAccess;
 class ServeTab;
-class TForm4;
+class MainWindow;
 
 // The phone view of this run: the server on the given address, fed by the window's
 // monitor cycles, its address and QR code in a tab of the window. It must end before the
@@ -21,7 +20,7 @@ class LiveView {
 public:
     // Listens and writes "serving URL" as one line to out; throws ServeError when the
     // server cannot listen.
-    LiveView(TForm4 &form, PlcAccess &plc, const ServeAddress &where, QTextStream &out);
+    LiveView(MainWindow &form, const ServeAddress &where, QTextStream &out);
     ~LiveView();
 
     LiveServer &server() { return *server_; }
@@ -29,7 +28,7 @@ public:
     ServeTab *tab() const { return tab_; }
 
 private:
-    void wireFeed(TForm4 &form, PlcAccess &plc);
+    void wireFeed(MainWindow &form);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;

@@ -17,7 +17,7 @@ int sayComment(const QString &text, const QString &wavFile, QTextStream &out, QT
         const QString spoken = voice->spokenComment(text);
         out << spoken << '\n';
         out.flush();
-        voice->Speak(spoken);
+        voice->speak(spoken);
         return 0;
     } catch (const std::exception &error) {
         err << exceptionMessage(error) << '\n';

@@ -1,19 +1,8 @@
 #include "app/CommandLine.h"
-#include "app/ConnectionControl.h"
-#include "app/LiveView.h"
 #include "app/SayCommand.h"
-#include "core/ErrorReport.h"
-#include "core/Errors.h"
-#include "core/IniFile.h"
+#include "app/WindowRun.h"
 #include "core/Logging.h"
-#include "plc/SimulatedPlc.h"
-#include "remote/RemotePort.h"
-#include "serve/ServeAddress.h"
-#include "speech/VoiceHolder.h"
-#include "ui/QtDialogs.h"
-#include "ui/QtTranslations.h"
-#include "ui/TForm4.h"
-#include "ui/TerminationSignals.h"
+#include "speech/EspeakVoice.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -34,28 +23,6 @@ std::optional<orvanel::RunOptions> readOptions(int argc, char *argv[], int &exit
     return commandLine.options;
 }
 
-// The phone view when the command line or the settings ask for it; a failure to start it
-// is reported and the window runs on without it.
-std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &options, orvanel::TForm4 &form,
-    orvanel::PlcAccess &plc, orvanel::Dialogs &dialogs, const QString &settingsPath)
-{
-    std::unique_ptr<orvanel::LiveView> view;
-    orvanel::runGuarded(dialogs, [&] {
-        const std::optional<orvanel::ServeAddress> where
-            = options.serve ? options.serve : orvanel::serveSettings(orvanel::IniFile(settingsPath));
-        if (!where)
-            return;
-        QTextStream out(stdout);
-        try {
-            view = std::make_unique<orvanel::LiveView>(form, plc, *where, out);
-        } catch (const orvanel::ServeError &error) {
-            QTextStream(stderr) << error.message() << Qt::endl;
-            throw;
-        }
-    });
-    return view;
-}
-
 // --say needs no window system either: it works over SSH and on a machine without a
 // display.
 int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
@@ -64,35 +31,6 @@ int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
     QTextStream out(stdout);
     QTextStream err(stderr);
     return orvanel::sayComment(*options.say, options.wavFile, out, err);
-}
-
-int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
-{
-    QApplication application(argc, argv);
-    orvanel::installJapaneseQtTranslations(application);
-    orvanel::QtDialogs dialogs;
-    orvanel::endOnTerminationSignals(dialogs, &application);
-    const orvanel::SettingsLocation settings = orvanel::settingsLocation(options);
-    qCInfo(lcSettings).noquote() << "settings file" << settings.path();
-    std::unique_ptr<orvanel::PlcAccess> plc;
-    orvanel::runGuarded(
-        dialogs, [&] { plc = orvanel::createRunPlc(options, orvanel::IniFile(settings.path())); });
-    if (!plc)
-        return 1;
-
-    // Declared before the window so that the voice, the port and what opens the links are
-    // released after it is destroyed.
-    const orvanel::VoiceRelease releaseVoiceAfterWindow;
-    orvanel::RemotePort port;
-    orvanel::ConnectionControl links(*plc, port, dialogs);
-    orvanel::TForm4 form(*plc, port, links, dialogs, settings);
-    form.showSimulatedPlcMark(orvanel::isSimulatedPlc(*plc));
-    dialogs.setWindow(&form);
-    const std::unique_ptr<orvanel::LiveView> liveView
-        = startLiveView(options, form, *plc, dialogs, settings.path());
-    form.show();
-    // A signal while the start-up question was open has ended the run already.
-    return orvanel::endingSignal() != 0 ? 0 : application.exec();
 }
 
 } // namespace
@@ -111,5 +49,6 @@ int main(int argc, char *argv[])
         orvanel::enableLogging();
     if (options->say)
         return runSay(argc, argv, *options);
-    return runWindow(argc, argv, *options);
+    QApplication application(argc, argv);
+    return orvanel::runWindow(application, *options, orvanel::japaneseVoiceIfAny());
 }

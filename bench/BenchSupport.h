@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,13 +24,18 @@ public:
     std::map<std::string, double> milliseconds;
 };
 
-// The main of a benchmark of widgets: an offscreen application around the benchmarks.
-inline int runWidgetBenchmarks(int argc, char **argv)
+// The main of a benchmark of widgets: an offscreen application around the benchmarks, the
+// record of every window they open in a scratch folder; afterRuns prints a verdict.
+inline int runWidgetBenchmarks(int argc, char **argv, const std::function<void()> &afterRuns = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     const QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (afterRuns)
+        afterRuns();
     benchmark::Shutdown();
     return 0;
 }

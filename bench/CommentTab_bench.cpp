@@ -2,8 +2,8 @@
 // 100 ms, and the process's peak memory, loading included, under three times the file's
 // size; both are printed at the end.
 #include "BenchSupport.h"
+#include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
-#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
@@ -49,7 +49,7 @@ struct Fixture {
             = std::make_unique<test::TestWindow>(plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")));
         window->show();
         QApplication::processEvents();
-        window->ReadCommentFile(fileName);
+        readCommentFile(window->commentTable(), fileName);
         QApplication::processEvents();
     }
     qint64 fileBytes() const { return QFile(fileName).size(); }
@@ -73,17 +73,17 @@ Fixture &fixture()
 
 void BM_OpenCommentTabWithHugeComment(benchmark::State &state)
 {
-    TForm4 &window = *fixture().window;
+    test::TestWindow &window = *fixture().window;
     for (auto _ : state) {
         state.PauseTiming();
-        window.PageControl1->setCurrentWidget(window.TabSheet1);
+        window.ui.tabs->setCurrentWidget(window.ui.ioTab);
         QApplication::processEvents();
         state.ResumeTiming();
-        window.PageControl1->setCurrentWidget(window.TabSheet2);
-        window.StringGrid2->viewport()->repaint();
+        window.ui.tabs->setCurrentWidget(window.ui.commentTab);
+        window.ui.commentGrid->viewport()->repaint();
         QApplication::processEvents();
     }
-    if (window.StringGrid2->model()->index(0, 1).data().toString().size() > 1001)
+    if (window.ui.commentGrid->model()->index(0, 1).data().toString().size() > 1001)
         state.SkipWithError("the comment is shown whole");
 }
 BENCHMARK(BM_OpenCommentTabWithHugeComment)
@@ -113,7 +113,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    orvanel::setVoiceMaker({});
     benchmark::Initialize(&argc, argv);
     orvanel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -22,13 +22,12 @@ constexpr double kAllowedRatio = 1.2;
 
 class NullView : public MonitorView {
 public:
-    QString headText() const override { return QStringLiteral("0000"); }
+    RelayNumber head() const override { return 0; }
     void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &) override { }
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 };
 
 void bareRoundTrip(QIODevice &stream, const QByteArray &request)
@@ -54,7 +53,7 @@ void prepare(test::PlcSimulatorProcess &simulator)
 // totals is the counter "ratio".
 void measureCycles(benchmark::State &state, HostLinkPlc &plc)
 {
-    plc.Connect();
+    plc.connect();
     CommentTable comments;
     MonitorCycle cycle(plc, comments);
     NullView view;

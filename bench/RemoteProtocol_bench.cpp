@@ -22,7 +22,7 @@ public:
     void setHeadText(const QString &text) override { head = text; }
     QString lastChangeText() const override { return lastChange; }
     void showCommandLine(const QString &text) override { shown = text; }
-    QString deviceComment(const QString &devStr) const override { return comments_.GetDeviceComment(devStr); }
+    QString deviceComment(const QString &devStr) const override { return comments_.commentOf(devStr); }
     void sendReply(const QByteArray &bytes) override { sent = bytes; }
 
     QString head = QStringLiteral("1000");
@@ -48,7 +48,7 @@ void BM_ReadCommandLine(benchmark::State &state)
     view.lastChange = relayText(kTableRows * 10); // the table's last row
     SimulatedPlc plc;
     MonitorState monitor;
-    monitor.GB_ReadWords = { 0x0008, 0xFFFF, 0x1234, 0, 0, 0, 0, 0, 0, 0xABCD };
+    monitor.readWords = { 0x0008, 0xFFFF, 0x1234, 0, 0, 0, 0, 0, 0, 0xABCD };
     RemoteProtocol protocol(plc, monitor);
     const QByteArray line("RD\r\n");
 

@@ -158,7 +158,7 @@ void CommentTable::restore(const CommentHistory::Step &step)
     setRowCount(step.rowCount);
 }
 
-QString CommentTable::GetDeviceComment(const QString &devStr) const
+QString CommentTable::commentOf(const QString &devStr) const
 {
     if (!indexValid_)
         buildIndex();
@@ -216,9 +216,11 @@ QVariant CommentTable::headerData(int section, Qt::Orientation orientation, int 
     return cell(section, 0);
 }
 
+// Cells are editable; the invalid index, which stands for the table itself, is no cell.
 Qt::ItemFlags CommentTable::flags(const QModelIndex &index) const
 {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsEditable : flags;
 }
 
 } // namespace orvanel

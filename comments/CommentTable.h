@@ -82,7 +82,7 @@ public:
 
     // The comment of the first table row whose device text has the integer value of
     // devStr; empty when none. Empty device cells never match.
-    QString GetDeviceComment(const QString &devStr) const override;
+    QString commentOf(const QString &devStr) const override;
 
     // Qt model interface.
     int rowCount(const QModelIndex &parent) const override;

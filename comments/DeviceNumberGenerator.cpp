@@ -66,8 +66,8 @@ std::int64_t rangeNumberRows(ChannelRange range)
 
 void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table)
 {
-    const int result = dialog.ShowModal();
-    if (result != mrOk && result != mrYes)
+    const RangeChoice choice = dialog.chooseRanges();
+    if (choice == RangeChoice::Cancel)
         return;
     const RangeTexts texts = dialog.rangeTexts();
     const ChannelRange first { readField(texts.start1), readField(texts.end1) };
@@ -76,7 +76,7 @@ void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table)
     requireWithinBound(firstRowCount, firstRows);
     // Range 2 is checked against the bound up front, so that a refusal changes nothing.
     const std::optional<ChannelRange> second
-        = result == mrYes ? tryRange(texts.start2, texts.end2) : std::nullopt;
+        = choice == RangeChoice::BothRanges ? tryRange(texts.start2, texts.end2) : std::nullopt;
     const std::int64_t secondRowCount
         = second ? atLeastOneRow(firstRowCount + rangeRowCount(*second) - 1) : firstRowCount;
     if (second)
@@ -87,7 +87,7 @@ void generateDeviceNumbers(DeviceRangeDialog &dialog, CommentTable &table)
     table.setRowCount(int(firstRowCount));
     int row = 0;
     writeNumbers(table, first, row);
-    if (result == mrOk)
+    if (choice == RangeChoice::FirstRange)
         return;
     // Fields of range 2 that are not integers are reported now, with range 1 written.
     const ChannelRange checkedSecond

@@ -7,10 +7,8 @@ namespace orvanel {
 
 class CommentTable;
 
-// Modal results of the device-number dialog.
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
-inline constexpr int mrYes = 6;
+// What the user chose in the device-number dialog.
+enum class RangeChoice { Cancel, FirstRange, BothRanges };
 
 struct RangeTexts {
     QString start1;
@@ -19,12 +17,12 @@ struct RangeTexts {
     QString end2;
 };
 
-// The dialog that asks for the channel ranges: OK generates range 1, Yes ranges 1 and
-// 2, Cancel nothing.
+// The dialog that asks for the channel ranges: FirstRange generates range 1, BothRanges
+// ranges 1 and 2, Cancel nothing.
 class DeviceRangeDialog {
 public:
     virtual ~DeviceRangeDialog() = default;
-    virtual int ShowModal() = 0;
+    virtual RangeChoice chooseRanges() = 0;
     virtual RangeTexts rangeTexts() const = 0;
 };
 

@@ -85,7 +85,7 @@ qsizetype pastedLineCount(QStringView text)
     return text.count(kLineEnd);
 }
 
-void GridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift)
+void gridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift)
 {
     const std::optional<GridSelection> selection = grid.selection();
     if (!selection)

@@ -44,6 +44,6 @@ qsizetype pastedLineCount(QStringView text);
 // (TAB) from the selection's top left cell on, repeating the block down to its bottom
 // row. A paste whose first copy would reach below row CommentTable::kMaxTableRows
 // throws LimitError and changes nothing.
-void GridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift);
+void gridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift);
 
 } // namespace orvanel

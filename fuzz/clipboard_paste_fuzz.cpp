@@ -88,7 +88,7 @@ bool paste(FuzzGrid &grid)
 {
     int key = Qt::Key_V;
     try {
-        GridKeyCommand(grid, key, Qt::ControlModifier);
+        gridKeyCommand(grid, key, Qt::ControlModifier);
     } catch (const LimitError &) {
         FUZZ_CHECK(key == 0);
         return false;
@@ -112,7 +112,7 @@ void checkCopyAndPasteBack(FuzzGrid &grid, const QStringList &lines, GridSelecti
 
     grid.select(block);
     int key = Qt::Key_C;
-    GridKeyCommand(grid, key, Qt::ControlModifier);
+    gridKeyCommand(grid, key, Qt::ControlModifier);
     FUZZ_CHECK(key == 0 && pastedLines(grid.clipboard).size() == lines.size());
     grid.clear();
     FUZZ_CHECK(paste(grid));

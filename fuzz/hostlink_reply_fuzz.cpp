@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkSpelledOut(bytes);
 
     SimulatedPlc plc;
-    plc.Connect();
+    plc.connect();
     HostLinkResponder responder(plc, kModelCode);
     std::string_view rest = bytes;
     for (std::size_t end; (end = rest.find('\r')) != std::string_view::npos; rest.remove_prefix(end + 1))

@@ -2,7 +2,7 @@
 // bytes are already waiting (stray lines, late answers, another client's echo), and after it
 // the reply arrives in pieces. The input is segments separated by 0xFF, alternately the
 // waiting bytes and the reply of one exchange, each cut into pieces at 0xFE. The first
-// exchange is the model query of Connect; then word reads, bit reads and writes in turn.
+// exchange is the model query of connect; then word reads, bit reads and writes in turn.
 //
 // Whatever waited before a request never shapes its outcome: each call gives exactly what
 // its own reply gives (its value, a failure with the link kept, or the link lost).
@@ -146,23 +146,23 @@ Outcome call(HostLinkPlc &plc, ReplyForm form)
     try {
         switch (form) {
         case ReplyForm::ModelCode:
-            plc.Connect();
+            plc.connect();
             outcome.value = 0;
             break;
         case ReplyForm::Word:
-            outcome.value = plc.ReadDevice(ChannelWordDevice, QStringLiteral("1000"));
+            outcome.value = plc.readDevice(DeviceKind::ChannelWord, RelayAddress::fromText(u"1000"));
             break;
         case ReplyForm::Bit:
-            outcome.value = plc.ReadDevice(RelayDevice, QStringLiteral("500"));
+            outcome.value = plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"500"));
             break;
         default:
-            plc.WriteDevice(RelayDevice, QStringLiteral("500"), 1);
+            plc.writeDevice(DeviceKind::Relay, RelayAddress::fromText(u"500"), 1);
             outcome.value = 0;
             break;
         }
     } catch (const PlcError &) {
     }
-    outcome.linked = plc.Active();
+    outcome.linked = plc.isActive();
     return outcome;
 }
 
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (form == ReplyForm::ModelCode && want.value)
             want.value = 0; // the code itself is not kept
         else if (form == ReplyForm::ModelCode)
-            want.linked = false; // Connect keeps no link that did not answer with a model code
+            want.linked = false; // connect keeps no link that did not answer with a model code
         stream.arrive(waiting);
         stream.answerNextRequestWith(reply);
         const Outcome got = call(plc, form);

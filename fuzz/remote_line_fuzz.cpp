@@ -47,7 +47,7 @@ public:
     void setHeadText(const QString &text) override { head_ = text; }
     QString lastChangeText() const override { return kLastChange; }
     void showCommandLine(const QString &) override { }
-    QString deviceComment(const QString &devStr) const override { return comments_.GetDeviceComment(devStr); }
+    QString deviceComment(const QString &devStr) const override { return comments_.commentOf(devStr); }
     void sendReply(const QByteArray &bytes) override { replies << bytes; }
 
     QList<QByteArray> replies;
@@ -134,10 +134,10 @@ public:
         , nestedRate_(input.ConsumeIntegralInRange<unsigned>(0, 16))
         , reopenRate_(input.ConsumeIntegralInRange<unsigned>(0, 2))
     {
-        plc_.Connect();
+        plc_.connect();
         plc_.failReadNumber(input.ConsumeIntegralInRange<int>(0, 4)); // 0: none fails
         stream_ = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
-        state_.GB_ReadWords = { 0x0001, 0x8000, 0xABCD, 0x1234, 0xFFFF, 0, 0, 0, 0, 0x00F0 };
+        state_.readWords = { 0x0001, 0x8000, 0xABCD, 0x1234, 0xFFFF, 0, 0, 0, 0, 0x00F0 };
         QObject::connect(
             &detector_, &LineDetector::lineReceived, [this](const QByteArray &line) { handle(line); });
         detector_.setEnabled(true);

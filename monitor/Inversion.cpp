@@ -1,6 +1,5 @@
 #include "monitor/Inversion.h"
 
-#include "monitor/RelayNumbers.h"
 #include "plc/PlcAccess.h"
 
 #include <algorithm>
@@ -21,11 +20,11 @@ std::int32_t oppositeValue(std::int32_t value)
 
 } // namespace
 
-InversionResult invertRelay(PlcAccess &plc, const QString &relay)
+InversionResult invertRelay(PlcAccess &plc, const RelayAddress &relay)
 {
-    const std::int32_t before = plc.ReadDevice(RelayDevice, relay);
-    plc.WriteDevice(RelayDevice, relay, oppositeValue(before));
-    const std::int32_t after = plc.ReadDevice(RelayDevice, relay);
+    const std::int32_t before = plc.readDevice(DeviceKind::Relay, relay);
+    plc.writeDevice(DeviceKind::Relay, relay, oppositeValue(before));
+    const std::int32_t after = plc.readDevice(DeviceKind::Relay, relay);
     return { before, after };
 }
 
@@ -36,11 +35,11 @@ InversionOutcome inversionOutcome(const InversionResult &result)
     return result.after == 1 ? InversionOutcome::NowOn : InversionOutcome::NowOff;
 }
 
-std::optional<InversionOutcome> invertSelectedRelay(PlcAccess &plc, QStringView selectedText)
+std::optional<InversionOutcome> invertSelectedRelay(PlcAccess &plc, RelayNumber selected)
 {
-    if (!plc.Active())
+    if (!plc.isActive())
         return std::nullopt;
-    return inversionOutcome(invertRelay(plc, plainRelayText(readRelayNumber(selectedText))));
+    return inversionOutcome(invertRelay(plc, RelayAddress::fromNumber(selected)));
 }
 
 } // namespace orvanel

@@ -29,28 +29,27 @@ MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock 
 {
 }
 
-bool MonitorCycle::run(MonitorView &view)
+CycleResult MonitorCycle::run(MonitorView &view)
 {
-    if (!plc_.Active())
-        return false;
-    const RelayNumber head = readRelayNumber(view.headText());
-    readWords(head);
+    if (!plc_.isActive())
+        return CycleResult::LinkDown;
+    const RelayNumber head = view.head();
+    readChannelWords(head);
     expandBits();
     const bool changed = writeRelays(view, head);
-    state_.GB_PrevBits = state_.GB_Bits;
-    view.toggleHeartbeat();
+    state_.prevBits = state_.bits;
     reportChanges(head);
-    return changed;
+    return changed ? CycleResult::Edges : CycleResult::NoEdge;
 }
 
 // Each read is bounded by the PLC link; the bound on all of them together keeps a PLC that
 // answers just in time from freezing the window for ten times as long.
-void MonitorCycle::readWords(RelayNumber head)
+void MonitorCycle::readChannelWords(RelayNumber head)
 {
     const std::int64_t start = clock_();
     for (int slot = 0; slot < kWindowChannels; ++slot) {
-        const QString first = relayText(head + RelayNumber(slot) * 100);
-        state_.GB_ReadWords[slot] = static_cast<std::uint16_t>(plc_.ReadDevice(ChannelWordDevice, first));
+        const RelayAddress first = RelayAddress::fromNumber(head + RelayNumber(slot) * 100, 4);
+        state_.readWords[slot] = static_cast<std::uint16_t>(plc_.readDevice(DeviceKind::ChannelWord, first));
         const std::int64_t taken = clock_() - start;
         if (taken > kReadTimeLimit.count())
             throw PlcError(
@@ -66,7 +65,7 @@ void MonitorCycle::expandBits()
 {
     for (int slot = 0; slot < kWindowChannels; ++slot)
         for (int bit = 0; bit < kBitsPerChannel; ++bit)
-            state_.GB_Bits[slot * kBitsPerChannel + bit] = (state_.GB_ReadWords[slot] >> bit) & 1U;
+            state_.bits[slot * kBitsPerChannel + bit] = (state_.readWords[slot] >> bit) & 1U;
 }
 
 bool MonitorCycle::writeRelays(MonitorView &view, RelayNumber head)
@@ -75,19 +74,19 @@ bool MonitorCycle::writeRelays(MonitorView &view, RelayNumber head)
     bool changed = false;
     for (int i = 0; i < kWindowRelays; ++i) {
         const QString relay = relayText(windowRelay(head, i));
-        const bool was = state_.GB_PrevBits[i] != 0;
-        const bool now = state_.GB_Bits[i] != 0;
+        const bool was = state_.prevBits[i] != 0;
+        const bool now = state_.bits[i] != 0;
         const Edge edge = now ? Edge::On : Edge::Off;
         if (was != now) {
             view.showLastChange(relay, edge);
-            const QString comment = comments_.GetDeviceComment(relay);
+            const QString comment = comments_.commentOf(relay);
             view.showLastChangeComment(comment);
             noteChange(i, head, edge, comment);
             changed = true;
         } else {
             view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1, now ? relay : QString());
             if (now && start_ != CycleStart::None && observer_)
-                noteChange(i, head, edge, comments_.GetDeviceComment(relay));
+                noteChange(i, head, edge, comments_.commentOf(relay));
         }
     }
     return changed;
@@ -111,7 +110,7 @@ void MonitorCycle::reportChanges(RelayNumber head)
 
 void MonitorCycle::headChanged(MonitorView &view)
 {
-    const RelayNumber head = readRelayNumber(view.headText());
+    const RelayNumber head = view.head();
     for (int row = 1; row <= kWindowChannels; ++row)
         view.setRowLabel(row, relayText(head + RelayNumber(row - 1) * 100));
     state_ = MonitorState {};

@@ -16,25 +16,31 @@ class PlcAccess;
 
 // The monitor state, zero at start and reset only by a head change.
 struct MonitorState {
-    std::array<std::uint16_t, kWindowChannels> GB_ReadWords {};
-    std::array<std::uint16_t, kWindowChannels> GB_SentWords {};
-    std::array<std::uint8_t, kWindowRelays> GB_Bits {};
-    std::array<std::uint8_t, kWindowRelays> GB_PrevBits {};
+    std::array<std::uint16_t, kWindowChannels> readWords {};
+    std::array<std::uint16_t, kWindowChannels> sentWords {};
+    std::array<std::uint8_t, kWindowRelays> bits {};
+    std::array<std::uint8_t, kWindowRelays> prevBits {};
 };
 
 enum class Edge { On, Off };
+
+// What one call of MonitorCycle::run did.
+enum class CycleResult {
+    LinkDown, // nothing read: the link is not active
+    NoEdge, // read; no relay changed
+    Edges, // read; at least one relay changed
+};
 
 // What the cycle reads from and writes to the window.
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
-    virtual QString headText() const = 0; // Edit1
-    virtual void showLastChange(const QString &relay, Edge edge) = 0; // Edit2, Edit3
-    virtual void showLastChangeComment(const QString &comment) = 0; // Edit6
-    virtual void clearLastChange() = 0; // Edit2, Edit3
+    virtual RelayNumber head() const = 0; // headEdit, read as a relay number
+    virtual void showLastChange(const QString &relay, Edge edge) = 0; // lastRelayEdit, lastEdgeEdit
+    virtual void showLastChangeComment(const QString &comment) = 0; // lastCommentEdit
+    virtual void clearLastChange() = 0; // lastRelayEdit, lastEdgeEdit
     virtual void setMonitorCell(int column, int row, const QString &text) = 0;
     virtual void setRowLabel(int row, const QString &text) = 0;
-    virtual void toggleHeartbeat() = 0; // Label2
 };
 
 // Where the cycle finds the comment of a relay that changed.
@@ -42,7 +48,7 @@ class CommentLookup {
 public:
     virtual ~CommentLookup() = default;
     // The comment of the relay the text names; empty when it has none.
-    virtual QString GetDeviceComment(const QString &devStr) const = 0;
+    virtual QString commentOf(const QString &devStr) const = 0;
 };
 
 // One relay that changed in a cycle, or that was ON when a record of the cycles starts.
@@ -84,11 +90,10 @@ public:
     MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock clock = {});
 
     // One cycle while the link is active: read the ten channel words, find the edges,
-    // write the grid and the last change, toggle the heartbeat. Returns whether an edge
-    // was found; does nothing when the link is not active. A failing read, and reads that
-    // took longer than kReadTimeLimit together, throw PlcError and leave the words read so
-    // far stored and the relay states untouched.
-    bool run(MonitorView &view);
+    // write the grid and the last change. Does nothing when the link is not active. A
+    // failing read, and reads that took longer than kReadTimeLimit together, throw
+    // PlcError and leave the words read so far stored and the relay states untouched.
+    CycleResult run(MonitorView &view);
 
     // A new head device: row labels, monitor state reset, last change cleared.
     void headChanged(MonitorView &view);
@@ -103,7 +108,7 @@ public:
     const MonitorState &state() const { return state_; }
 
 private:
-    void readWords(RelayNumber head);
+    void readChannelWords(RelayNumber head);
     void expandBits();
     bool writeRelays(MonitorView &view, RelayNumber head);
     void noteChange(int index, RelayNumber head, Edge edge, const QString &comment);

@@ -17,11 +17,6 @@ RelayNumber readRelayNumber(QStringView text, RelayNumber fallback)
     return value ? RelayNumber(*value) : fallback;
 }
 
-QString plainRelayText(RelayNumber relay)
-{
-    return QString::number(relay);
-}
-
 RelayNumber windowRelay(RelayNumber head, int index)
 {
     return head + RelayNumber(index / kBitsPerChannel) * 100 + index % kBitsPerChannel;

@@ -23,8 +23,6 @@ QString relayText(RelayNumber relay);
 // A relay-number text is a signed decimal integer; anything else (hexadecimal included)
 // reads as the fallback.
 RelayNumber readRelayNumber(QStringView text, RelayNumber fallback = 0);
-// Decimal without leading zeros, as the relay inversion names a relay to the PLC.
-QString plainRelayText(RelayNumber relay);
 
 RelayNumber windowRelay(RelayNumber head, int index);
 RelayNumber cellRelay(RelayNumber head, int column, int row);
@@ -38,6 +36,7 @@ struct GridCell {
 std::optional<GridCell> cellOfRelay(RelayNumber relay, RelayNumber head);
 
 enum class Step { Small, Large };
+enum class Direction { Up, Down };
 
 RelayNumber headUp(RelayNumber head, Step step); // +1000 or +10000, at most 59000
 RelayNumber headDown(RelayNumber head, Step step); // -1000 or -10000, at least 0

@@ -46,19 +46,9 @@ QString refusal(ReplyStatus status)
     return {};
 }
 
-std::string relayOnWire(const QString &strNo)
+QString unsupportedDevice(DeviceKind kind)
 {
-    std::string text = strNo.toStdString();
-    if (!isRelayNumberText(text))
-        throw PlcError(QStringLiteral("リレー番号 \"%1\" は PLC に送れません: %2 桁までの数字だけが使えます")
-                           .arg(printable(strNo))
-                           .arg(kMaxRelayDigits));
-    return text;
-}
-
-QString unsupportedDevice(int device)
-{
-    return QStringLiteral("デバイス種別 %1 には対応していません").arg(device);
+    return QStringLiteral("デバイス種別 %1 には対応していません").arg(int(kind));
 }
 
 } // namespace
@@ -78,7 +68,7 @@ HostLinkPlc::HostLinkPlc(SerialLine line)
 {
 }
 
-void HostLinkPlc::Connect()
+void HostLinkPlc::connect()
 {
     linked_ = false;
     open();
@@ -93,7 +83,7 @@ void HostLinkPlc::Connect()
     linked_ = true;
 }
 
-void HostLinkPlc::Disconnect()
+void HostLinkPlc::disconnect()
 {
     if (linked_)
         endSession();
@@ -101,25 +91,27 @@ void HostLinkPlc::Disconnect()
     transport_->close();
 }
 
-std::int32_t HostLinkPlc::ReadDevice(int device, const QString &strNo)
+std::int32_t HostLinkPlc::readDevice(DeviceKind kind, const RelayAddress &relay)
 {
-    const std::string relay = relayOnWire(strNo);
-    if (device == RelayDevice)
-        return call(readBitRequest(relay), ReplyForm::Bit);
-    if (device == ChannelWordDevice)
-        return call(readWordRequest(relay), ReplyForm::Word);
-    throw PlcError(unsupportedDevice(device));
+    const std::string onWire = relay.text().toStdString();
+    switch (kind) {
+    case DeviceKind::Relay:
+        return call(readBitRequest(onWire), ReplyForm::Bit);
+    case DeviceKind::ChannelWord:
+        return call(readWordRequest(onWire), ReplyForm::Word);
+    }
+    throw PlcError(unsupportedDevice(kind));
 }
 
-void HostLinkPlc::WriteDevice(int device, const QString &strNo, std::int32_t lValue)
+void HostLinkPlc::writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value)
 {
-    const std::string relay = relayOnWire(strNo);
-    if (device != RelayDevice)
-        throw PlcError(unsupportedDevice(device));
-    if (lValue != 0 && lValue != 1)
-        throw PlcError(
-            QStringLiteral("リレー %1 に %2 は書き込めません: 0 か 1 だけが使えます").arg(strNo).arg(lValue));
-    call(writeBitRequest(relay, lValue == 1), ReplyForm::Ok);
+    if (kind != DeviceKind::Relay)
+        throw PlcError(unsupportedDevice(kind));
+    if (value != 0 && value != 1)
+        throw PlcError(QStringLiteral("リレー %1 に %2 は書き込めません: 0 か 1 だけが使えます")
+                           .arg(relay.text())
+                           .arg(value));
+    call(writeBitRequest(relay.text().toStdString(), value == 1), ReplyForm::Ok);
 }
 
 std::int32_t HostLinkPlc::call(const std::string &request, ReplyForm form)

@@ -21,10 +21,9 @@ namespace orvanel {
 // like the rest of the program: every one is bounded in time, so a PLC that is unplugged or
 // silent gives a PlcError, never a hang.
 //
-// Only relays are reached: device kind 0 with a relay number ("RD R500", "WR R500 1") and
-// kind 25 with a channel's first relay ("RD R1000.U", the 16 relays as one word). A number
-// text that is not 1 to 9 digits is refused before anything is sent, so that no text can
-// smuggle a command of its own onto the link.
+// Only relays are reached: a relay ("RD R500", "WR R500 1") and a channel word by its first
+// relay ("RD R1000.U", the 16 relays as one word), each relay written as its address holds
+// it.
 //
 // The link has no request numbers: before every request whatever the PLC sent unasked is
 // discarded, and a reply of more than one line fails the call, so that a stray line cannot
@@ -42,18 +41,18 @@ public:
 
     // The peer name that the window passes plays no part: the link goes where the settings say.
     void setPeer(const QString &) override { }
-    // The entry of the model list (its code): Connect checks the PLC's own model against it.
-    void setPLC(std::int32_t modelCode) override { chosenModel_ = modelCode; }
+    // The entry of the model list (its code): connect checks the PLC's own model against it.
+    void setModel(std::int32_t modelCode) override { chosenModel_ = modelCode; }
     // Opens the link anew (closing any previous one), starts a serial session and asks the
     // model: active only when a well-formed model code came back that does not belong to
     // another entry of the model list.
-    void Connect() override;
-    // False after Disconnect and after any failure that lost the link. A connection that a
+    void connect() override;
+    // False after disconnect and after any failure that lost the link. A connection that a
     // network PLC closed while idle does not count: the next call reopens it once.
-    bool Active() const override { return linked_; }
-    void Disconnect() override;
-    std::int32_t ReadDevice(int device, const QString &strNo) override;
-    void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override;
+    bool isActive() const override { return linked_; }
+    void disconnect() override;
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
+    void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override;
     QString serialDevice() const override { return transport_->serialDevice(); }
 
     // The byte stream of the link, to measure bare round trips on it.

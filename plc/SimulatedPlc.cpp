@@ -31,12 +31,12 @@ void SimulatedPlc::setPeer(const QString &peer)
     peer_ = peer;
 }
 
-void SimulatedPlc::setPLC(std::int32_t modelCode)
+void SimulatedPlc::setModel(std::int32_t modelCode)
 {
     modelCode_ = modelCode;
 }
 
-void SimulatedPlc::Connect()
+void SimulatedPlc::connect()
 {
     switch (connectOutcome_) {
     case ConnectOutcome::Links:
@@ -50,37 +50,34 @@ void SimulatedPlc::Connect()
     }
 }
 
-void SimulatedPlc::Disconnect()
+void SimulatedPlc::disconnect()
 {
     active_ = false;
 }
 
-std::int32_t SimulatedPlc::ReadDevice(int device, const QString &strNo)
+std::int32_t SimulatedPlc::readDevice(DeviceKind kind, const RelayAddress &relay)
 {
     requireLink();
     ++readCount_;
     if (failingRead_ > 0 && --failingRead_ == 0)
-        throw PlcError(QStringLiteral("PLC からの読み出しに失敗しました (%1)").arg(strNo));
-    const std::int64_t first = relayNumber(strNo);
-    if (device == RelayDevice)
+        throw PlcError(QStringLiteral("PLC からの読み出しに失敗しました (%1)").arg(relay.text()));
+    const std::int64_t first = relay.number();
+    if (kind == DeviceKind::Relay)
         return currentValue(first);
-    if (device == ChannelWordDevice) {
-        std::int32_t word = 0;
-        for (int bit = 0; bit < 16; ++bit)
-            if (currentValue(first + bit) != 0)
-                word |= 1 << bit;
-        return word;
-    }
-    throw PlcError(QStringLiteral("デバイス種別 %1 には対応していません").arg(device));
+    std::int32_t word = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        if (currentValue(first + bit) != 0)
+            word |= 1 << bit;
+    return word;
 }
 
-void SimulatedPlc::WriteDevice(int device, const QString &strNo, std::int32_t lValue)
+void SimulatedPlc::writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value)
 {
     requireLink();
     ++writeCount_;
-    if (device != RelayDevice)
-        throw PlcError(QStringLiteral("デバイス種別 %1 には書き込めません").arg(device));
-    setRelay(relayNumber(strNo), lValue);
+    if (kind != DeviceKind::Relay)
+        throw PlcError(QStringLiteral("デバイス種別 %1 には書き込めません").arg(int(kind)));
+    setRelay(relay.number(), value);
 }
 
 void SimulatedPlc::setRelay(std::int64_t relay, std::int32_t value)
@@ -105,17 +102,6 @@ void SimulatedPlc::setWord(std::int64_t firstRelay, std::uint32_t word)
 void SimulatedPlc::force(std::int64_t relay, std::int32_t value)
 {
     forced_.insert(relay, value);
-}
-
-std::int64_t SimulatedPlc::relayNumber(const QString &strNo) const
-{
-    // Like a real PLC, only a relay number of plain digits names a device.
-    bool ok = !strNo.isEmpty() && strNo.size() <= 12;
-    for (QChar c : strNo)
-        ok = ok && c >= u'0' && c <= u'9';
-    if (!ok)
-        throw PlcError(QStringLiteral("デバイス番号 \"%1\" は不正です").arg(strNo));
-    return strNo.toLongLong();
 }
 
 void SimulatedPlc::requireLink() const

@@ -23,12 +23,12 @@ public:
     explicit SimulatedPlc(bool demo = false, Clock clock = {});
 
     void setPeer(const QString &peer) override;
-    void setPLC(std::int32_t modelCode) override;
-    void Connect() override;
-    bool Active() const override { return active_; }
-    void Disconnect() override;
-    std::int32_t ReadDevice(int device, const QString &strNo) override;
-    void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override;
+    void setModel(std::int32_t modelCode) override;
+    void connect() override;
+    bool isActive() const override { return active_; }
+    void disconnect() override;
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
+    void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override;
 
     // Direct access for tests and the demo, bypassing the link.
     void setRelay(std::int64_t relay, std::int32_t value);
@@ -42,7 +42,7 @@ public:
     void setConnectOutcome(ConnectOutcome outcome) { connectOutcome_ = outcome; }
     // The n-th read from now (1 = the next one) throws; 0 cancels.
     void failReadNumber(int n) { failingRead_ = n; }
-    // The link drops: Active becomes false and every call throws until Connect.
+    // The link drops: isActive becomes false and every call throws until connect.
     void dropLink() { active_ = false; }
 
     const QString &peer() const { return peer_; }
@@ -51,7 +51,6 @@ public:
     int writeCount() const { return writeCount_; }
 
 private:
-    std::int64_t relayNumber(const QString &strNo) const;
     void requireLink() const;
     std::int32_t currentValue(std::int64_t relay) const;
     std::optional<std::int32_t> demoValue(std::int64_t relay) const;

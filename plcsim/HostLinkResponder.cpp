@@ -29,9 +29,9 @@ std::optional<std::string_view> relayDigits(std::string_view device)
     return device;
 }
 
-QString relayText(std::string_view digits)
+RelayAddress relayAddress(std::string_view digits)
 {
-    return QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
+    return RelayAddress::fromText(QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size())));
 }
 
 } // namespace
@@ -78,8 +78,9 @@ std::string HostLinkResponder::read(std::string_view device)
     if (!simulatorRelay(*digits))
         return std::string(kOutOfRange);
     if (!word)
-        return line(std::to_string(plc_.ReadDevice(RelayDevice, relayText(*digits))));
-    const std::string value = std::to_string(plc_.ReadDevice(ChannelWordDevice, relayText(*digits)) & 0xFFFF);
+        return line(std::to_string(plc_.readDevice(DeviceKind::Relay, relayAddress(*digits))));
+    const std::string value
+        = std::to_string(plc_.readDevice(DeviceKind::ChannelWord, relayAddress(*digits)) & 0xFFFF);
     return line(std::string(5 - value.size(), '0') + value);
 }
 
@@ -93,7 +94,7 @@ std::string HostLinkResponder::write(std::string_view arguments)
         return std::string(kNotUnderstood);
     if (!simulatorRelay(*digits))
         return std::string(kOutOfRange);
-    plc_.WriteDevice(RelayDevice, relayText(*digits), value == "1" ? 1 : 0);
+    plc_.writeDevice(DeviceKind::Relay, relayAddress(*digits), value == "1" ? 1 : 0);
     return line("OK");
 }
 

@@ -169,7 +169,7 @@ int main(int argc, char *argv[])
         return 2;
 
     SimulatedPlc plc(options->demo);
-    plc.Connect(); // the relays answer the link from the start
+    plc.connect(); // the relays answer the link from the start
     HostLinkResponder responder(plc, options->modelCode);
     ServingOptions serving;
     if (!options->serialDevice.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/ShownText.h"
 #include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
+#include "plc/RelayAddress.h"
 
 namespace orvanel {
 
@@ -75,9 +76,9 @@ void RemoteProtocol::handleLine(RemoteView &view, const QByteArray &line)
         reply(view, view.modelListText() + kLineEnd);
     } else if (command == u"RD") {
         reply(view, wordsReply(view));
-        state_.GB_SentWords = state_.GB_ReadWords;
+        state_.sentWords = state_.readWords;
     } else if (command.startsWith(u"WR ")) {
-        const InversionResult result = invertRelay(plc_, command.sliced(3));
+        const InversionResult result = invertRelay(plc_, RelayAddress::fromText(command.sliced(3)));
         reply(view, result.after == 1 ? QStringLiteral("ON\r\n") : QStringLiteral("OFF\r\n"));
     } else if (command.startsWith(u"CF ")) {
         view.setHeadText(command.sliced(3));
@@ -94,8 +95,8 @@ QString RemoteProtocol::wordsReply(const RemoteView &view) const
     const QString comment = lastChange.isEmpty() ? QString() : replyComment(view.deviceComment(lastChange));
     QString text;
     text.reserve(qsizetype { 2 } * kWindowChannels * 4 + head.size() + comment.size() + 4);
-    appendWords(text, state_.GB_ReadWords);
-    appendWords(text, state_.GB_SentWords);
+    appendWords(text, state_.readWords);
+    appendWords(text, state_.sentWords);
     text += u' ';
     text += head;
     if (!comment.isEmpty()) {

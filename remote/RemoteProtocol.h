@@ -12,12 +12,12 @@ struct MonitorState;
 class RemoteView {
 public:
     virtual ~RemoteView() = default;
-    virtual QString modelListText() const = 0; // ComboBox1's current text
-    virtual QString headText() const = 0; // Edit1
-    // Edit1; a text equal to the shown one changes nothing and fires no change handler.
+    virtual QString modelListText() const = 0; // modelList's current text
+    virtual QString headText() const = 0; // headEdit
+    // headEdit; a text equal to the shown one changes nothing and fires no change handler.
     virtual void setHeadText(const QString &text) = 0;
-    virtual QString lastChangeText() const = 0; // Edit2
-    virtual void showCommandLine(const QString &text) = 0; // Label5
+    virtual QString lastChangeText() const = 0; // lastRelayEdit
+    virtual void showCommandLine(const QString &text) = 0; // remoteLineLabel
     virtual QString deviceComment(const QString &devStr) const = 0;
     virtual void sendReply(const QByteArray &bytes) = 0; // the serial port
 };
@@ -35,11 +35,11 @@ inline constexpr qsizetype kReplyCommentBytes = 256;
 //   "RD"      the current and the last reported monitor words, the head device and the
 //             last change's comment (cut to kReplyCommentBytes in code page 932); the
 //             current words then count as reported
-//   "WR " N   inverts relay N (taken as sent) and answers "ON" or "OFF"
+//   "WR " N   inverts relay N (its digits as sent, a RelayAddress) and answers "ON" or "OFF"
 //   "CF " H   makes H the head device and answers "OK"
 //   else      "??"
-// Text on the wire is code page 932 both ways. A failing PLC call in "WR" throws: no
-// reply is sent.
+// Text on the wire is code page 932 both ways. In "WR", an N that is no relay address and
+// a failing PLC call throw PlcError: no reply is sent.
 class RemoteProtocol {
 public:
     RemoteProtocol(PlcAccess &plc, MonitorState &state);

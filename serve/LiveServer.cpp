@@ -271,15 +271,13 @@ void LiveServer::send(const QByteArray &message)
     }
 }
 
-// Queues the message and hands the socket's queue to the system at once, so that a change
-// leaves before the window's voice holds the event loop; false when the browser's queue
-// would grow beyond its bound.
+// Queues the message, which the socket writes when the event loop next runs; false when
+// the browser's queue would grow beyond its bound.
 bool LiveServer::sendTo(QWebSocket *socket, const QString &text, qsizetype bytes)
 {
     if (socket->bytesToWrite() + bytes > limits_.maxQueuedBytes)
         return false;
     socket->sendTextMessage(text);
-    socket->flush();
     return true;
 }
 

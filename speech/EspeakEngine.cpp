@@ -26,14 +26,14 @@ void appendWords(QString &words, const char *more)
     words += clause;
 }
 
-// No exception may unwind through the library: it is kept and stops the synthesis.
+// Returning 1 stops the synthesis. No exception may unwind through the library: it is
+// kept and stops the synthesis.
 int onSamples(short *samples, int count, espeak_EVENT *)
 {
     if (!current || !samples || count <= 0)
         return 0;
     try {
-        (*current->sink)(samples, static_cast<std::size_t>(count));
-        return 0;
+        return (*current->sink)(samples, static_cast<std::size_t>(count)) ? 0 : 1;
     } catch (...) {
         current->error = std::current_exception();
         return 1;
@@ -116,7 +116,7 @@ QString EspeakEngine::synthesize(const QString &text, const SampleSink &sink)
 
 QString EspeakEngine::spokenPhonemes(const QString &text)
 {
-    return synthesize(text, [](const std::int16_t *, std::size_t) {});
+    return synthesize(text, [](const std::int16_t *, std::size_t) { return true; });
 }
 
 QString EspeakEngine::phonemeNames(const QString &text)

@@ -13,7 +13,8 @@ namespace orvanel {
 // for the whole run, set up on first use and never torn down.
 class EspeakEngine {
 public:
-    using SampleSink = std::function<void(const std::int16_t *samples, std::size_t count)>;
+    // Takes the samples made so far; false stops the synthesis.
+    using SampleSink = std::function<bool(const std::int16_t *samples, std::size_t count)>;
 
     // Throws SpeechError, now and on every later call, when the engine or its Japanese
     // voice is missing.
@@ -22,7 +23,7 @@ public:
     int sampleRate() const { return sampleRate_; }
 
     // Hands the samples of the spoken text to the sink as they are made and returns, when
-    // the text is done, the phonemes the voice said in IPA, its words and clauses apart by
+    // the text is done or the sink stopped it, the phonemes the voice said in IPA, its words and clauses apart by
     // blanks. Text in [[ ]] is taken as espeak-ng's phoneme names. An exception from the
     // sink stops the synthesis and is rethrown.
     QString synthesize(const QString &text, const SampleSink &sink);

@@ -1,5 +1,6 @@
 #include "speech/EspeakVoice.h"
 
+#include "core/Errors.h"
 #include "core/Logging.h"
 #include "speech/EspeakEngine.h"
 #include "speech/EspeakInput.h"
@@ -41,18 +42,48 @@ QString EspeakVoice::spokenComment(const QString &comment) const
     return kana;
 }
 
-void EspeakVoice::Speak(const QString &text)
+void EspeakVoice::speak(const QString &text)
 {
-    const OpenOutput open(*output_, engine_.sampleRate());
-    const QString phonemes = engine_.synthesize(espeakInput(text, engine_),
-        [this](const std::int16_t *samples, std::size_t count) { output_->write(samples, count); });
-    output_->finish();
-    qCInfo(lcSpeech).noquote() << "said" << phonemes;
+    if (silenced_)
+        return;
+    try {
+        const OpenOutput open(*output_, engine_.sampleRate());
+        const QString phonemes
+            = engine_.synthesize(espeakInput(text, engine_), [this](const std::int16_t *samples, std::size_t count) {
+                  if (silenced_)
+                      return false;
+                  output_->write(samples, count);
+                  return true;
+              });
+        if (!silenced_)
+            output_->finish();
+        qCInfo(lcSpeech).noquote() << "said" << phonemes;
+    } catch (const SpeechError &) {
+        // An output cut short may fail as it stops: silenced, that is no error.
+        if (!silenced_)
+            throw;
+    }
+}
+
+void EspeakVoice::silence() noexcept
+{
+    silenced_ = true;
+    output_->cut();
 }
 
 std::unique_ptr<Voice> makeJapaneseVoice()
 {
     return std::make_unique<EspeakVoice>(std::make_unique<SoundCardOutput>());
+}
+
+std::unique_ptr<Voice> japaneseVoiceIfAny()
+{
+    try {
+        return makeJapaneseVoice();
+    } catch (const std::exception &error) {
+        qCInfo(lcSpeech) << "no voice for this run:" << error.what();
+    }
+    return nullptr;
 }
 
 } // namespace orvanel

@@ -15,6 +15,9 @@ public:
     // Returns once everything written has been heard.
     virtual void finish() = 0;
     virtual void close() noexcept = 0;
+    // From another thread: drops the sound that waits to be played, so that a write or a
+    // finish under way returns soon.
+    virtual void cut() noexcept { }
 };
 
 } // namespace orvanel

@@ -53,6 +53,7 @@ SoundCardOutput::~SoundCardOutput()
 void SoundCardOutput::open(int sampleRate)
 {
     close();
+    const std::lock_guard lock(openMutex_);
     if (const int error = audio_object_open(device_, AUDIO_OBJECT_FORMAT_S16LE, sampleRate, 1))
         fail(QStringLiteral("音声出力を開けません"), error);
     open_ = true;
@@ -72,9 +73,18 @@ void SoundCardOutput::finish()
 
 void SoundCardOutput::close() noexcept
 {
+    const std::lock_guard lock(openMutex_);
     if (open_)
         audio_object_close(device_);
     open_ = false;
+}
+
+// From the silencing thread, as espeak-ng's own cancel flushes its output.
+void SoundCardOutput::cut() noexcept
+{
+    const std::lock_guard lock(openMutex_);
+    if (open_)
+        audio_object_flush(device_);
 }
 
 void SoundCardOutput::fail(const QString &what, int error) const

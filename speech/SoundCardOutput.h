@@ -3,6 +3,7 @@
 #include "speech/PcmOutput.h"
 
 #include <QString>
+#include <mutex>
 
 struct audio_object;
 
@@ -22,11 +23,14 @@ public:
     void write(const std::int16_t *samples, std::size_t count) override;
     void finish() override;
     void close() noexcept override;
+    void cut() noexcept override;
 
 private:
     [[noreturn]] void fail(const QString &what, int error) const;
 
     audio_object *device_;
+    // Guards opening and closing against a cut from another thread.
+    std::mutex openMutex_;
     bool open_ = false;
 };
 

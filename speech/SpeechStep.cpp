@@ -5,28 +5,19 @@
 
 namespace orvanel {
 
-namespace {
-
-LastChangeTexts withSpokenComment(LastChangeTexts change)
+Announcement lastChangeAnnouncement(const SpeechView &view)
 {
+    LastChangeTexts change = view.lastChange();
     change.comment = leadingCharacters(change.comment, kSpokenCommentCharacters).toString();
-    return change;
+    return { change, view.commentChecked() };
 }
 
-} // namespace
-
-void speakLastChange(bool changed, SpeechView &view, Voice *voice)
+QString announcementFor(const Announcement &announcement, const Voice &voice)
 {
-    if (!changed || !view.speechChecked() || !voice)
-        return;
-    view.repaintWindowAndGrid();
-    view.processPendingEvents();
-    const bool withComment = view.commentChecked();
-    // Cut before the reading stage, so a huge comment never reaches it whole.
-    LastChangeTexts lastChange = withSpokenComment(view.lastChange());
-    if (withComment)
-        lastChange.comment = voice->spokenComment(lastChange.comment);
-    voice->Speak(announcementText(lastChange, withComment));
+    LastChangeTexts change = announcement.change;
+    if (announcement.withComment)
+        change.comment = voice.spokenComment(change.comment);
+    return announcementText(change, announcement.withComment);
 }
 
 } // namespace orvanel

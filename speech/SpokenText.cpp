@@ -47,7 +47,7 @@ const char16_t *digitReading(QChar character)
 
 } // namespace
 
-QString MakeSpokenDigits(const QString &text)
+QString spokenDigits(const QString &text)
 {
     QString spoken;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -66,7 +66,7 @@ QString MakeSpokenDigits(const QString &text)
 
 QString announcementText(const LastChangeTexts &lastChange, bool withComment)
 {
-    QString text = MakeSpokenDigits(lastChange.relay);
+    QString text = spokenDigits(lastChange.relay);
     if (withComment)
         text += lastChange.comment + u'\r';
     text += lastChange.state == u"ON" ? QStringLiteral("、オオン") : QStringLiteral("、オフ");

@@ -110,7 +110,7 @@ void commentGridKeyCommand(const QTableView &view, CommentTable &table, int &key
     CommentGridAccess grid(view, table);
     const CommentTable::UndoableEdit edit(table);
     const CommentTable::CellBatch batch(table);
-    GridKeyCommand(grid, key, shift);
+    gridKeyCommand(grid, key, shift);
 }
 
 void onKeyDown(QWidget *widget, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler)

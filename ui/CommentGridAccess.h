@@ -30,7 +30,7 @@ private:
     CommentTable &table_;
 };
 
-// GridKeyCommand on the comment table as one undoable step; the view is told of the
+// gridKeyCommand on the comment table as one undoable step; the view is told of the
 // changed cells once. Ctrl+Z undoes the table's last command, and Ctrl+A selects nothing.
 // While a cell is being edited in place the keys reach the editor, whose own Delete,
 // clipboard and undo keys act on the edited text; these commands act when no editor is

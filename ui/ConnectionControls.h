@@ -14,10 +14,10 @@ class LineDetector;
 class ConnectionControls : public ConnectionView {
 public:
     struct Controls {
-        QComboBox *portList; // ComboBox2
-        QComboBox *modelList; // ComboBox1
-        QTimer *monitorTimer; // Timer1
-        LineDetector *detector; // ApdDataPacket1
+        QComboBox *portList;
+        QComboBox *modelList;
+        QTimer *monitorTimer;
+        LineDetector *detector;
     };
 
     explicit ConnectionControls(const Controls &controls)

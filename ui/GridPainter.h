@@ -21,9 +21,9 @@ struct CellLook {
 
 // The texts the painter reads at each call.
 struct MonitorTexts {
-    QString head; // Edit1
-    QString lastRelay; // Edit2
-    QString lastEdge; // Edit3
+    QString head; // headEdit
+    QString lastRelay; // lastRelayEdit
+    QString lastEdge; // lastEdgeEdit
 };
 
 CellLook monitorCellLook(int column, int row, const QString &cellText, const MonitorTexts &texts);

@@ -12,7 +12,7 @@ class IniFile;
 class ConnectionView {
 public:
     virtual ~ConnectionView() = default;
-    virtual QString portListText() const = 0; // ComboBox2's current text
+    virtual QString portListText() const = 0; // portList's current text
     virtual std::int32_t selectedModelCode() const = 0; // -1 when no model is selected
     virtual void setPortListEnabled(bool enabled) = 0;
     virtual void setModelListEnabled(bool enabled) = 0;

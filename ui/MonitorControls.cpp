@@ -5,13 +5,11 @@
 #include "ui/MonitorGrid.h"
 #include "ui/TextControls.h"
 
-#include <QLabel>
-
 namespace orvanel {
 
-QString MonitorControls::headText() const
+RelayNumber MonitorControls::head() const
 {
-    return controls_.head->text();
+    return readRelayNumber(controls_.head->text());
 }
 
 void MonitorControls::showLastChange(const QString &relay, Edge edge)
@@ -41,12 +39,6 @@ void MonitorControls::setMonitorCell(int column, int row, const QString &text)
 void MonitorControls::setRowLabel(int row, const QString &text)
 {
     controls_.grid->setCell(0, row, text);
-}
-
-void MonitorControls::toggleHeartbeat()
-{
-    QLabel *heartbeat = controls_.heartbeat;
-    heartbeat->setText(heartbeat->text().isEmpty() ? QStringLiteral("■") : QString());
 }
 
 } // namespace orvanel

@@ -2,7 +2,6 @@
 
 #include "monitor/MonitorCycle.h"
 
-class QLabel;
 class QLineEdit;
 
 namespace orvanel {
@@ -14,12 +13,11 @@ class MonitorGrid;
 class MonitorControls : public MonitorView {
 public:
     struct Controls {
-        QLineEdit *head; // Edit1
-        QLineEdit *lastRelay; // Edit2
-        QLineEdit *lastEdge; // Edit3
-        QLineEdit *lastComment; // Edit6
-        MonitorGrid *grid; // StringGrid1
-        QLabel *heartbeat; // Label2
+        QLineEdit *head; // headEdit
+        QLineEdit *lastRelay; // lastRelayEdit
+        QLineEdit *lastEdge; // lastEdgeEdit
+        QLineEdit *lastComment; // lastCommentEdit
+        MonitorGrid *grid; // monitorGrid
     };
 
     explicit MonitorControls(const Controls &controls)
@@ -27,13 +25,12 @@ public:
     {
     }
 
-    QString headText() const override;
+    RelayNumber head() const override;
     void showLastChange(const QString &relay, Edge edge) override;
     void showLastChangeComment(const QString &comment) override;
     void clearLastChange() override;
     void setMonitorCell(int column, int row, const QString &text) override;
     void setRowLabel(int row, const QString &text) override;
-    void toggleHeartbeat() override;
 
 private:
     Controls controls_;

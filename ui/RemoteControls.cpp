@@ -37,7 +37,7 @@ void RemoteControls::showCommandLine(const QString &text)
 
 QString RemoteControls::deviceComment(const QString &devStr) const
 {
-    return controls_.comments->GetDeviceComment(devStr);
+    return controls_.comments->commentOf(devStr);
 }
 
 void RemoteControls::sendReply(const QByteArray &bytes)

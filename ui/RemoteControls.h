@@ -16,12 +16,12 @@ class RemotePort;
 class RemoteControls : public RemoteView {
 public:
     struct Controls {
-        QComboBox *modelList; // ComboBox1
-        QLineEdit *head; // Edit1
-        QLineEdit *lastRelay; // Edit2
-        QLabel *commandLine; // Label5
-        const CommentLookup *comments; // StringGrid2
-        RemotePort *port; // ApdComPort1
+        QComboBox *modelList; // modelList
+        QLineEdit *head; // headEdit
+        QLineEdit *lastRelay; // lastRelayEdit
+        QLabel *commandLine; // remoteLineLabel
+        const CommentLookup *comments; // commentGrid
+        RemotePort *port; // remotePort
     };
 
     explicit RemoteControls(const Controls &controls)

@@ -1,6 +1,5 @@
 #include "ui/SpeechControls.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -14,17 +13,6 @@ bool SpeechControls::speechChecked() const
 bool SpeechControls::commentChecked() const
 {
     return controls_.comment->isChecked();
-}
-
-void SpeechControls::repaintWindowAndGrid()
-{
-    controls_.window->repaint();
-    controls_.grid->repaint();
-}
-
-void SpeechControls::processPendingEvents()
-{
-    QApplication::processEvents();
 }
 
 LastChangeTexts SpeechControls::lastChange() const

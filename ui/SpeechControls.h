@@ -4,22 +4,19 @@
 
 class QCheckBox;
 class QLineEdit;
-class QWidget;
 
 namespace orvanel {
 
-// The speech step's view of the main window: the two check boxes, the last change's
-// displays, and the window and grid it repaints.
+// The speech step's view of the main window: the two check boxes and the last change's
+// displays.
 class SpeechControls : public SpeechView {
 public:
     struct Controls {
-        QWidget *window;
-        QWidget *grid; // StringGrid1
-        QCheckBox *speech; // CheckBox1 "音声"
-        QCheckBox *comment; // CheckBox2 "コメント"
-        QLineEdit *lastRelay; // Edit2
-        QLineEdit *lastComment; // Edit6
-        QLineEdit *lastEdge; // Edit3
+        QCheckBox *speech; // speechCheck "音声"
+        QCheckBox *comment; // speakCommentCheck "コメント"
+        QLineEdit *lastRelay; // lastRelayEdit
+        QLineEdit *lastComment; // lastCommentEdit
+        QLineEdit *lastEdge; // lastEdgeEdit
     };
 
     explicit SpeechControls(const Controls &controls)
@@ -29,8 +26,6 @@ public:
 
     bool speechChecked() const override;
     bool commentChecked() const override;
-    void repaintWindowAndGrid() override;
-    void processPendingEvents() override;
     LastChangeTexts lastChange() const override;
 
 private:

@@ -12,8 +12,8 @@ class QtDialogs;
 // run at any moment, also while a box or a file dialog is open: no box opens any more,
 // every event loop ends, and the program ends as after closing the window, writing its
 // settings, with exit status 0. Should that not be done within kEndDeadline of the signal
-// (the thread held by the voice or a PLC that does not answer), the process exits there
-// without them, with 128 plus the signal's number.
+// (the thread held by a PLC that does not answer), the process exits there without them,
+// with 128 plus the signal's number.
 inline constexpr std::chrono::milliseconds kEndDeadline { 800 };
 void endOnTerminationSignals(QtDialogs &dialogs, QObject *owner);
 

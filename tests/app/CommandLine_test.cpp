@@ -232,7 +232,7 @@ TEST(CommandLine, APlcChoiceForTheRunLeavesThePlcSectionOfTheSettingsUntouched)
     {
         test::RecordingDialogs dialogs;
         test::TestWindow form(*plc, dialogs, settingsLocation(options));
-        form.ComboBox1->setCurrentIndex(2);
+        form.ui.modelList->setCurrentIndex(2);
     }
     const QByteArray written = test::readBytes(settingsPath);
     EXPECT_TRUE(written.startsWith(plcSection)) << written.toStdString();

@@ -1,9 +1,9 @@
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
-#include "speech/VoiceHolder.h"
+#include "speech/Announcer.h"
+#include "support/FakeVoice.h"
 #include "support/RecordingDialogs.h"
-#include "support/RecordingVoice.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 #include "ui/ServeTab.h"
@@ -17,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,28 +28,25 @@
 namespace orvanel {
 namespace {
 
-// The window with its phone view on the simulated PLC, a recording voice and one browser.
+// The window with its phone view on the simulated PLC, a fake voice and one browser.
 class WindowServing : public ::testing::Test {
 protected:
     WindowServing()
     {
-        setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(speech); });
         const QString settings = folder.filePath(QStringLiteral("orvanel.ini"));
         test::writeBytes(settings, "[Ports]\nCOM1=/nonexistent/orvanel-port\n");
-        window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
-        form().StringGrid2Cells.setCell(0, 1, QStringLiteral("0003"));
-        form().StringGrid2Cells.setCell(1, 1, QStringLiteral("非常停止"));
+        window = std::make_unique<test::TestWindow>(plc, dialogs, announcer, settings);
+        form().commentTable().setCell(0, 1, QStringLiteral("0003"));
+        form().commentTable().setCell(1, 1, QStringLiteral("非常停止"));
         QTextStream out(&printed);
         view = std::make_unique<LiveView>(
-            form(), plc, ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+            form(), ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
     }
     ~WindowServing() override
     {
         browser.reset();
         view.reset();
         window.reset();
-        releaseVoice();
-        setVoiceMaker({});
     }
 
     test::TestWindow &form() { return *window; }
@@ -56,10 +54,10 @@ protected:
     // OPEN, and the first cycle, which begins the record with the relays ON.
     void open()
     {
-        form().ComboBox1->setCurrentIndex(0);
-        form().Button2->click();
-        ASSERT_TRUE(plc.Active());
-        form().Timer1Timer();
+        form().ui.modelList->setCurrentIndex(0);
+        form().ui.openButton->click();
+        ASSERT_TRUE(plc.isActive());
+        form().fireMonitorTimer();
     }
 
     // One cycle with the relay set, and what it sends read by the browser.
@@ -67,7 +65,7 @@ protected:
     {
         plc.setRelay(relay, value);
         const qsizetype before = messages.size();
-        form().Timer1Timer();
+        form().fireMonitorTimer();
         ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > before; }, 5000));
         QTest::qWait(50);
     }
@@ -98,7 +96,8 @@ protected:
     QTemporaryDir folder;
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
-    test::SpeechRecord speech;
+    test::FakeVoice *voice = new test::FakeVoice;
+    Announcer announcer { std::unique_ptr<Voice>(voice) };
     std::unique_ptr<test::TestWindow> window;
     QString printed;
     std::unique_ptr<LiveView> view;
@@ -113,42 +112,56 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
     const QRegularExpressionMatch match = line.match(printed);
     ASSERT_TRUE(match.hasMatch()) << printed.toStdString();
     EXPECT_EQ(match.captured(1), view->url());
-    const int last = form().PageControl1->count() - 1;
-    EXPECT_EQ(form().PageControl1->tabText(last), " スマホ表示");
-    EXPECT_EQ(form().PageControl1->widget(last), view->tab());
+    const int last = form().ui.tabs->count() - 1;
+    EXPECT_EQ(form().ui.tabs->tabText(last), " スマホ表示");
+    EXPECT_EQ(form().ui.tabs->widget(last), view->tab());
     EXPECT_EQ(view->tab()->urlLabel->text(), view->url());
 
     openBrowser();
     EXPECT_TRUE(QTest::qWaitFor([this] { return view->tab()->browsersLabel->text().contains(u"1 / 16"); }));
 }
 
-TEST_F(WindowServing, AChangeReachesTheBrowserBeforeTheWindowSpeaksIt)
+// The phone view's messages leave through the event loop, which runs on while the voice
+// speaks: the change reaches the browser while the window still speaks it.
+TEST_F(WindowServing, AChangeReachesTheBrowserWhileTheWindowSpeaksIt)
 {
     openBrowser();
     open();
-    form().CheckBox1->setChecked(true);
-    int changesWhenSpoken = -1;
-    speech.whileSpeaking = [&] {
-        // The browser reads whatever the server has sent by now.
-        for (int i = 0; i < 50; ++i)
-            QCoreApplication::processEvents();
-        changesWhenSpoken = int(received(QStringLiteral("changes")).size());
-    };
+    form().ui.speechCheck->setChecked(true);
+    voice->setSpeakingTime(std::chrono::hours(1));
     plc.setRelay(3, 1);
-    form().Timer1Timer();
-    ASSERT_EQ(speech.texts.size(), 1);
-    EXPECT_EQ(changesWhenSpoken, 1);
+    form().fireMonitorTimer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return voice->isSpeaking(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received(QStringLiteral("changes")).size() == 1; }, 5000));
+    EXPECT_TRUE(voice->isSpeaking());
     const QJsonObject change
         = received(QStringLiteral("changes")).value(0)[u"changes"].toArray().last().toObject();
     EXPECT_EQ(change[u"relay"].toString(), "0003");
     EXPECT_EQ(change[u"state"].toString(), "ON");
     EXPECT_EQ(change[u"comment"].toString(), "非常停止");
+    voice->release();
+}
+
+// The page's heartbeat moves with the window's: a beat after every cycle that read the
+// PLC, none while the link is down.
+TEST_F(WindowServing, BeatsWithTheWindowsHeartbeat)
+{
+    openBrowser();
+    form().fireMonitorTimer();
+    QTest::qWait(50);
+    EXPECT_TRUE(received(QStringLiteral("beat")).isEmpty());
+
+    const QSignalSpy cycles(&form(), &MainWindow::cycleCompleted);
+    open();
+    cycleWith(3, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("beat")).size() == cycles.count(); }));
+    EXPECT_GE(cycles.count(), 2);
 }
 
 TEST_F(WindowServing, TheChecklistComesWithItsCountAndTheDevicesStillUnchecked)
 {
-    form().StringGrid2Cells.setCell(0, 2, QStringLiteral("0004"));
-    form().StringGrid2Cells.setCell(1, 2, QStringLiteral("原点センサ"));
+    form().commentTable().setCell(0, 2, QStringLiteral("0004"));
+    form().commentTable().setCell(1, 2, QStringLiteral("原点センサ"));
     form().refreshIoList();
     openBrowser();
     const QJsonObject hello = messages.first()[u"checklist"].toObject();

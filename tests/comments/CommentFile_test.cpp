@@ -181,11 +181,11 @@ TEST_F(CommentFileTest, LookupSeesTheLoadedDevices)
 {
     table.setCell(0, 1, QStringLiteral("0500"));
     table.setCell(1, 1, QStringLiteral("old"));
-    ASSERT_EQ(table.GetDeviceComment(QStringLiteral("500")), "old");
+    ASSERT_EQ(table.commentOf(QStringLiteral("500")), "old");
 
     readCommentFile(table, writeFile(QStringLiteral("new.csv"), "0600,new\r\n500,newer\r\n"));
-    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("0500")), "newer");
-    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("0600")), "new");
+    EXPECT_EQ(table.commentOf(QStringLiteral("0500")), "newer");
+    EXPECT_EQ(table.commentOf(QStringLiteral("0600")), "new");
 }
 
 TEST_F(CommentFileTest, BadFilesAreRefusedWithTheTableUnchanged)

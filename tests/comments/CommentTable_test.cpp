@@ -1,6 +1,7 @@
 #include "comments/CommentTable.h"
 
-#include <QTableView>
+#include <QAbstractItemModelTester>
+#include <QRect>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -24,37 +25,37 @@ TEST_F(CommentLookup, MatchesByIntegerValueAndTakesTheUpperRow)
 {
     rows({ { u"00500", u"upper" }, { u"500", u"lower" }, { u" 600", u"blank ahead" },
         { u"700 ", u"blank behind" } });
-    EXPECT_EQ(table.GetDeviceComment("0500"), "upper");
-    EXPECT_EQ(table.GetDeviceComment("0600"), "blank ahead");
-    EXPECT_EQ(table.GetDeviceComment("0700"), "");
-    EXPECT_EQ(table.GetDeviceComment("0000"), "blank behind") << "a text that is no number counts as 0";
+    EXPECT_EQ(table.commentOf("0500"), "upper");
+    EXPECT_EQ(table.commentOf("0600"), "blank ahead");
+    EXPECT_EQ(table.commentOf("0700"), "");
+    EXPECT_EQ(table.commentOf("0000"), "blank behind") << "a text that is no number counts as 0";
 }
 
 TEST_F(CommentLookup, EmptyDeviceCellsNeverMatch)
 {
     rows({ { u"", u"orphan" }, { u"0", u"zero" } });
-    EXPECT_EQ(table.GetDeviceComment("Edit2"), "zero");
+    EXPECT_EQ(table.commentOf("Edit2"), "zero");
 }
 
 TEST_F(CommentLookup, RowsBeyondTheRowCountKeepTheirTextsButAreNotSearched)
 {
     rows({ { u"1", u"one" }, { u"2", u"two" } });
     table.setRowCount(2);
-    EXPECT_EQ(table.GetDeviceComment("0002"), "");
+    EXPECT_EQ(table.commentOf("0002"), "");
     EXPECT_EQ(table.cell(1, 2), "two");
     table.setRowCount(3);
-    EXPECT_EQ(table.GetDeviceComment("0002"), "two");
+    EXPECT_EQ(table.commentOf("0002"), "two");
 }
 
 TEST_F(CommentLookup, AnEditCountsFromTheNextLookup)
 {
     rows({ { u"1", u"one" } });
-    EXPECT_EQ(table.GetDeviceComment("0001"), "one");
+    EXPECT_EQ(table.commentOf("0001"), "one");
     table.setCell(0, 1, "5");
-    EXPECT_EQ(table.GetDeviceComment("0001"), "");
-    EXPECT_EQ(table.GetDeviceComment("0005"), "one");
+    EXPECT_EQ(table.commentOf("0001"), "");
+    EXPECT_EQ(table.commentOf("0005"), "one");
     table.setCell(1, 1, "five");
-    EXPECT_EQ(table.GetDeviceComment("0005"), "five");
+    EXPECT_EQ(table.commentOf("0005"), "five");
 }
 
 TEST(CommentTableCells, RowCountNeverFallsBelowOneAndColumnsBeyondOneAreDropped)
@@ -91,11 +92,11 @@ struct ModelSignals {
 TEST(CommentTableBulk, AResetTellsTheViewOnceAndTheLookupSeesTheNewRows)
 {
     CommentTable table;
-    QTableView view;
-    view.setModel(&table);
+    // A view's checks on what the model tells it.
+    const QAbstractItemModelTester view(&table, QAbstractItemModelTester::FailureReportingMode::Fatal);
     table.setCell(0, 1, QStringLiteral("0500"));
     table.setCell(1, 1, QStringLiteral("old"));
-    ASSERT_EQ(table.GetDeviceComment(QStringLiteral("500")), "old");
+    ASSERT_EQ(table.commentOf(QStringLiteral("500")), "old");
     ModelSignals seen(table);
     {
         const CommentTable::Reset reset(table);
@@ -107,9 +108,9 @@ TEST(CommentTableBulk, AResetTellsTheViewOnceAndTheLookupSeesTheNewRows)
     EXPECT_EQ(seen.resets, 1);
     EXPECT_EQ(seen.structural, 0);
     EXPECT_TRUE(seen.changes.isEmpty());
-    EXPECT_EQ(view.model()->rowCount(), 1000);
-    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("500")), "");
-    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("2000")), "new");
+    EXPECT_EQ(static_cast<const QAbstractItemModel &>(table).rowCount(), 1000);
+    EXPECT_EQ(table.commentOf(QStringLiteral("500")), "");
+    EXPECT_EQ(table.commentOf(QStringLiteral("2000")), "new");
 }
 
 TEST(CommentTableBulk, ACellBatchReportsOneRectangleWithinTheView)
@@ -118,7 +119,7 @@ TEST(CommentTableBulk, ACellBatchReportsOneRectangleWithinTheView)
     table.setRowCount(10);
     table.setCell(0, 3, QStringLiteral("0500"));
     table.setCell(1, 3, QStringLiteral("motor"));
-    ASSERT_EQ(table.GetDeviceComment(QStringLiteral("500")), "motor");
+    ASSERT_EQ(table.commentOf(QStringLiteral("500")), "motor");
     ModelSignals seen(table);
     {
         const CommentTable::CellBatch batch(table);
@@ -129,7 +130,7 @@ TEST(CommentTableBulk, ACellBatchReportsOneRectangleWithinTheView)
     }
     ASSERT_EQ(seen.changes.size(), 1);
     EXPECT_EQ(seen.changes.front(), QRect(QPoint(0, 1), QPoint(1, 8))); // table rows 2 to 9
-    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("500")), "");
+    EXPECT_EQ(table.commentOf(QStringLiteral("500")), "");
     EXPECT_EQ(table.cell(0, 40), "out of view");
 
     {
@@ -160,12 +161,12 @@ TEST(CommentTableUndo, PutsBackCellsRowCountAndHiddenRowsStepByStep)
         table.setCell(0, 1, QStringLiteral("0600"));
         table.setCell(1, 7, QString());
     }
-    ASSERT_EQ(table.GetDeviceComment(QStringLiteral("600")), "pump");
+    ASSERT_EQ(table.commentOf(QStringLiteral("600")), "pump");
 
     EXPECT_TRUE(table.undo());
     EXPECT_EQ(table.rowCount(), 5);
     EXPECT_EQ(table.cell(1, 7), "hidden");
-    EXPECT_EQ(table.GetDeviceComment(QStringLiteral("500")), "pump");
+    EXPECT_EQ(table.commentOf(QStringLiteral("500")), "pump");
 
     ModelSignals seen(table);
     EXPECT_TRUE(table.undo());

@@ -10,14 +10,14 @@ namespace {
 // The dialog as the user left it.
 class ScriptedDialog : public DeviceRangeDialog {
 public:
-    int ShowModal() override
+    RangeChoice chooseRanges() override
     {
         ++shown;
         return result;
     }
     RangeTexts rangeTexts() const override { return texts; }
 
-    int result = mrOk;
+    RangeChoice result = RangeChoice::FirstRange;
     RangeTexts texts { "0", "900", "32000", "32900" };
     int shown = 0;
 };
@@ -34,7 +34,7 @@ protected:
         }
     }
 
-    void generate(int result, RangeTexts texts)
+    void generate(RangeChoice result, RangeTexts texts)
     {
         dialog.result = result;
         dialog.texts = std::move(texts);
@@ -59,7 +59,7 @@ TEST_F(GeneratorTest, DefaultRangeOneNumbersSixteenRowsPerChannelAndKeepsComment
 
 TEST_F(GeneratorTest, BothDefaultRangesFollowEachOther)
 {
-    generate(mrYes, { "0", "900", "32000", "32900" });
+    generate(RangeChoice::BothRanges, { "0", "900", "32000", "32900" });
     EXPECT_EQ(table.rowCount(), 321);
     EXPECT_EQ(table.cell(0, 160), "0915");
     EXPECT_EQ(table.cell(0, 161), "32000");
@@ -77,7 +77,7 @@ class GeneratorRanges : public GeneratorTest, public ::testing::WithParamInterfa
 
 TEST_P(GeneratorRanges, RowCountComesFromTheDifferenceNumbersFromTheChannels)
 {
-    generate(mrOk, { GetParam().start, GetParam().end, "", "" });
+    generate(RangeChoice::FirstRange, { GetParam().start, GetParam().end, "", "" });
     EXPECT_EQ(table.rowCount(), GetParam().rowCount);
     for (int row = 1; row <= GetParam().firstRows.size(); ++row)
         EXPECT_EQ(table.cell(0, row), GetParam().firstRows[row - 1]) << "row " << row;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneratorRanges,
 
 TEST_F(GeneratorTest, StartOffTheChannelWritesNumbersBelowTheLastRow)
 {
-    generate(mrOk, { "50", "900", "", "" });
+    generate(RangeChoice::FirstRange, { "50", "900", "", "" });
     EXPECT_EQ(table.rowCount(), 145);
     EXPECT_EQ(table.cell(0, 144), "0815");
     // Out of view, kept for when the table grows.
@@ -103,7 +103,7 @@ TEST_F(GeneratorTest, StartOffTheChannelWritesNumbersBelowTheLastRow)
 
 TEST_F(GeneratorTest, RangeTwoAfterAnEmptyRangeOneStartsAtRowOne)
 {
-    generate(mrYes, { "900", "0", "0", "0" });
+    generate(RangeChoice::BothRanges, { "900", "0", "0", "0" });
     EXPECT_EQ(table.rowCount(), 17);
     EXPECT_EQ(table.cell(0, 1), "0000");
     EXPECT_EQ(table.cell(0, 16), "0015");
@@ -111,7 +111,7 @@ TEST_F(GeneratorTest, RangeTwoAfterAnEmptyRangeOneStartsAtRowOne)
 
 TEST_F(GeneratorTest, CancelChangesNothing)
 {
-    generate(mrCancel, { "x", "", "", "" });
+    generate(RangeChoice::Cancel, { "x", "", "", "" });
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(table.rowCount(), 21);
     EXPECT_EQ(table.cell(0, 1), "old 1");
@@ -120,7 +120,7 @@ TEST_F(GeneratorTest, CancelChangesNothing)
 TEST_F(GeneratorTest, AFieldThatIsNotAnIntegerStopsWhereItIsRead)
 {
     try {
-        generate(mrYes, { "0", "9OO", "32000", "32900" });
+        generate(RangeChoice::BothRanges, { "0", "9OO", "32000", "32900" });
         FAIL() << "no error";
     } catch (const ConvertError &error) {
         EXPECT_EQ(error.message(), "'9OO' は整数ではありません");
@@ -130,7 +130,7 @@ TEST_F(GeneratorTest, AFieldThatIsNotAnIntegerStopsWhereItIsRead)
 
     // Range 2 is read after range 1 is written.
     try {
-        generate(mrYes, { "0", "0", "", "32900" });
+        generate(RangeChoice::BothRanges, { "0", "0", "", "32900" });
         FAIL() << "no error";
     } catch (const ConvertError &error) {
         EXPECT_EQ(error.message(), "'' は整数ではありません");
@@ -147,7 +147,7 @@ TEST_F(GeneratorTest, RangesBeyondTheRowBoundAreRefusedWithNothingChanged)
              RangeTexts { "-2147483648", "2147483647", "0", "0" }, RangeTexts { "0", "0", "0", "6250000" },
              RangeTexts { "2147483647", "-2147483648", "0", "6250000" } }) {
         try {
-            generate(mrYes, texts);
+            generate(RangeChoice::BothRanges, texts);
             ADD_FAILURE() << "generated " << texts.end1.toStdString() << " " << texts.end2.toStdString();
         } catch (const LimitError &error) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("1000000 行まで")))
@@ -160,7 +160,7 @@ TEST_F(GeneratorTest, RangesBeyondTheRowBoundAreRefusedWithNothingChanged)
 
 TEST_F(GeneratorTest, TheLargestRangeWithinTheBoundIsGenerated)
 {
-    generate(mrOk, { "0", "6249999", "", "" });
+    generate(RangeChoice::FirstRange, { "0", "6249999", "", "" });
     EXPECT_EQ(table.rowCount(), 1'000'001);
     EXPECT_EQ(table.cell(0, CommentTable::kMaxTableRows), "6249915");
 }

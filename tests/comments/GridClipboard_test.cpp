@@ -52,7 +52,7 @@ public:
 
 int press(FakeGrid &grid, int key, Qt::KeyboardModifiers shift = Qt::ControlModifier)
 {
-    GridKeyCommand(grid, key, shift);
+    gridKeyCommand(grid, key, shift);
     return key;
 }
 
@@ -100,7 +100,7 @@ TEST(GridCopy, ABusyClipboardStopsTheCutBeforeAnyCellIsCleared)
     grid.selected = GridSelection { 0, 1, 1, 2 };
     grid.clipboardBusy = true;
     int key = Qt::Key_X;
-    EXPECT_THROW(GridKeyCommand(grid, key, Qt::ControlModifier), ClipboardError);
+    EXPECT_THROW(gridKeyCommand(grid, key, Qt::ControlModifier), ClipboardError);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(grid.cell(0, 1), "a1");
     EXPECT_THROW(press(grid, Qt::Key_V), ClipboardError);

@@ -19,21 +19,20 @@ namespace orvanel {
 namespace {
 
 struct NoWindow : MonitorView {
-    QString headText() const override { return head; }
+    RelayNumber head() const override { return headRelay; }
     void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &) override { }
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 
-    QString head = QStringLiteral("0000");
+    RelayNumber headRelay = 0;
 };
 
 struct Comments : CommentLookup {
     std::map<RelayNumber, QString> byRelay;
 
-    QString GetDeviceComment(const QString &devStr) const override
+    QString commentOf(const QString &devStr) const override
     {
         const auto found = byRelay.find(readRelayNumber(devStr));
         return found == byRelay.end() ? QString() : found->second;
@@ -77,7 +76,7 @@ protected:
     std::unique_ptr<QSignalSpy> failures;
     bool flipped = false;
 
-    void SetUp() override { plc.Connect(); }
+    void SetUp() override { plc.connect(); }
 };
 
 TEST_F(RecorderTest, TheRunsFileHoldsTheStartingStateThenEveryEdgeWithQuotedComments)
@@ -113,7 +112,7 @@ TEST_F(RecorderTest, EveryOpenBeginsANewFileAndAHeadChangeDoesNot)
     makeRecorder(historyFolder());
     plc.setRelay(1003, 1);
     flipCycle();
-    window.head = QStringLiteral("1000");
+    window.headRelay = 1000;
     cycle.headChanged(window);
     flipCycle();
     cycle.linkOpened();

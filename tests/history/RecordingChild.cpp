@@ -12,17 +12,16 @@
 namespace {
 
 struct NoWindow : orvanel::MonitorView {
-    QString headText() const override { return QStringLiteral("0000"); }
+    orvanel::RelayNumber head() const override { return 0; }
     void showLastChange(const QString &, orvanel::Edge) override { }
     void showLastChangeComment(const QString &) override { }
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 };
 
 struct NoComments : orvanel::CommentLookup {
-    QString GetDeviceComment(const QString &) const override { return QStringLiteral("ベルト①"); }
+    QString commentOf(const QString &) const override { return QStringLiteral("ベルト①"); }
 };
 
 } // namespace
@@ -35,7 +34,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     orvanel::SimulatedPlc plc;
-    plc.Connect();
+    plc.connect();
     const NoComments comments;
     orvanel::MonitorCycle cycle(plc, comments);
     orvanel::HistoryRecorder recorder(QString::fromLocal8Bit(argv[1]));

@@ -1,10 +1,11 @@
-#include "app/ConnectionControl.h"
+#include "core/Logging.h"
 #include "plc/HostLinkPlc.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/PortMap.h"
 #include "remote/RemotePort.h"
 #include "support/RecordingDialogs.h"
 #include "support/SocatPty.h"
+#include "ui/ConnectionControl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -62,21 +63,44 @@ TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
     EXPECT_TRUE(port.isOpen());
     EXPECT_FALSE(view.portListEnabled);
     EXPECT_EQ(view.detectorSwitches, (QList<bool> { false, true }));
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
     EXPECT_EQ(plc.peer(), "");
     EXPECT_TRUE(dialogs.nothingShown());
+}
+
+QStringList remoteLog;
+
+void keepRemoteLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1StringView(context.category) == lcRemote().categoryName())
+        remoteLog << message;
+}
+
+// The lines logged to orvanel.remote while the call runs.
+template <class Call> QStringList remoteLogOf(Call call)
+{
+    remoteLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.remote.info=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepRemoteLog);
+    call();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    return remoteLog;
 }
 
 TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
 {
     view.portText = "COM5.";
     view.modelCode = 0x120D;
-    control.open(view);
+    const QStringList log = remoteLogOf([this] { control.open(view); });
     EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("COM5 /nonexistent/ttyX を開けません: No such file or directory")))
+        << log.join('\n').toStdString();
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(view.portListEnabled);
     EXPECT_EQ(view.detectorSwitches, QList<bool> { false });
-    EXPECT_TRUE(plc.Active());
+    EXPECT_TRUE(plc.isActive());
     EXPECT_EQ(plc.peer(), "USB");
     EXPECT_EQ(plc.modelCode(), 0x120D);
     EXPECT_FALSE(view.modelListEnabled);
@@ -157,7 +181,7 @@ TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
     view.modelCode = 0x020D;
     control.open(view);
     control.close(view);
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
     EXPECT_TRUE(view.modelListEnabled);
     EXPECT_TRUE(view.timerEnabled) << "CLOSE does not stop the monitor timer";
 }
@@ -189,7 +213,7 @@ TEST_F(ConnectionControlTest, BothLinksOnOneDeviceAreRefusedNamingIt)
     view.modelCode = 0x020D;
     shared.open(view);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(serialPlc.Active());
+    EXPECT_FALSE(serialPlc.isActive());
     EXPECT_TRUE(view.detectorSwitches.isEmpty());
     ASSERT_EQ(dialogs.information.size(), 1);
     EXPECT_THAT(dialogs.information[0].toStdString(),

@@ -44,9 +44,9 @@ protected:
                 .toUtf8());
         plc = createPlcAccess(IniFile(settingsPath));
         form = std::make_unique<test::TestWindow>(*plc, dialogs, settingsPath);
-        form->ComboBox1->setCurrentIndex(0);
-        form->Button2Click();
-        ASSERT_TRUE(plc->Active());
+        form->ui.modelList->setCurrentIndex(0);
+        form->ui.openButton->click();
+        ASSERT_TRUE(plc->isActive());
         runCycles(1);
     }
 
@@ -56,8 +56,8 @@ protected:
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
-        if (form->Label2->text() != heartbeat) {
-            heartbeat = form->Label2->text();
+        if (form->ui.heartbeatMark->text() != heartbeat) {
+            heartbeat = form->ui.heartbeatMark->text();
             ++cycles;
         }
     }
@@ -91,10 +91,10 @@ protected:
 
     bool lastChangeIs(const QString &relay, const QString &edge) const
     {
-        return form->Edit2->text() == relay && form->Edit3->text() == edge;
+        return form->ui.lastRelayEdit->text() == relay && form->ui.lastEdgeEdit->text() == edge;
     }
 
-    QString cell(int column, int row) const { return form->StringGrid1->cell(column, row); }
+    QString cell(int column, int row) const { return form->ui.monitorGrid->cell(column, row); }
 
     QTemporaryDir folder;
     QString settingsPath = folder.filePath(QStringLiteral("orvanel.ini"));
@@ -127,13 +127,13 @@ TEST_F(HostLinkMonitorTest, AVanishedPlcGivesOneMessageAndOpenConnectsAgain)
     runEventsFor(1000); // four timer intervals
     ASSERT_THAT(dialogs.information, SizeIs(1));
     EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("PlcError\r\nPLC 127.0.0.1:"));
-    EXPECT_FALSE(plc->Active());
-    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(plc->isActive());
+    EXPECT_FALSE(form->ui.monitorTimer->isActive());
 
     simulator.restart();
     simulator.command("set 107 1");
-    form->Button2Click();
-    EXPECT_TRUE(plc->Active());
+    form->ui.openButton->click();
+    EXPECT_TRUE(plc->isActive());
     EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
     EXPECT_THAT(dialogs.information, SizeIs(1));
 }
@@ -150,12 +150,12 @@ TEST_F(HostLinkMonitorTest, APlcAnsweringJustInTimeEndsTheCycleWithOneMessage)
     EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("PlcError\r\nPLC の応答が遅すぎます: "));
     EXPECT_THAT(dialogs.information[0].toStdString(), HasSubstr("1 サイクルの読み出しは 2 秒までです"));
     EXPECT_THAT(simulator.received(), SizeIs(AllOf(Ge(2U), Le(3U))));
-    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(form->ui.monitorTimer->isActive());
 
     simulator.command("delay 0");
     simulator.command("set 107 1");
-    form->Button2Click();
-    EXPECT_TRUE(plc->Active());
+    form->ui.openButton->click();
+    EXPECT_TRUE(plc->isActive());
     EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
     EXPECT_THAT(dialogs.information, SizeIs(1));
 }

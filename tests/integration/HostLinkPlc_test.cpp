@@ -33,11 +33,12 @@ struct Inversion {
 };
 
 // Read, write the opposite, read back: what the invert button and the remote "WR " do.
-Inversion invert(PlcAccess &plc, const QString &relay)
+Inversion invert(PlcAccess &plc, const char *relayText)
 {
-    const std::int32_t first = plc.ReadDevice(RelayDevice, relay);
-    plc.WriteDevice(RelayDevice, relay, std::abs(first - 1));
-    return { first, plc.ReadDevice(RelayDevice, relay) };
+    const RelayAddress relay = RelayAddress::fromText(QString::fromLatin1(relayText));
+    const std::int32_t first = plc.readDevice(DeviceKind::Relay, relay);
+    plc.writeDevice(DeviceKind::Relay, relay, std::abs(first - 1));
+    return { first, plc.readDevice(DeviceKind::Relay, relay) };
 }
 
 class HostLinkPlcTest : public ::testing::Test {
@@ -49,11 +50,15 @@ protected:
 
     void SetUp() override
     {
-        plc.Connect();
-        ASSERT_TRUE(plc.Active());
+        plc.connect();
+        ASSERT_TRUE(plc.isActive());
     }
 
-    std::int32_t word(const char *firstRelay) { return plc.ReadDevice(ChannelWordDevice, firstRelay); }
+    std::int32_t word(const char *firstRelay)
+    {
+        return plc.readDevice(
+            DeviceKind::ChannelWord, RelayAddress::fromText(QString::fromLatin1(firstRelay)));
+    }
 
     PlcSimulatorProcess simulator;
     HostLinkPlc plc { PlcSimulatorProcess::kHost, simulator.port() };
@@ -62,12 +67,12 @@ protected:
 TEST_F(HostLinkPlcTest, ConnectsByAskingTheModelAndDisconnects)
 {
     EXPECT_THAT(simulator.received(), ElementsAre("?K"));
-    plc.Connect();
-    EXPECT_TRUE(plc.Active());
+    plc.connect();
+    EXPECT_TRUE(plc.isActive());
     EXPECT_THAT(simulator.received(), ElementsAre("?K"));
 
-    plc.Disconnect();
-    EXPECT_FALSE(plc.Active());
+    plc.disconnect();
+    EXPECT_FALSE(plc.isActive());
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続されていません"));
     EXPECT_THAT(simulator.received(), IsEmpty());
 }
@@ -75,8 +80,8 @@ TEST_F(HostLinkPlcTest, ConnectsByAskingTheModelAndDisconnects)
 TEST_F(HostLinkPlcTest, ConnectsByHostName)
 {
     HostLinkPlc byName(QStringLiteral("localhost"), simulator.port());
-    byName.Connect();
-    EXPECT_TRUE(byName.Active());
+    byName.connect();
+    EXPECT_TRUE(byName.isActive());
 }
 
 TEST_F(HostLinkPlcTest, ReadsEachBitOfAChannelWord)
@@ -84,7 +89,8 @@ TEST_F(HostLinkPlcTest, ReadsEachBitOfAChannelWord)
     for (int bit = 0; bit < 16; ++bit) {
         simulator.command(QStringLiteral("word 1000 %1").arg(1 << bit));
         EXPECT_EQ(word("1000"), 1 << bit) << "bit " << bit;
-        EXPECT_EQ(plc.ReadDevice(RelayDevice, QString::number(1000 + bit)), 1) << "bit " << bit;
+        EXPECT_EQ(plc.readDevice(DeviceKind::Relay, RelayAddress::fromNumber(1000 + bit)), 1)
+            << "bit " << bit;
     }
     simulator.command("word 1000 0");
     simulator.command("set 1002 1");
@@ -122,13 +128,13 @@ TEST_F(HostLinkPlcTest, ASilentPlcTimesOutAndDropsTheLink)
     elapsed.start();
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("1 秒以内に応答がありません (RD R1000.U)"));
     EXPECT_LT(elapsed.elapsed(), 3000); // bounded, not a hang
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
 
-    EXPECT_THAT(plcErrorOf([&] { plc.Connect(); }), HasSubstr("応答がありません (?K)"));
-    EXPECT_FALSE(plc.Active());
+    EXPECT_THAT(plcErrorOf([&] { plc.connect(); }), HasSubstr("応答がありません (?K)"));
+    EXPECT_FALSE(plc.isActive());
 
     simulator.command("silent off");
-    plc.Connect();
+    plc.connect();
     EXPECT_EQ(word("1000"), 0);
 }
 
@@ -136,49 +142,47 @@ TEST_F(HostLinkPlcTest, AVanishedPlcEndsTheLinkUntilConnectedAgain)
 {
     simulator.kill();
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続を拒否されました"));
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続されていません"));
-    EXPECT_THAT(plcErrorOf([&] { plc.Connect(); }), HasSubstr("に接続できません"));
+    EXPECT_THAT(plcErrorOf([&] { plc.connect(); }), HasSubstr("に接続できません"));
 
     simulator.restart();
     simulator.command("set 1000 1");
-    plc.Connect();
-    EXPECT_TRUE(plc.Active());
+    plc.connect();
+    EXPECT_TRUE(plc.isActive());
     EXPECT_EQ(word("1000"), 1);
 }
 
 TEST_F(HostLinkPlcTest, ErrorRepliesFailTheCallButKeepTheLink)
 {
-    EXPECT_THAT(plcErrorOf([&] { plc.ReadDevice(RelayDevice, "1016"); }),
+    EXPECT_THAT(plcErrorOf([&] { plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"1016")); }),
         HasSubstr("\"RD R1016\" を拒否しました: E0"));
     EXPECT_THAT(plcErrorOf([&] { word("1050"); }), HasSubstr("E0"));
-    EXPECT_TRUE(plc.Active());
+    EXPECT_TRUE(plc.isActive());
     simulator.command("set 1015 1");
-    EXPECT_EQ(plc.ReadDevice(RelayDevice, "1015"), 1);
+    EXPECT_EQ(plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"1015")), 1);
 }
 
-TEST_F(HostLinkPlcTest, RefusesNumberTextsThatAreNotRelayNumbersBeforeSending)
+// A text that could smuggle a command onto the link never becomes an address, so nothing
+// of it is sent.
+TEST_F(HostLinkPlcTest, RefusesWhatItCannotSendBeforeSending)
 {
-    for (const char *text : { "500\rWR R600 1", "500 1", "600\n", " 0500", "0500 ", "R500", "5a", "", "-5",
-             "1234567890", "５００" }) {
-        const QString strNo = QString::fromUtf8(text);
-        EXPECT_THAT(
-            plcErrorOf([&] { plc.WriteDevice(RelayDevice, strNo, 1); }), HasSubstr("PLC に送れません"))
-            << text;
-        EXPECT_THAT(plcErrorOf([&] { plc.ReadDevice(RelayDevice, strNo); }), HasSubstr("PLC に送れません"))
+    for (const char *text : { "500\rWR R600 1", "500 1", "600\n", " 0500", "5a", "-5", "1234567890" }) {
+        EXPECT_THAT(plcErrorOf([&] {
+            plc.writeDevice(DeviceKind::Relay, RelayAddress::fromText(QString::fromLatin1(text)), 1);
+        }),
+            HasSubstr("PLC に送れません"))
             << text;
     }
-    EXPECT_THAT(plcErrorOf([&] { plc.WriteDevice(RelayDevice, "500\rWR R600 1", 1); }),
-        HasSubstr("\"500\\rWR R600 1\""));
-    EXPECT_THAT(plcErrorOf([&] { plc.WriteDevice(RelayDevice, "500", 2); }), HasSubstr("0 か 1"));
-    EXPECT_THAT(
-        plcErrorOf([&] { plc.WriteDevice(ChannelWordDevice, "1000", 1); }), HasSubstr("デバイス種別 25"));
-    EXPECT_THAT(plcErrorOf([&] { plc.ReadDevice(7, "1000"); }), HasSubstr("デバイス種別 7"));
+    const RelayAddress relay500 = RelayAddress::fromText(u"500");
+    EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(DeviceKind::Relay, relay500, 2); }), HasSubstr("0 か 1"));
+    EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(DeviceKind::ChannelWord, relay500, 1); }),
+        HasSubstr("デバイス種別 25"));
 
     EXPECT_THAT(simulator.received(), ElementsAre("?K"));
     EXPECT_EQ(simulator.command("get 500"), "ok 0");
     EXPECT_EQ(simulator.command("get 600"), "ok 0");
-    EXPECT_TRUE(plc.Active());
+    EXPECT_TRUE(plc.isActive());
 }
 
 // Reads each channel word with a pause before it, in which a stray copy of the previous
@@ -194,7 +198,7 @@ int readPastStrayLines(PlcAccess &plc, int pauseMs)
         else
             runEventsFor(pauseMs);
         try {
-            EXPECT_EQ(plc.ReadDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
+            EXPECT_EQ(plc.readDevice(DeviceKind::ChannelWord, RelayAddress::fromNumber(slot * 100)), slot + 1)
                 << "slot " << slot;
         } catch (const PlcError &error) {
             EXPECT_THAT(error.message().toStdString(), HasSubstr("は不正です"));
@@ -218,7 +222,7 @@ TEST_F(HostLinkPlcTest, StrayLinesNeverPassForTheAnswerToALaterRequest)
         // A copy that came with its reply fails that call; one that came apart is discarded
         // unseen, which is the rule unless the machine is too busy to read in time.
         EXPECT_LT(readPastStrayLines(plc, 100), 10) << "stray " << strayMs;
-        EXPECT_TRUE(plc.Active());
+        EXPECT_TRUE(plc.isActive());
     }
 }
 
@@ -235,14 +239,14 @@ TEST(HostLinkModelCheck, APlcOfAnotherEntryOfTheModelListIsRefused)
              ModelCase { "999", 0x020D, "" } }) {
         PlcSimulatorProcess simulator({ "--model", c.answered });
         HostLinkPlc plc(PlcSimulatorProcess::kHost, simulator.port());
-        plc.setPLC(c.chosen);
+        plc.setModel(c.chosen);
         if (*c.refusal == '\0') {
-            plc.Connect();
-            EXPECT_TRUE(plc.Active()) << c.answered;
+            plc.connect();
+            EXPECT_TRUE(plc.isActive()) << c.answered;
             continue;
         }
-        EXPECT_EQ(plcErrorOf([&] { plc.Connect(); }), c.refusal);
-        EXPECT_FALSE(plc.Active());
+        EXPECT_EQ(plcErrorOf([&] { plc.connect(); }), c.refusal);
+        EXPECT_FALSE(plc.isActive());
     }
 }
 
@@ -260,14 +264,14 @@ TEST_F(HostLinkIdleTest, ReopensAConnectionThePlcClosedWhileIdle)
     simulator.command("set 1001 1");
     runEventsFor(500); // the close has been seen
     EXPECT_EQ(word("1000"), 2);
-    EXPECT_TRUE(plc.Active());
+    EXPECT_TRUE(plc.isActive());
 }
 
 TEST_F(HostLinkIdleTest, ReopensAConnectionClosedUnnoticed)
 {
     simulator.command("drop");
     EXPECT_EQ(word("1000"), 0); // the request meets the closed connection first
-    EXPECT_TRUE(plc.Active());
+    EXPECT_TRUE(plc.isActive());
 }
 
 } // namespace

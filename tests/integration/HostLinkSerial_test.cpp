@@ -46,7 +46,11 @@ class HostLinkSerialTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pty.started()); }
 
-    std::int32_t word(const char *firstRelay) { return plc.ReadDevice(ChannelWordDevice, firstRelay); }
+    std::int32_t word(const char *firstRelay)
+    {
+        return plc.readDevice(
+            DeviceKind::ChannelWord, RelayAddress::fromText(QString::fromLatin1(firstRelay)));
+    }
 
     test::SocatPty pty;
     PlcSimulatorProcess simulator { { "--serial", pty.remoteEnd(), "--baud", QString::number(kBaud) } };
@@ -72,30 +76,30 @@ TEST_F(HostLinkSerialTest, TheWindowStartsTheSessionReadsInvertsAndEndsTheSessio
     simulator.command("word 0 0x00FF");
     simulator.command("word 900 0x8001");
 
-    form.ComboBox2->setCurrentIndex(-1); // COM7 is listed, but it is the PLC's: no remote unit
-    form.ComboBox1->setCurrentIndex(0); // KV-7000: the simulator answers 55, a KV-7500
-    form.Button2Click();
-    ASSERT_TRUE(windowPlc->Active()) << dialogs.information.join(' ').toStdString();
-    const QString heartbeat = form.Label2->text();
+    form.ui.portList->setCurrentIndex(-1); // COM7 is listed, but it is the PLC's: no remote unit
+    form.ui.modelList->setCurrentIndex(0); // KV-7000: the simulator answers 55, a KV-7500
+    form.ui.openButton->click();
+    ASSERT_TRUE(windowPlc->isActive()) << dialogs.information.join(' ').toStdString();
+    const QString heartbeat = form.ui.heartbeatMark->text();
     const QDeadlineTimer deadline(5000);
-    while (form.Label2->text() == heartbeat && !deadline.hasExpired())
+    while (form.ui.heartbeatMark->text() == heartbeat && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    form.Timer1->stop();
+    form.ui.monitorTimer->stop();
     const std::vector<std::string> cycle = simulator.received();
     ASSERT_GE(cycle.size(), 12U);
     EXPECT_THAT(std::vector<std::string>(cycle.begin(), cycle.begin() + 12),
         ElementsAre("CR", "?K", "RD R0000.U", "RD R0100.U", "RD R0200.U", "RD R0300.U", "RD R0400.U",
             "RD R0500.U", "RD R0600.U", "RD R0700.U", "RD R0800.U", "RD R0900.U"));
-    EXPECT_EQ(form.Edit2->text(), "0915"); // the last of the edges the first cycle found
-    EXPECT_EQ(form.Edit3->text(), "ON");
+    EXPECT_EQ(form.ui.lastRelayEdit->text(), "0915"); // the last of the edges the first cycle found
+    EXPECT_EQ(form.ui.lastEdgeEdit->text(), "ON");
 
-    form.Edit4->setText(QStringLiteral("0500"));
-    form.Button1Click();
+    form.ui.selectedRelayEdit->setText(QStringLiteral("0500"));
+    form.ui.invertButton->click();
     EXPECT_EQ(simulator.command("get 500"), "ok 1");
     EXPECT_THAT(simulator.received(), ElementsAre("RD R500", "WR R500 1", "RD R500"));
 
-    form.Button3Click(); // CLOSE
-    EXPECT_FALSE(windowPlc->Active());
+    form.ui.closeButton->click(); // CLOSE
+    EXPECT_FALSE(windowPlc->isActive());
     EXPECT_THAT(simulator.received(), ElementsAre("CQ"));
     EXPECT_TRUE(dialogs.information.isEmpty());
     EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
@@ -126,42 +130,42 @@ TEST_F(HostLinkSerialTest, TheSimulatorRefusesRequestsBeforeTheSessionStarts)
 
 TEST_F(HostLinkSerialTest, AVanishedDeviceFailsOnceAndOpenConnectsAgain)
 {
-    plc.Connect();
+    plc.connect();
     pty.stop();
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }),
         HasSubstr(QStringLiteral("PLC %1 が使えなくなりました").arg(pty.programEnd()).toStdString()));
-    EXPECT_FALSE(plc.Active());
+    EXPECT_FALSE(plc.isActive());
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("接続されていません"));
-    EXPECT_THAT(plcErrorOf([&] { plc.Connect(); }), HasSubstr("に接続できません: デバイスがありません"));
+    EXPECT_THAT(plcErrorOf([&] { plc.connect(); }), HasSubstr("に接続できません: デバイスがありません"));
 
     pty.restart(); // the adapter plugged in again
     ASSERT_TRUE(pty.started());
     simulator.awaitLine(QStringLiteral("serving ")); // the simulator finds its end again
     simulator.command("set 1000 1");
-    plc.Connect();
-    EXPECT_TRUE(plc.Active());
+    plc.connect();
+    EXPECT_TRUE(plc.isActive());
     EXPECT_EQ(word("1000"), 1);
 }
 
 TEST_F(HostLinkSerialTest, ASilentPlcTimesOutWithinTheReplyTime)
 {
-    plc.Connect();
+    plc.connect();
     simulator.command("silent on");
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("から 1 秒以内に応答がありません (RD R1000.U)"));
     EXPECT_LT(elapsed.elapsed(), 3000); // bounded, not a hang
-    EXPECT_FALSE(plc.Active());
-    EXPECT_THAT(plcErrorOf([&] { plc.Connect(); }), HasSubstr("応答がありません (CR)"));
+    EXPECT_FALSE(plc.isActive());
+    EXPECT_THAT(plcErrorOf([&] { plc.connect(); }), HasSubstr("応答がありません (CR)"));
 
     simulator.command("silent off");
-    plc.Connect();
+    plc.connect();
     EXPECT_EQ(word("1000"), 0);
 }
 
 TEST_F(HostLinkSerialTest, StrayLinesOnTheLineNeverPassForALaterAnswer)
 {
-    plc.Connect();
+    plc.connect();
     for (int slot = 0; slot < 10; ++slot)
         simulator.command(QStringLiteral("word %1 %2").arg(slot * 100).arg(slot + 1));
     simulator.command("stray 20");
@@ -169,7 +173,7 @@ TEST_F(HostLinkSerialTest, StrayLinesOnTheLineNeverPassForALaterAnswer)
     for (int slot = 0; slot < 10; ++slot) {
         QThread::msleep(60); // the copy of the previous reply arrives meanwhile
         try {
-            EXPECT_EQ(plc.ReadDevice(ChannelWordDevice, QString::number(slot * 100)), slot + 1)
+            EXPECT_EQ(plc.readDevice(DeviceKind::ChannelWord, RelayAddress::fromNumber(slot * 100)), slot + 1)
                 << "slot " << slot;
         } catch (const PlcError &error) { // the copy came with its reply
             EXPECT_THAT(error.message().toStdString(), HasSubstr("は不正です"));

@@ -194,20 +194,20 @@ protected:
     {
         ASSERT_TRUE(pty.ready) << "socat did not make the pseudo-terminal pair";
         ASSERT_TRUE(remote.isOpen());
-        ASSERT_EQ(form().ComboBox2->count(), 1);
-        ASSERT_EQ(form().ComboBox2->itemText(0), "COM3.");
+        ASSERT_EQ(form().ui.portList->count(), 1);
+        ASSERT_EQ(form().ui.portList->itemText(0), "COM3.");
         under.plc.setRelay(3, 1);
         form().commentTable().setCell(0, 1, QStringLiteral("3"));
         form().commentTable().setCell(1, 1, QStringLiteral("原点"));
-        form().ComboBox2->setCurrentIndex(0);
-        form().ComboBox1->setCurrentIndex(0);
-        form().Button2Click();
-        ASSERT_TRUE(form().ApdComPort1.isOpen());
-        ASSERT_FALSE(form().ComboBox2->isEnabled());
+        form().ui.portList->setCurrentIndex(0);
+        form().ui.modelList->setCurrentIndex(0);
+        form().ui.openButton->click();
+        ASSERT_TRUE(form().remotePort().isOpen());
+        ASSERT_FALSE(form().ui.portList->isEnabled());
         // The first monitor cycle finds relay 0003 ON.
-        ASSERT_TRUE(pumpUntil([this] { return form().Edit2->text() == "0003"; }));
+        ASSERT_TRUE(pumpUntil([this] { return form().ui.lastRelayEdit->text() == "0003"; }));
     }
-    TForm4 &form() { return *under.form; }
+    test::TestWindow &form() { return *under.form; }
 
     QTemporaryDir folder;
     PtyPair pty { folder.path() };
@@ -226,9 +226,23 @@ TEST_F(RemoteUnitOnTheLine, ConversationGetsTheExactReplyBytes)
     EXPECT_EQ(remote.exchange("WR 0500\r\n"), "ON\r\n");
     EXPECT_EQ(under.plc.relay(500), 1);
     EXPECT_EQ(remote.exchange("CF 1000\r\n"), "OK\r\n");
-    EXPECT_EQ(form().Edit1->text(), "1000");
+    EXPECT_EQ(form().ui.headEdit->text(), "1000");
     EXPECT_EQ(remote.exchange("cpu\r\n"), "??\r\n");
     EXPECT_TRUE(under.dialogs.nothingShown());
+}
+
+// The window's thread never waits for the voice: while an announcement is spoken, the
+// remote unit is answered. (How fast: bench/SpeakingWindow_bench.)
+TEST_F(RemoteUnitOnTheLine, IsAnsweredWhileTheWindowSpeaks)
+{
+    under.voice->setSpeakingTime(std::chrono::hours(1));
+    form().ui.speechCheck->setChecked(true);
+    under.plc.setRelay(4, 1);
+    ASSERT_TRUE(pumpUntil([this] { return under.voice->isSpeaking(); }));
+    EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
+    EXPECT_EQ(remote.exchange("RD\r\n").left(4), "0018");
+    EXPECT_TRUE(under.voice->isSpeaking());
+    under.voice->release();
 }
 
 TEST_F(RemoteUnitOnTheLine, TwoLinesInOneWriteAndOneLineByteByByte)
@@ -248,8 +262,8 @@ TEST_F(RemoteUnitOnTheLine, OpenAgainDropsAHalfLineAndListensOn)
 {
     ASSERT_TRUE(remote.send("CP"));
     EXPECT_EQ(remote.receiveFor(100), "");
-    form().Button2Click();
-    ASSERT_TRUE(form().ApdComPort1.isOpen());
+    form().ui.openButton->click();
+    ASSERT_TRUE(form().remotePort().isOpen());
     EXPECT_EQ(remote.exchange("U\r\n"), "??\r\n");
     EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
 }
@@ -281,7 +295,7 @@ TEST_F(RemoteUnitOnTheLine, BadInputLeavesTheProgramAnsweringWithBoundedMemory)
     EXPECT_EQ(remote.exchange(QByteArray("\0\0RD\0\r\n", 8)).left(4), "0008");
     EXPECT_EQ(remote.exchange("\x81\xff\xa0\x85\r\n"), "??\r\n");
     EXPECT_EQ(remote.exchange("CF " + QByteArray(100'000, '1') + "\r\n"), "??\r\n");
-    EXPECT_EQ(form().Edit1->text(), "0000");
+    EXPECT_EQ(form().ui.headEdit->text(), "0000");
     EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
     EXPECT_TRUE(under.dialogs.nothingShown());
 }
@@ -295,7 +309,7 @@ TEST_F(RemoteUnitOnTheLine, RepliesNobodyReadsDoNotPileUp)
         flood += "RD\r\n";
     ASSERT_TRUE(remote.send(flood));
     pumpEventsFor(300);
-    EXPECT_LE(form().ApdComPort1.bytesWaitingToBeSent(), RemotePort::kBufferBytes + 200);
+    EXPECT_LE(form().remotePort().bytesWaitingToBeSent(), RemotePort::kBufferBytes + 200);
 
     remote.receiveFor(500);
     EXPECT_EQ(remote.exchange("CPU\r\n"), "KV-7000\r\n");
@@ -304,8 +318,8 @@ TEST_F(RemoteUnitOnTheLine, RepliesNobodyReadsDoNotPileUp)
 TEST_F(RemoteUnitOnTheLine, VanishedPeerClosesThePortWithoutSpinning)
 {
     pty.vanish();
-    EXPECT_TRUE(pumpUntil([this] { return !form().ApdComPort1.isOpen(); }));
-    EXPECT_TRUE(form().ComboBox2->isEnabled());
+    EXPECT_TRUE(pumpUntil([this] { return !form().remotePort().isOpen(); }));
+    EXPECT_TRUE(form().ui.portList->isEnabled());
 
     const double cpuBefore = processCpuSeconds();
     pumpEventsFor(500);
@@ -322,7 +336,8 @@ TEST_F(RemoteUnitWhileABoxIsOpen, TheNextLineIsAnsweredAfterTheBoxCloses)
     under.dialogs.whileOpen = [this] {
         remote.send("CPU\r\n");
         pumpEventsFor(300);
-        EXPECT_EQ(form().Label5->text(), "WR 0500") << "a second line was handled inside the first";
+        EXPECT_EQ(form().ui.remoteLineLabel->text(), "WR 0500")
+            << "a second line was handled inside the first";
     };
     ASSERT_TRUE(remote.send("WR 0500\r\n"));
     EXPECT_EQ(remote.receiveLines(1), "KV-7000\r\n");

@@ -44,29 +44,29 @@ TEST_F(SettingsOfTheWindow, ChoicesOfOneRunComeBackInTheNext)
     const QString commentFile = dir_.filePath(QStringLiteral("コメント/表示ソフト.csv"));
 
     auto first = createWindow();
-    ASSERT_EQ(first->ComboBox2->count(), 2);
-    EXPECT_EQ(first->ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(first->ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(first->Edit7->text(), scaleText(2.0));
-    EXPECT_EQ(first->Edit8->text(), scaleText(1.0));
-    EXPECT_EQ(first->StringGrid2->horizontalHeader()->sectionSize(1), 250);
-    first->ComboBox2->setCurrentIndex(1);
-    first->ComboBox1->setCurrentIndex(7);
-    first->Edit5->setText(commentFile);
-    first->Edit7->setText(scaleText(3.0));
-    first->Edit8->setText(scaleText(1.5));
+    ASSERT_EQ(first->ui.portList->count(), 2);
+    EXPECT_EQ(first->ui.portList->currentIndex(), 0);
+    EXPECT_EQ(first->ui.modelList->currentIndex(), 0);
+    EXPECT_EQ(first->ui.textScaleEdit->text(), scaleText(2.0));
+    EXPECT_EQ(first->ui.widthScaleEdit->text(), scaleText(1.0));
+    EXPECT_EQ(first->ui.commentGrid->horizontalHeader()->sectionSize(1), 250);
+    first->ui.portList->setCurrentIndex(1);
+    first->ui.modelList->setCurrentIndex(7);
+    first->ui.commentFileEdit->setText(commentFile);
+    first->ui.textScaleEdit->setText(scaleText(3.0));
+    first->ui.widthScaleEdit->setText(scaleText(1.5));
     first.reset();
     EXPECT_TRUE(readBytes(path()).startsWith(ports));
 
     auto second = createWindow();
-    EXPECT_EQ(second->ComboBox2->currentText(), "COM3.");
-    EXPECT_EQ(second->ComboBox1->currentIndex(), 7);
-    EXPECT_EQ(second->Edit5->text(), commentFile);
-    EXPECT_EQ(second->Edit7->text(), scaleText(3.0));
-    EXPECT_EQ(second->GB_SgTextScale, 3.0);
-    EXPECT_EQ(second->Edit8->text(), scaleText(1.5));
-    EXPECT_EQ(second->GB_SgWidthScale, 1.5);
-    EXPECT_EQ(second->StringGrid2->horizontalHeader()->sectionSize(1), 375);
+    EXPECT_EQ(second->ui.portList->currentText(), "COM3.");
+    EXPECT_EQ(second->ui.modelList->currentIndex(), 7);
+    EXPECT_EQ(second->ui.commentFileEdit->text(), commentFile);
+    EXPECT_EQ(second->ui.textScaleEdit->text(), scaleText(3.0));
+    EXPECT_EQ(second->textScale(), 3.0);
+    EXPECT_EQ(second->ui.widthScaleEdit->text(), scaleText(1.5));
+    EXPECT_EQ(second->widthScale(), 1.5);
+    EXPECT_EQ(second->ui.commentGrid->horizontalHeader()->sectionSize(1), 375);
     second.reset();
     EXPECT_TRUE(dialogs_.nothingShown()) << dialogs_.errors.join(u'\n').toStdString();
 }
@@ -77,12 +77,12 @@ TEST_F(SettingsOfTheWindow, StoredTextsPassUncheckedAndAnIndexBeyondTheListSelec
         "[Ports]\nCOM1=/nonexistent\n[COM]\nPortIndex=5\n[ORVANEL]\nPLCIndex=8\n"
         "[Grid]\nTextScale=abc\nWidthScale=1.0\n");
     auto window = createWindow();
-    EXPECT_EQ(window->ComboBox2->count(), 0);
-    EXPECT_EQ(window->ComboBox2->currentIndex(), -1);
-    EXPECT_EQ(window->ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(window->Edit7->text(), "abc");
-    EXPECT_EQ(window->GB_SgTextScale, 2.0);
-    EXPECT_EQ(window->Edit8->text(), "1.0");
+    EXPECT_EQ(window->ui.portList->count(), 0);
+    EXPECT_EQ(window->ui.portList->currentIndex(), -1);
+    EXPECT_EQ(window->ui.modelList->currentIndex(), -1);
+    EXPECT_EQ(window->ui.textScaleEdit->text(), "abc");
+    EXPECT_EQ(window->textScale(), 2.0);
+    EXPECT_EQ(window->ui.widthScaleEdit->text(), "1.0");
     window.reset();
     EXPECT_EQ(readBytes(path()),
         "[Ports]\nCOM1=/nonexistent\n[COM]\nPortIndex=-1\n[ORVANEL]\nPLCIndex=-1\n"

@@ -5,8 +5,8 @@
 // input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row.
 #include "app/LiveView.h"
+#include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
-#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
@@ -66,8 +66,6 @@ int main(int argc, char *argv[])
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
-    // No sound card here; the page speaks, not the program.
-    setVoiceMaker({});
     const QStringList arguments = QCoreApplication::arguments();
 
     QTemporaryDir dir;
@@ -78,16 +76,16 @@ int main(int argc, char *argv[])
     test::TestWindow form(plc, dialogs, settings);
     for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
         if (arguments[at] == u"--comments")
-            form.ReadCommentFile(arguments[at + 1]);
+            readCommentFile(form.commentTable(), arguments[at + 1]);
         if (arguments[at] == u"--comment")
-            addComment(form.StringGrid2Cells, arguments[at + 1]);
+            addComment(form.commentTable(), arguments[at + 1]);
     }
 
     QTextStream out(stdout);
-    LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
-    form.ComboBox1->setCurrentIndex(0);
-    form.Button2->click();
-    if (!plc.Active()) {
+    LiveView view(form, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    form.ui.modelList->setCurrentIndex(0);
+    form.ui.openButton->click();
+    if (!plc.isActive()) {
         std::cerr << "OPEN did not connect the simulated PLC: "
                   << (dialogs.information + dialogs.errors).join(u'\n').toStdString() << std::endl;
         return 1;

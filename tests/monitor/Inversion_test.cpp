@@ -1,4 +1,5 @@
 #include "monitor/Inversion.h"
+#include "plc/RelayAddress.h"
 #include "support/RecordingPlc.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,13 @@ TEST_P(InversionRule, ReadsWritesTheDistanceFromOneAndReadsBack)
 {
     const RuleCase &c = GetParam();
     RecordingPlc plc;
-    plc.Connect();
+    plc.connect();
     if (c.forced)
         plc.force(500, c.value);
     else
         plc.setRelay(500, c.value);
 
-    const InversionResult result = invertRelay(plc, QStringLiteral("0500"));
+    const InversionResult result = invertRelay(plc, RelayAddress::fromText(u"0500"));
 
     EXPECT_EQ(plc.calls,
         QStringList({ QStringLiteral("read 0 0500"), QStringLiteral("write 0 0500 %1").arg(c.written),

@@ -11,17 +11,16 @@ namespace {
 
 // The window as the cycle sees it, with the rule that an unchanged text is not written.
 struct FakeView : MonitorView {
-    QString head = QStringLiteral("0000");
+    RelayNumber headRelay = 0;
     QString lastRelay = QStringLiteral("Edit2");
     QString lastEdge = QStringLiteral("Edit2");
     std::optional<Edge> colour;
     QString comment;
     std::map<std::pair<int, int>, QString> cells;
     std::map<int, QString> rowLabels;
-    int heartbeats = 0;
     QStringList commentsLookedUp;
 
-    QString headText() const override { return head; }
+    RelayNumber head() const override { return headRelay; }
     void showLastChange(const QString &relay, Edge edge) override
     {
         lastRelay = relay;
@@ -40,7 +39,6 @@ struct FakeView : MonitorView {
     }
     void setMonitorCell(int column, int row, const QString &text) override { cells[{ column, row }] = text; }
     void setRowLabel(int row, const QString &text) override { rowLabels[row] = text; }
-    void toggleHeartbeat() override { ++heartbeats; }
 
     QString cell(int column, int row) const
     {
@@ -53,7 +51,7 @@ struct FakeView : MonitorView {
 struct FakeComments : CommentLookup {
     std::map<std::int32_t, QString> byRelay;
 
-    QString GetDeviceComment(const QString &devStr) const override
+    QString commentOf(const QString &devStr) const override
     {
         const auto found = byRelay.find(integerOr(devStr, 0));
         return found == byRelay.end() ? QString() : found->second;
@@ -64,7 +62,7 @@ class MonitorCycleTest : public ::testing::Test {
 protected:
     MonitorCycleTest()
     {
-        plc.Connect();
+        plc.connect();
         comments.byRelay = { { 3, QStringLiteral("搬送モーター") }, { 912, QStringLiteral("非常停止") } };
     }
 
@@ -76,22 +74,20 @@ protected:
 
 TEST_F(MonitorCycleTest, InactiveLinkReadsAndChangesNothing)
 {
-    plc.Disconnect();
+    plc.disconnect();
     plc.setRelay(3, 1);
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::LinkDown);
     EXPECT_EQ(plc.readCount(), 0);
-    EXPECT_EQ(view.heartbeats, 0);
     EXPECT_TRUE(view.cells.empty());
     EXPECT_EQ(view.lastRelay, "Edit2");
 }
 
-TEST_F(MonitorCycleTest, QuietRelaysWriteEmptyCellsAndBeatTheHeart)
+TEST_F(MonitorCycleTest, QuietRelaysWriteEmptyCells)
 {
-    EXPECT_FALSE(cycle.run(view));
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
     EXPECT_EQ(plc.readCount(), 20);
     EXPECT_EQ(view.cells.size(), 160U);
-    EXPECT_EQ(view.heartbeats, 2);
     EXPECT_EQ(view.lastRelay, "Edit2");
 }
 
@@ -99,13 +95,13 @@ TEST_F(MonitorCycleTest, RisingEdgeShowsAtOnceAndReachesTheGridOneCycleLater)
 {
     cycle.run(view);
     plc.setRelay(3, 1);
-    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "0003");
     EXPECT_EQ(view.lastEdge, "ON");
     EXPECT_EQ(view.colour, Edge::On);
     EXPECT_EQ(view.comment, "搬送モーター");
     EXPECT_EQ(view.cell(4, 1), "");
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
     EXPECT_EQ(view.cell(4, 1), "0003");
 }
 
@@ -118,7 +114,7 @@ TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndEveryEdgeLooksUpItsComment)
     view.commentsLookedUp.clear();
     plc.setRelay(5, 0);
     plc.setRelay(912, 0);
-    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "0912");
     EXPECT_EQ(view.lastEdge, "OFF");
     EXPECT_EQ(view.colour, Edge::Off);
@@ -141,33 +137,33 @@ TEST_F(MonitorCycleTest, OneCyclePulseNeverReachesTheGrid)
 
 TEST_F(MonitorCycleTest, WordsAreUnsignedAndHighBitsDropped)
 {
-    view.head = QStringLiteral("1000");
+    view.headRelay = 1000;
     plc.setRelay(1215, 1);
     cycle.run(view);
-    EXPECT_EQ(cycle.state().GB_ReadWords[2], 0x8000);
-    EXPECT_EQ(cycle.state().GB_Bits[2 * 16 + 15], 1);
+    EXPECT_EQ(cycle.state().readWords[2], 0x8000);
+    EXPECT_EQ(cycle.state().bits[2 * 16 + 15], 1);
     EXPECT_EQ(view.lastRelay, "1215");
 }
 
 class WideWordPlc : public SimulatedPlc {
 public:
-    std::int32_t ReadDevice(int device, const QString &strNo) override
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override
     {
-        SimulatedPlc::ReadDevice(device, strNo);
-        return strNo == u"0000" ? 65537 : 0;
+        SimulatedPlc::readDevice(kind, relay);
+        return relay.text() == u"0000" ? 65537 : 0;
     }
 };
 
 TEST(MonitorCycleWords, Word65537KeepsOnlyItsLow16Bits)
 {
     WideWordPlc plc;
-    plc.Connect();
+    plc.connect();
     FakeComments comments;
     MonitorCycle cycle(plc, comments);
     FakeView view;
     cycle.run(view);
-    EXPECT_EQ(cycle.state().GB_ReadWords[0], 1);
-    EXPECT_EQ(std::count(cycle.state().GB_Bits.begin(), cycle.state().GB_Bits.end(), 1), 1);
+    EXPECT_EQ(cycle.state().readWords[0], 1);
+    EXPECT_EQ(std::count(cycle.state().bits.begin(), cycle.state().bits.end(), 1), 1);
     EXPECT_EQ(view.lastRelay, "0000");
 }
 
@@ -182,13 +178,12 @@ TEST_F(MonitorCycleTest, FailingFifthReadKeepsEarlierWordsAndOldStates)
     plc.failReadNumber(5);
     EXPECT_THROW(cycle.run(view), PlcError);
     const MonitorState &state = cycle.state();
-    EXPECT_EQ(state.GB_ReadWords[0], 0x0003) << "words read before the failure are stored";
-    EXPECT_EQ(state.GB_ReadWords[4], 0) << "the failing slot keeps its old word";
-    EXPECT_EQ(state.GB_ReadWords[5], 0);
-    EXPECT_EQ(state.GB_Bits[1], 0);
-    EXPECT_EQ(state.GB_PrevBits[0], 1);
+    EXPECT_EQ(state.readWords[0], 0x0003) << "words read before the failure are stored";
+    EXPECT_EQ(state.readWords[4], 0) << "the failing slot keeps its old word";
+    EXPECT_EQ(state.readWords[5], 0);
+    EXPECT_EQ(state.bits[1], 0);
+    EXPECT_EQ(state.prevBits[0], 1);
     EXPECT_EQ(view.cells, cellsBefore);
-    EXPECT_EQ(view.heartbeats, 1);
 }
 
 struct SlowPlcCase {
@@ -207,14 +202,14 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
              SlowPlcCase { 900, 3, "PLC の応答が遅すぎます: 3 回の読み出しに 2.7 秒 (1 回 0.90 秒)" },
              SlowPlcCase { 2500, 1, "1 回の読み出しに 2.5 秒" } }) {
         SimulatedPlc slowPlc;
-        slowPlc.Connect();
+        slowPlc.connect();
         slowPlc.setWord(0, 0x0001);
         // Time passes only while the PLC reads.
         MonitorCycle slowCycle(
             slowPlc, comments, [&] { return std::int64_t { slowPlc.readCount() } * c.msPerRead; });
         FakeView slowView;
         if (c.readsBeforeTheEnd == 0) {
-            EXPECT_TRUE(slowCycle.run(slowView)) << c.msPerRead;
+            EXPECT_EQ(slowCycle.run(slowView), CycleResult::Edges) << c.msPerRead;
             continue;
         }
         try {
@@ -224,8 +219,7 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
             EXPECT_THAT(error.message().toStdString(), ::testing::HasSubstr(c.message));
         }
         EXPECT_EQ(slowPlc.readCount(), c.readsBeforeTheEnd);
-        EXPECT_EQ(slowCycle.state().GB_ReadWords[0], 1) << "words read before the end are stored";
-        EXPECT_EQ(slowView.heartbeats, 0);
+        EXPECT_EQ(slowCycle.state().readWords[0], 1) << "words read before the end are stored";
         EXPECT_TRUE(slowView.cells.empty());
     }
 }
@@ -236,29 +230,21 @@ TEST_F(MonitorCycleTest, HeadChangeRelabelsAndResetsSoTheNextCycleSeesRisingEdge
     plc.setRelay(1005, 1);
     cycle.run(view);
     cycle.run(view);
-    cycle.state().GB_SentWords[0] = 0x1234;
-    view.head = QStringLiteral("1000");
+    cycle.state().sentWords[0] = 0x1234;
+    view.headRelay = 1000;
     cycle.headChanged(view);
     EXPECT_EQ(view.rowLabels[1], "1000");
     EXPECT_EQ(view.rowLabels[10], "1900");
     EXPECT_EQ(view.lastRelay, "");
     EXPECT_EQ(view.lastEdge, "");
     const MonitorState zero {};
-    EXPECT_EQ(cycle.state().GB_ReadWords, zero.GB_ReadWords);
-    EXPECT_EQ(cycle.state().GB_SentWords, zero.GB_SentWords);
-    EXPECT_EQ(cycle.state().GB_PrevBits, zero.GB_PrevBits);
+    EXPECT_EQ(cycle.state().readWords, zero.readWords);
+    EXPECT_EQ(cycle.state().sentWords, zero.sentWords);
+    EXPECT_EQ(cycle.state().prevBits, zero.prevBits);
 
-    EXPECT_TRUE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "1005");
     EXPECT_EQ(view.cell(6, 1), "0005") << "the cell keeps the old window's text for one cycle";
-}
-
-TEST_F(MonitorCycleTest, HeadTextThatIsNotANumberWatchesFromRelayZero)
-{
-    view.head = QStringLiteral("ABC");
-    plc.setRelay(3, 1);
-    cycle.run(view);
-    EXPECT_EQ(view.lastRelay, "0003");
 }
 
 // Every cycle the observer is told of, as "start head: relay ON|OFF comment, ...".
@@ -295,8 +281,8 @@ TEST_F(ObservedCycleTest, EveryEdgeOfACycleIsReportedInRelayOrderWithItsComment)
     plc.setRelay(3, 1);
     plc.setRelay(912, 0);
     plc.setRelay(100, 1);
-    EXPECT_TRUE(cycle.run(view));
-    EXPECT_FALSE(cycle.run(view));
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges);
+    EXPECT_EQ(cycle.run(view), CycleResult::NoEdge);
     EXPECT_EQ(log.cycles,
         (QStringList { "opened 0000: 0912 ON 非常停止",
             "0000: 0003 ON 搬送モーター, 0100 ON, 0912 OFF 非常停止", "0000: " }));
@@ -313,13 +299,13 @@ TEST_F(ObservedCycleTest, StartingCyclesReportTheRelaysOnAfterOpenAndAfterAHeadC
     plc.setRelay(5, 0);
     plc.setRelay(1005, 1);
     cycle.linkOpened();
-    EXPECT_TRUE(cycle.run(view)) << "the window still compares with the cycle before";
+    EXPECT_EQ(cycle.run(view), CycleResult::Edges) << "the window still compares with the cycle before";
     EXPECT_EQ(view.lastRelay, "0005");
-    view.head = QStringLiteral("1000");
+    view.headRelay = 1000;
     cycle.headChanged(view);
     cycle.run(view);
     cycle.linkOpened();
-    view.head = QStringLiteral("0000");
+    view.headRelay = 0;
     cycle.headChanged(view);
     cycle.run(view);
     EXPECT_EQ(log.cycles,

@@ -13,8 +13,6 @@ TEST(RelayText, PadsToFourDigitsAndPrintsWiderNumbersInFull)
     EXPECT_EQ(relayText(1203), "1203");
     EXPECT_EQ(relayText(12345), "12345");
     EXPECT_EQ(relayText(-5), "-0005");
-    EXPECT_EQ(plainRelayText(500), "500");
-    EXPECT_EQ(plainRelayText(0), "0");
 }
 
 struct IntegerCase {

@@ -3,7 +3,6 @@
 #include "speech/EspeakInput.h"
 #include "speech/EspeakVoice.h"
 #include "speech/SoundCardOutput.h"
-#include "speech/VoiceHolder.h"
 #include "support/Printers.h"
 
 #include <QFile>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace orvanel {
@@ -61,7 +61,7 @@ std::vector<std::int16_t> spoken(const QString &text)
 {
     Recording recording;
     EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
-    voice.Speak(text);
+    voice.speak(text);
     return recording.samples;
 }
 
@@ -82,7 +82,7 @@ TEST(EspeakVoice, SpeaksAnAnnouncementInJapanese)
     Recording recording;
     EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
     EXPECT_EQ(recording.opens, 1) << "the output is tried once when the voice is made";
-    voice.Speak(kAnnouncement);
+    voice.speak(kAnnouncement);
 
     // Four digits and "on" take about a second and a half.
     EXPECT_EQ(recording.sampleRate, EspeakEngine::instance().sampleRate());
@@ -175,11 +175,11 @@ TEST(EspeakVoice, AFailingOutputEndsSpeakingAndLeavesNothingBehind)
     Recording recording;
     EspeakVoice voice(std::make_unique<MemoryOutput>(recording));
     recording.failAfterSamples = whole.size() / 2;
-    EXPECT_THROW(voice.Speak(kAnnouncement), SpeechError);
+    EXPECT_THROW(voice.speak(kAnnouncement), SpeechError);
     EXPECT_EQ(recording.closes, recording.opens);
 
     recording.failAfterSamples = SIZE_MAX;
-    voice.Speak(kAnnouncement);
+    voice.speak(kAnnouncement);
     expectSameLength(recording.samples.size(), whole.size()); // no rest of the broken one
 }
 
@@ -188,21 +188,50 @@ TEST(EspeakVoice, CannotBeMadeWithoutAnOutput)
     Recording recording;
     recording.failOpen = true;
     EXPECT_THROW(EspeakVoice(std::make_unique<MemoryOutput>(recording)), SpeechError);
+}
 
-    setVoiceMaker([&] { return std::make_unique<EspeakVoice>(std::make_unique<MemoryOutput>(recording)); });
-    createVoice();
-    EXPECT_FALSE(GB_VoiceReady);
-    EXPECT_EQ(GB_Voice, nullptr);
-    EXPECT_EQ(readyVoice(), nullptr);
+// Each write returns once its samples would have been heard, as on a sound card.
+class PacedOutput : public MemoryOutput {
+public:
+    using MemoryOutput::MemoryOutput;
+    void open(int sampleRate) override
+    {
+        MemoryOutput::open(sampleRate);
+        sampleRate_ = sampleRate;
+    }
+    void write(const std::int16_t *samples, std::size_t count) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(count * 1'000'000 / std::size_t(sampleRate_)));
+        MemoryOutput::write(samples, count);
+    }
 
-    recording.failOpen = false;
-    createVoice();
-    EXPECT_TRUE(GB_VoiceReady);
-    EXPECT_NE(readyVoice(), nullptr);
-    releaseVoice();
-    EXPECT_FALSE(GB_VoiceReady);
-    EXPECT_EQ(GB_Voice, nullptr);
-    setVoiceMaker({});
+private:
+    int sampleRate_ = 1;
+};
+
+// The end of the program never waits for an announcement: silenced from another thread,
+// the voice stops in the middle of a long one and speaks nothing more.
+TEST(EspeakVoice, SilencedItStopsInTheMiddleOfAnAnnouncement)
+{
+    QString longText;
+    for (int i = 0; i < 20; ++i)
+        longText += kAnnouncement;
+    const std::size_t whole = spoken(longText).size();
+
+    Recording recording;
+    EspeakVoice voice(std::make_unique<PacedOutput>(recording));
+    std::thread silencer([&voice] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        voice.silence();
+    });
+    voice.speak(longText);
+    silencer.join();
+    EXPECT_LT(recording.samples.size(), whole / 5) << seconds(recording.samples) << " s spoken";
+    EXPECT_EQ(recording.closes, recording.opens);
+
+    const int opens = recording.opens;
+    voice.speak(kAnnouncement);
+    EXPECT_EQ(recording.opens, opens) << "a silenced voice speaks no more";
 }
 
 // The sound output is chosen by the system: no PulseAudio server here, and ALSA's
@@ -236,11 +265,7 @@ TEST_F(SoundCard, WithoutADeviceThereIsNoVoice)
 {
     useAlsaConfig("pcm.null { type null }\n");
     EXPECT_THROW(makeJapaneseVoice(), SpeechError);
-
-    setVoiceMaker(makeJapaneseVoice);
-    createVoice();
-    EXPECT_FALSE(GB_VoiceReady);
-    setVoiceMaker({});
+    EXPECT_EQ(japaneseVoiceIfAny(), nullptr) << "the run goes on without speech";
 }
 
 TEST_F(SoundCard, PlaysTheWholeAnnouncementOnTheDevice)
@@ -249,7 +274,7 @@ TEST_F(SoundCard, PlaysTheWholeAnnouncementOnTheDevice)
     useAlsaConfig("pcm.!default { type file slave.pcm \"null\" format \"raw\" file \""
         + QFile::encodeName(played) + "\" }\npcm.null { type null }\n");
     const std::unique_ptr<Voice> voice = makeJapaneseVoice();
-    voice->Speak(kAnnouncement);
+    voice->speak(kAnnouncement);
     expectSameLength(QFileInfo(played).size() / sizeof(std::int16_t), spoken(kAnnouncement).size());
 }
 

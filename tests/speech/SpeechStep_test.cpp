@@ -1,61 +1,52 @@
 #include "speech/KanaReading.h"
 #include "speech/SpeechStep.h"
-#include "support/RecordingVoice.h"
+#include "support/FakeVoice.h"
 
 #include <gtest/gtest.h>
 
 namespace orvanel {
 namespace {
 
-// The speech step on its own, against a view that logs what is done to it.
-class LoggingView : public SpeechView {
+// The window's displays and check boxes as the speech step reads them.
+class FakeSpeechView : public SpeechView {
 public:
-    bool speechChecked() const override { return speech; }
+    bool speechChecked() const override { return true; }
     bool commentChecked() const override { return comment; }
-    void repaintWindowAndGrid() override { log << "repaint"; }
-    void processPendingEvents() override { log << "events"; }
-    LastChangeTexts lastChange() const override
-    {
-        log << "read";
-        return { QStringLiteral("0500"), commentText, QStringLiteral("ON") };
-    }
+    LastChangeTexts lastChange() const override { return { QStringLiteral("0500"), commentText, state }; }
 
-    bool speech = true;
     bool comment = false;
     QString commentText;
-    mutable QStringList log;
+    QString state = QStringLiteral("ON");
 };
 
-class SpeechStepConditions : public ::testing::TestWithParam<std::tuple<bool, bool, bool>> { };
-
-TEST_P(SpeechStepConditions, RunsOnlyForAnEdgeWithSpeechOnAndAVoice)
+QString spokenFor(const SpeechView &view, const Voice &voice)
 {
-    const auto [changed, speechOn, voiceReady] = GetParam();
-    test::SpeechRecord record;
-    test::RecordingVoice voice(record);
-    LoggingView view;
-    view.speech = speechOn;
-    record.whileSpeaking = [&] { view.log << "speak"; };
-
-    speakLastChange(changed, view, voiceReady ? &voice : nullptr);
-
-    if (changed && speechOn && voiceReady) {
-        EXPECT_EQ(view.log, QStringList({ "repaint", "events", "read", "speak" }));
-        EXPECT_EQ(record.texts, QStringList { QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン") });
-    } else {
-        EXPECT_TRUE(view.log.isEmpty()) << "neither repaint nor event handling";
-        EXPECT_TRUE(record.texts.isEmpty());
-    }
+    return announcementFor(lastChangeAnnouncement(view), voice);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCases, SpeechStepConditions,
-    ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()));
+TEST(SpeechStep, AnnouncesTheLastChangeAsTheDisplaysShowIt)
+{
+    const test::FakeVoice voice;
+    FakeSpeechView view;
+    view.commentText = QStringLiteral("搬送モーター起動");
+    EXPECT_EQ(spokenFor(view, voice), QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン"));
+    view.comment = true;
+    EXPECT_EQ(spokenFor(view, voice), QStringLiteral("ゼロ ゴオ ゼロ ゼロ 搬送モーター起動\r、オオン"));
+    view.state = QStringLiteral("OFF");
+    EXPECT_EQ(lastChangeAnnouncement(view).change.state, "OFF");
+    EXPECT_TRUE(lastChangeAnnouncement(view).withComment);
+}
 
 // A voice that reads comments the way the Japanese voice does.
-class ReadingVoice : public test::RecordingVoice {
+class ReadingVoice : public test::FakeVoice {
 public:
-    using RecordingVoice::RecordingVoice;
-    QString spokenComment(const QString &comment) const override { return reading_.toKana(comment); }
+    QString spokenComment(const QString &comment) const override
+    {
+        ++readings;
+        return reading_.toKana(comment);
+    }
+
+    mutable int readings = 0;
 
 private:
     KanaReading reading_;
@@ -63,32 +54,26 @@ private:
 
 TEST(SpeechStepReading, ReadsOnlyTheCommentAndOnlyWhenItIsSpoken)
 {
-    test::SpeechRecord record;
-    ReadingVoice voice(record);
-    LoggingView view;
+    const ReadingVoice voice;
+    FakeSpeechView view;
     view.commentText = QStringLiteral("搬送ＣＶ起動");
     view.comment = true;
-    speakLastChange(true, view, &voice);
+    EXPECT_EQ(
+        spokenFor(view, voice), QStringLiteral("ゼロ ゴオ ゼロ ゼロ ハンソー コンベア キドー\r、オオン"));
     view.comment = false;
-    speakLastChange(true, view, &voice);
-    EXPECT_EQ(record.texts,
-        QStringList({ QStringLiteral("ゼロ ゴオ ゼロ ゼロ ハンソー コンベア キドー\r、オオン"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン") }));
+    EXPECT_EQ(spokenFor(view, voice), QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン"));
+    EXPECT_EQ(voice.readings, 1);
 }
 
-// Read out whole, a long comment would hold the monitor cycle for minutes.
+// Read out whole, a long comment would hold the voice for minutes.
 TEST(SpeechStep, SpeaksTheFirstHundredCharactersOfALongComment)
 {
-    test::SpeechRecord record;
-    test::RecordingVoice voice(record);
-    LoggingView view;
+    const test::FakeVoice voice;
+    FakeSpeechView view;
     view.comment = true;
     view.commentText = QString(99, u'長') + QStringLiteral("😀") + QString(100000, u'x');
-
-    speakLastChange(true, view, &voice);
-    EXPECT_EQ(record.texts,
-        QStringList {
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ ") + QString(99, u'長') + QStringLiteral("\r、オオン") });
+    EXPECT_EQ(spokenFor(view, voice),
+        QStringLiteral("ゼロ ゴオ ゼロ ゼロ ") + QString(99, u'長') + QStringLiteral("\r、オオン"));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ class SpokenDigits : public ::testing::TestWithParam<DigitsCase> { };
 
 TEST_P(SpokenDigits, ReadsEachCharacterFollowedByABlank)
 {
-    EXPECT_EQ(MakeSpokenDigits(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().spoken));
+    EXPECT_EQ(spokenDigits(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().spoken));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SpokenDigits,

@@ -35,7 +35,7 @@ TEST_F(WavFile, HoldsTheSpokenTextAsPcmWithACorrectHeader)
     const QString path = folder.filePath("comment.wav");
     EspeakVoice voice(std::make_unique<WavFileOutput>(path));
     EXPECT_FALSE(QFileInfo::exists(path)) << "making the voice only tries the place";
-    voice.Speak(QStringLiteral("ハンソー シーブイ キドー"));
+    voice.speak(QStringLiteral("ハンソー シーブイ キドー"));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -11,8 +11,12 @@
 namespace orvanel::test {
 
 ProgramProcess::ProgramProcess()
+    : ProgramProcess(QStringLiteral(ORVANEL_PROGRAM_PATH))
 {
-    const QString original = QStringLiteral(ORVANEL_PROGRAM_PATH);
+}
+
+ProgramProcess::ProgramProcess(const QString &original)
+{
     program_ = dir_.filePath(QFileInfo(original).fileName());
     // A hard link costs nothing; another file system needs a copy.
     if (::link(QFile::encodeName(original).constData(), QFile::encodeName(program_).constData()) != 0
@@ -52,7 +56,8 @@ void ProgramProcess::start(rlim_t maxFileBytes)
     });
     process_.start();
     if (!process_.waitForStarted())
-        throw std::runtime_error("orvanel does not start: " + process_.errorString().toStdString());
+        throw std::runtime_error(
+            program_.toStdString() + " does not start: " + process_.errorString().toStdString());
 }
 
 bool ProgramProcess::waitForLog(const QString &text, int timeoutMs)

@@ -7,12 +7,13 @@
 
 namespace orvanel::test {
 
-// The real orvanel program, headless (offscreen), run from a scratch folder of its own so
-// that its settings file, next to the executable, is the test's. Its log of boxes and
-// questions is on. Failures throw std::runtime_error.
+// The real orvanel program (or another program built on its run), headless (offscreen),
+// run from a scratch folder of its own so that its settings file, next to the executable,
+// is the test's. Its log of boxes and questions is on. Failures throw std::runtime_error.
 class ProgramProcess {
 public:
-    ProgramProcess();
+    ProgramProcess(); // the orvanel program
+    explicit ProgramProcess(const QString &program);
     ~ProgramProcess(); // kills a program still running
 
     QString folder() const { return dir_.path(); }

@@ -10,15 +10,15 @@ namespace orvanel::test {
 // relay.
 class RecordingPlc : public SimulatedPlc {
 public:
-    std::int32_t ReadDevice(int device, const QString &strNo) override
+    std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override
     {
-        calls << QStringLiteral("read %1 %2").arg(device).arg(strNo);
-        return SimulatedPlc::ReadDevice(device, strNo);
+        calls << QStringLiteral("read %1 %2").arg(int(kind)).arg(relay.text());
+        return SimulatedPlc::readDevice(kind, relay);
     }
-    void WriteDevice(int device, const QString &strNo, std::int32_t lValue) override
+    void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override
     {
-        calls << QStringLiteral("write %1 %2 %3").arg(device).arg(strNo).arg(lValue);
-        SimulatedPlc::WriteDevice(device, strNo, lValue);
+        calls << QStringLiteral("write %1 %2 %3").arg(int(kind)).arg(relay.text()).arg(value);
+        SimulatedPlc::writeDevice(kind, relay, value);
     }
 
     QStringList calls;

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "app/ConnectionControl.h"
 #include "core/SettingsPath.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
-#include "ui/TForm4.h"
+#include "speech/Announcer.h"
+#include "support/WindowControls.h"
+#include "ui/ConnectionControl.h"
+#include "ui/MainWindow.h"
 
 namespace orvanel::test {
 
-// What the program's start gives the main window: its serial port and the connection
-// control. A base of TestWindow, so that both outlive the window.
+// What the program's start gives the main window: its serial port, the connection
+// control and a voice. A base of TestWindow, so that they outlive the window.
 struct WindowLinks {
     WindowLinks(PlcAccess &plc, Dialogs &dialogs)
         : links(plc, port, dialogs)
@@ -18,17 +20,32 @@ struct WindowLinks {
 
     RemotePort port;
     ConnectionControl links;
+    // No window a test builds reaches the sound card: without a voice of the test's own,
+    // the run has none.
+    Announcer silent;
 };
 
-// The real main window on the caller's PLC and dialogs, wired as the program wires it.
-class TestWindow : private WindowLinks, public TForm4 {
+// The real main window on the caller's PLC, dialogs and voice, wired as the program wires
+// it; ui holds its controls as a user finds them.
+class TestWindow : private WindowLinks, public MainWindow {
 public:
     TestWindow(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings)
+        : TestWindow(plc, dialogs, silent, std::move(settings))
+    {
+    }
+    TestWindow(PlcAccess &plc, Dialogs &dialogs, Announcer &voice, SettingsLocation settings)
         : WindowLinks(plc, dialogs)
-        , TForm4(plc, port, links, dialogs, std::move(settings))
+        , MainWindow(plc, port, links, voice, dialogs, std::move(settings))
+        , ui(controlsOf(*this))
     {
         showSimulatedPlcMark(isSimulatedPlc(plc));
     }
+
+    RemotePort &remotePort() { return port; }
+    // One monitor cycle, as the running timer starts it.
+    void fireMonitorTimer() { test::fireMonitorTimer(ui); }
+
+    const MainWindow::Controls ui;
 };
 
 } // namespace orvanel::test

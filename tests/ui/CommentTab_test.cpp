@@ -1,12 +1,13 @@
 // The comment tab's handlers on the real main window: file commands, the start-up
 // question, the generator button and the table's keys.
+#include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
 #include "support/PeakMemory.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/DeviceNumberDialog.h"
 #include "ui/MonitorControls.h"
-#include "ui/TForm5.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,15 +32,15 @@ namespace {
 
 class CommentTabTest : public test::FileTest {
 protected:
-    CommentTable &table() { return form.StringGrid2Cells; }
+    CommentTable &table() { return form.commentTable(); }
 
-    // Selects table rows top to bottom in the given columns of StringGrid2.
+    // Selects table rows top to bottom in the given columns of commentGrid.
     void select(int left, int top, int right, int bottom)
     {
-        QAbstractItemModel *model = form.StringGrid2->model();
-        form.StringGrid2->selectionModel()->setCurrentIndex(
+        QAbstractItemModel *model = form.ui.commentGrid->model();
+        form.ui.commentGrid->selectionModel()->setCurrentIndex(
             model->index(top - 1, left), QItemSelectionModel::NoUpdate);
-        form.StringGrid2->selectionModel()->select(
+        form.ui.commentGrid->selectionModel()->select(
             QItemSelection(model->index(top - 1, left), model->index(bottom - 1, right)),
             QItemSelectionModel::ClearAndSelect);
     }
@@ -51,6 +52,20 @@ protected:
         return QApplication::sendEvent(widget, &press) && press.isAccepted();
     }
 
+    // A window whose settings name the comment file of the previous run, shown for the
+    // first time with the given answers ready.
+    std::unique_ptr<test::TestWindow> showWindowAfterRunWith(
+        const QString &commentFile, std::deque<bool> answers)
+    {
+        const QString settings = path(QStringLiteral("last-run.ini"));
+        test::writeBytes(settings, "[Ports]\n[Comment]\nFileName=" + commentFile.toUtf8() + "\n");
+        auto window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
+        dialogs.questions.clear();
+        dialogs.answers = std::move(answers);
+        window->show();
+        return window;
+    }
+
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form { plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")) };
@@ -60,18 +75,18 @@ TEST_F(CommentTabTest, LoadCommandPutsTheNameInEdit5AndReadsTheFile)
 {
     const QString fileName
         = writeFile(QStringLiteral("list.csv"), "0500,\x83\x82\x81\x5B\x83\x5E\x81\x5B\r\n");
-    form.Edit5->setText(path(QStringLiteral("previous.csv")));
+    form.ui.commentFileEdit->setText(path(QStringLiteral("previous.csv")));
     dialogs.chosenFiles.push_back(fileName);
 
-    form.Button4->click();
+    form.ui.loadCommentsButton->click();
     EXPECT_EQ(dialogs.fileDialogFolders, QStringList { dir.path() + u'/' });
-    EXPECT_EQ(form.Edit5->text(), fileName);
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "モーター");
+    EXPECT_EQ(form.ui.commentFileEdit->text(), fileName);
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("500")), "モーター");
     EXPECT_EQ(table().rowCount(), 2);
     EXPECT_TRUE(dialogs.nothingShown());
 
-    form.Button4->click(); // cancelled
-    EXPECT_EQ(form.Edit5->text(), fileName);
+    form.ui.loadCommentsButton->click(); // cancelled
+    EXPECT_EQ(form.ui.commentFileEdit->text(), fileName);
 }
 
 TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName)
@@ -80,8 +95,8 @@ TEST_F(CommentTabTest, AFailedLoadReportsTheFileAndKeepsTheTableButNotTheOldName
     const QString missing = path(QStringLiteral("gone.csv"));
     dialogs.chosenFiles.push_back(missing);
 
-    form.Button4->click();
-    EXPECT_EQ(form.Edit5->text(), missing);
+    form.ui.loadCommentsButton->click();
+    EXPECT_EQ(form.ui.commentFileEdit->text(), missing);
     EXPECT_EQ(dialogs.errors,
         QStringList { QStringLiteral("ファイル ") + missing
             + QStringLiteral(" は開けません。 No such file or directory ") });
@@ -100,8 +115,8 @@ TEST_F(CommentTabTest, ANamedPipeIsRefusedAtOnceByLoadAndSave)
     table().setCell(1, 1, QStringLiteral("keep"));
     dialogs.chosenFiles = { pipe, pipe };
 
-    form.Button4->click();
-    form.Button5->click();
+    form.ui.loadCommentsButton->click();
+    form.ui.saveCommentsButton->click();
     ::close(writer);
     EXPECT_EQ(dialogs.errors,
         (QStringList { QStringLiteral("ファイル ") + pipe
@@ -121,22 +136,24 @@ TEST_F(CommentTabTest, AHugeOneLineCommentOpensTheTabInLittleMemoryAndSavesBackW
     const QByteArray bytes
         = "0500," + QByteArray("\x83\x82\x81\x5b\x83\x5e").repeated(16 * 1024 * 1024 / 6) + "\r\n";
     const QString fileName = writeFile(QStringLiteral("huge.csv"), bytes);
-    form.ReadCommentFile(fileName);
+    readCommentFile(form.commentTable(), fileName);
     form.show();
     QApplication::processEvents();
 
     test::PeakMemory::reset();
     const qint64 before = test::PeakMemory::bytes();
-    form.PageControl1->setCurrentWidget(form.TabSheet2);
-    form.StringGrid2->viewport()->repaint();
-    form.monitorControls().showLastChangeComment(form.GetDeviceComment(QStringLiteral("0500")));
-    form.Edit6->repaint();
+    form.ui.tabs->setCurrentWidget(form.ui.commentTab);
+    form.ui.commentGrid->viewport()->repaint();
+    MonitorControls({ form.ui.headEdit, form.ui.lastRelayEdit, form.ui.lastEdgeEdit, form.ui.lastCommentEdit,
+                        form.ui.monitorGrid })
+        .showLastChangeComment(form.commentTable().commentOf(QStringLiteral("0500")));
+    form.ui.lastCommentEdit->repaint();
     const qint64 added = test::PeakMemory::bytes() - before;
     EXPECT_LT(added, 16 * 1024 * 1024) << "opening the tab took " << added / 1024 / 1024 << " MB";
-    EXPECT_EQ(form.Edit6->text().size(), 1001);
+    EXPECT_EQ(form.ui.lastCommentEdit->text().size(), 1001);
 
     const QString saved = path(QStringLiteral("saved.csv"));
-    form.SaveCommentFile(saved);
+    saveCommentFile(form.commentTable(), saved);
     EXPECT_TRUE(fileBytes(saved) == bytes);
 }
 
@@ -146,25 +163,25 @@ TEST_F(CommentTabTest, AnEditorClosedUnchangedKeepsALongCellWhole)
 {
     const QString longText(100000, u'x');
     table().setCell(1, 1, longText);
-    QAbstractItemDelegate *delegate = form.StringGrid2->itemDelegate();
-    const QModelIndex index = form.StringGrid2->model()->index(0, 1);
-    std::unique_ptr<QWidget> editor(delegate->createEditor(form.StringGrid2->viewport(), {}, index));
+    QAbstractItemDelegate *delegate = form.ui.commentGrid->itemDelegate();
+    const QModelIndex index = form.ui.commentGrid->model()->index(0, 1);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(form.ui.commentGrid->viewport(), {}, index));
     delegate->setEditorData(editor.get(), index);
 
-    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    delegate->setModelData(editor.get(), form.ui.commentGrid->model(), index);
     EXPECT_EQ(table().cell(1, 1), longText);
 
     auto *edit = qobject_cast<QLineEdit *>(editor.get());
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("typed"));
     edit->setModified(true);
-    delegate->setModelData(editor.get(), form.StringGrid2->model(), index);
+    delegate->setModelData(editor.get(), form.ui.commentGrid->model(), index);
     EXPECT_EQ(table().cell(1, 1), "typed");
 }
 
 TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersTheName)
 {
-    form.Button5->click(); // row 1 has no device: nothing happens
+    form.ui.saveCommentsButton->click(); // row 1 has no device: nothing happens
     EXPECT_TRUE(dialogs.fileDialogFolders.isEmpty());
 
     table().setCell(0, 1, QStringLiteral("0500"));
@@ -172,27 +189,27 @@ TEST_F(CommentTabTest, SaveCommandAppendsCsvAsksBeforeOverwritingAndRemembersThe
     const QString list = path(QStringLiteral("list"));
     const QString csv = list + QStringLiteral(".csv");
     dialogs.chosenFiles.push_back(list);
-    form.Button5->click();
+    form.ui.saveCommentsButton->click();
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(fileBytes(csv), "0500,a,b\r\n,\r\n,\r\n,\r\n");
-    EXPECT_EQ(form.Edit5->text(), csv);
+    EXPECT_EQ(form.ui.commentFileEdit->text(), csv);
 
     // The overwrite question is asked for the final name; No writes nothing.
-    form.Edit5->setText(QStringLiteral("/elsewhere/x.csv"));
+    form.ui.commentFileEdit->setText(QStringLiteral("/elsewhere/x.csv"));
     table().setCell(1, 1, QStringLiteral("changed"));
     dialogs.chosenFiles.push_back(list);
     dialogs.answers.push_back(false);
-    form.Button5->click();
+    form.ui.saveCommentsButton->click();
     EXPECT_EQ(dialogs.questions, QStringList { "すでにファイルが存在します．上書きしますか？" });
     EXPECT_EQ(dialogs.fileDialogFolders.last(), "/elsewhere/");
     EXPECT_EQ(fileBytes(csv), "0500,a,b\r\n,\r\n,\r\n,\r\n");
-    EXPECT_EQ(form.Edit5->text(), "/elsewhere/x.csv");
+    EXPECT_EQ(form.ui.commentFileEdit->text(), "/elsewhere/x.csv");
 
     dialogs.chosenFiles.push_back(csv);
     dialogs.answers.push_back(true);
-    form.Button5->click();
+    form.ui.saveCommentsButton->click();
     EXPECT_EQ(fileBytes(csv), "0500,changed\r\n,\r\n,\r\n,\r\n");
-    EXPECT_EQ(form.Edit5->text(), csv);
+    EXPECT_EQ(form.ui.commentFileEdit->text(), csv);
     EXPECT_TRUE(dialogs.nothingShown());
 }
 
@@ -200,14 +217,14 @@ TEST_F(CommentTabTest, AFailedSaveKeepsEdit5AndTheOldFile)
 {
     table().setCell(0, 1, QStringLiteral("0500"));
     const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
-    form.Edit5->setText(QStringLiteral("/kept.csv"));
+    form.ui.commentFileEdit->setText(QStringLiteral("/kept.csv"));
     dialogs.chosenFiles.push_back(notAFolder + QStringLiteral("/list.csv"));
 
-    form.Button5->click();
+    form.ui.saveCommentsButton->click();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors.front().startsWith(QStringLiteral("ファイル \"") + notAFolder));
     EXPECT_TRUE(dialogs.errors.front().endsWith(QStringLiteral("Not a directory.")));
-    EXPECT_EQ(form.Edit5->text(), "/kept.csv");
+    EXPECT_EQ(form.ui.commentFileEdit->text(), "/kept.csv");
     EXPECT_EQ(fileBytes(notAFolder), "x");
 }
 
@@ -215,52 +232,48 @@ TEST_F(CommentTabTest, StartupQuestionLoadsOrForgetsThePreviousFile)
 {
     const QString fileName = writeFile(QStringLiteral("last.csv"), "0100,start\r\n");
 
-    form.Edit5->setText(path(QStringLiteral("vanished.csv")));
-    form.FormShow();
+    const QString vanished = path(QStringLiteral("vanished.csv"));
+    auto window = showWindowAfterRunWith(vanished, {});
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(form.Edit5->text(), path(QStringLiteral("vanished.csv")));
+    EXPECT_EQ(window->ui.commentFileEdit->text(), vanished);
 
-    form.Edit5->setText(fileName);
-    dialogs.answers = { true };
-    form.FormShow();
+    window = showWindowAfterRunWith(fileName, { true });
     EXPECT_EQ(dialogs.questions,
         QStringList { QStringLiteral("前回終了時のコメントファイル\r") + fileName
             + QStringLiteral("\rを、読み込みますか？") });
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("0100")), "start");
+    EXPECT_EQ(window->commentTable().commentOf(QStringLiteral("0100")), "start");
 
-    dialogs.questions.clear();
-    dialogs.answers = { false, false };
-    form.FormShow();
+    window = showWindowAfterRunWith(fileName, { false, false });
     EXPECT_EQ(dialogs.questions.size(), 2);
     EXPECT_EQ(dialogs.questions.last(),
         QStringLiteral("前回終了時のコメントファイル名\r") + fileName
             + QStringLiteral("\rを、削除しますか？"));
-    EXPECT_EQ(form.Edit5->text(), fileName);
+    EXPECT_EQ(window->ui.commentFileEdit->text(), fileName);
+    EXPECT_EQ(window->commentTable().commentOf(QStringLiteral("0100")), "");
 
-    dialogs.answers = { false, true };
-    form.FormShow();
-    EXPECT_EQ(form.Edit5->text(), "");
+    window = showWindowAfterRunWith(fileName, { false, true });
+    EXPECT_EQ(window->ui.commentFileEdit->text(), "");
     EXPECT_TRUE(QFile::exists(fileName));
 }
 
 TEST_F(CommentTabTest, GeneratorButtonRunsTheDialogAndItKeepsItsFields)
 {
-    QTimer::singleShot(0, form.Form5, [this] {
-        form.Form5->Edit2->setText(QStringLiteral("100"));
-        form.Form5->Button1->click();
+    QTimer::singleShot(0, form.ui.numberDialog, [this] {
+        form.ui.numberDialog->end1Edit->setText(QStringLiteral("100"));
+        form.ui.numberDialog->firstRangeButton->click();
     });
-    form.Button6->click();
+    form.ui.generateNumbersButton->click();
     EXPECT_EQ(table().rowCount(), 33);
     EXPECT_EQ(table().cell(0, 32), "0115");
-    EXPECT_EQ(form.StringGrid2->model()->rowCount(), 32);
+    EXPECT_EQ(form.ui.commentGrid->model()->rowCount(), 32);
 
-    QTimer::singleShot(0, form.Form5, [this] {
-        form.Form5->Edit4->setText(QStringLiteral("x"));
-        form.Form5->Button2->click();
+    QTimer::singleShot(0, form.ui.numberDialog, [this] {
+        form.ui.numberDialog->end2Edit->setText(QStringLiteral("x"));
+        form.ui.numberDialog->bothRangesButton->click();
     });
-    form.Button6->click();
+    form.ui.generateNumbersButton->click();
     EXPECT_EQ(dialogs.errors, QStringList { "'x' は整数ではありません." });
-    EXPECT_EQ(form.Form5->rangeTexts().end1, "100");
+    EXPECT_EQ(form.ui.numberDialog->rangeTexts().end1, "100");
 }
 
 TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
@@ -268,23 +281,23 @@ TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
     table().setRowCount(11);
     select(0, 1, 0, 5);
     QApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\td\r\n"));
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_V, Qt::ControlModifier));
     EXPECT_EQ(table().cell(0, 5), "a");
     EXPECT_EQ(table().cell(1, 4), "d");
-    EXPECT_EQ(form.StringGrid2->model()->index(4, 0).data().toString(), "a");
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("a")), "b"); // "a" looks up relay 0
+    EXPECT_EQ(form.ui.commentGrid->model()->index(4, 0).data().toString(), "a");
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("a")), "b"); // "a" looks up relay 0
 
     select(0, 3, 1, 4);
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_X, Qt::ControlModifier));
     EXPECT_EQ(QApplication::clipboard()->text(), "a\tb\r\nc\td\r\n");
     EXPECT_EQ(table().cell(0, 3), "");
-    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 4);
+    EXPECT_EQ(form.ui.commentGrid->selectionModel()->selectedIndexes().size(), 4);
 
     select(0, 1, 0, 1);
-    pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier);
+    pressKey(form.ui.commentGrid, Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(table().cell(0, 1), "a"); // a single cell is left to its editor
     select(0, 1, 1, 2);
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_Delete, Qt::NoModifier));
     EXPECT_EQ(table().cell(0, 1), "");
     EXPECT_EQ(table().cell(1, 2), "");
 }
@@ -294,8 +307,8 @@ TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
     table().setCell(0, 1, QStringLiteral("0500"));
     form.show();
     select(0, 1, 0, 1);
-    form.StringGrid2->edit(form.StringGrid2->model()->index(0, 0));
-    auto *editor = form.StringGrid2->viewport()->findChild<QLineEdit *>();
+    form.ui.commentGrid->edit(form.ui.commentGrid->model()->index(0, 0));
+    auto *editor = form.ui.commentGrid->viewport()->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("x\r\ny\r\n"));
@@ -310,14 +323,14 @@ TEST_F(CommentTabTest, NeitherAHeaderClickNorCtrlASelectsTheWholeTable)
 {
     form.show();
     select(0, 2, 0, 2);
-    QHeaderView *header = form.StringGrid2->horizontalHeader();
+    QHeaderView *header = form.ui.commentGrid->horizontalHeader();
     for (const int column : { 0, 1 }) {
         const QPoint onHeader(header->sectionViewportPosition(column) + 10, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
-        EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1) << column;
+        EXPECT_EQ(form.ui.commentGrid->selectionModel()->selectedIndexes().size(), 1) << column;
     }
-    EXPECT_TRUE(pressKey(form.StringGrid2, Qt::Key_A, Qt::ControlModifier));
-    EXPECT_EQ(form.StringGrid2->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(form.ui.commentGrid->selectionModel()->selectedIndexes().size(), 1);
 }
 
 // Every table command is one step back: a delete, a paste, a cut, the generator, a load.
@@ -329,24 +342,24 @@ TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
     table().setCell(1, 2, QStringLiteral("pump"));
 
     dialogs.chosenFiles.push_back(writeFile(QStringLiteral("list.csv"), "0600,belt\r\n"));
-    form.Button4->click();
+    form.ui.loadCommentsButton->click();
     ASSERT_EQ(table().rowCount(), 2);
-    QTimer::singleShot(0, form.Form5, [this] {
-        form.Form5->Edit2->setText(QStringLiteral("0"));
-        form.Form5->Button1->click();
+    QTimer::singleShot(0, form.ui.numberDialog, [this] {
+        form.ui.numberDialog->end1Edit->setText(QStringLiteral("0"));
+        form.ui.numberDialog->firstRangeButton->click();
     });
-    form.Button6->click();
+    form.ui.generateNumbersButton->click();
     ASSERT_EQ(table().rowCount(), 17);
     select(1, 1, 1, 2);
-    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_X, Qt::ControlModifier));
+    ASSERT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_X, Qt::ControlModifier));
     QApplication::clipboard()->setText(QStringLiteral("x\r\n"));
     select(1, 3, 1, 3);
-    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_V, Qt::ControlModifier));
+    ASSERT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_V, Qt::ControlModifier));
     select(0, 1, 1, 4);
-    ASSERT_TRUE(pressKey(form.StringGrid2, Qt::Key_Delete, Qt::NoModifier));
+    ASSERT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_Delete, Qt::NoModifier));
     ASSERT_EQ(table().cell(0, 1), "");
 
-    const auto undo = [this] { return pressKey(form.StringGrid2, Qt::Key_Z, Qt::ControlModifier); };
+    const auto undo = [this] { return pressKey(form.ui.commentGrid, Qt::Key_Z, Qt::ControlModifier); };
     EXPECT_TRUE(undo());
     EXPECT_EQ(table().cell(0, 1), "0000");
     EXPECT_EQ(table().cell(1, 3), "x");
@@ -363,8 +376,8 @@ TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
     EXPECT_EQ(table().rowCount(), 5);
     EXPECT_EQ(table().cell(0, 1), "0500");
     EXPECT_EQ(table().cell(1, 1), "motor");
-    EXPECT_EQ(form.StringGrid2->model()->index(0, 1).data().toString(), "motor");
-    EXPECT_EQ(form.GetDeviceComment(QStringLiteral("500")), "motor");
+    EXPECT_EQ(form.ui.commentGrid->model()->index(0, 1).data().toString(), "motor");
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("500")), "motor");
 
     EXPECT_TRUE(undo()) << "with nothing left to undo the key still does nothing else";
     EXPECT_EQ(table().cell(1, 1), "motor");

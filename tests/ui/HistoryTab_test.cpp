@@ -23,7 +23,7 @@ protected:
     {
         t = std::make_unique<test::FormUnderTest>();
         form().show();
-        CommentTable &table = form().StringGrid2Cells;
+        CommentTable &table = form().commentTable();
         table.setRowCount(4);
         table.setCell(0, 1, "0003");
         table.setCell(1, 1, "搬送モーター①");
@@ -32,18 +32,18 @@ protected:
         table.setCell(0, 3, "0912");
         table.setCell(1, 3, "ランプ");
         form().refreshIoList();
-        form().ComboBox1->setCurrentIndex(0);
-        form().Button2Click();
+        form().ui.modelList->setCurrentIndex(0);
+        form().ui.openButton->click();
     }
 
     test::TestWindow &form() { return *t->form; }
-    HistoryTab &tab() { return *form().TabSheet3; }
+    HistoryTab &tab() { return *form().ui.historyTab; }
     SimulatedPlc &plc() { return t->plc; }
 
     void cycleWith(RelayNumber relay, int value)
     {
         plc().setRelay(relay, value);
-        form().Timer1Timer();
+        form().fireMonitorTimer();
     }
 
     QStringList recordRows()
@@ -63,7 +63,7 @@ protected:
 TEST_F(HistoryTabTest, TheThirdTabComesAfterTheTwoAndFillsItsPageWithLayouts)
 {
     openWindow();
-    QTabWidget *tabs = form().PageControl1;
+    QTabWidget *tabs = form().ui.tabs;
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), " I/O チェック");
     EXPECT_EQ(tabs->tabText(1), " コメント");
@@ -83,7 +83,7 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     cycleWith(5, 0);
     plc().setRelay(3, 0);
     cycleWith(912, 1);
-    EXPECT_EQ(form().Edit2->text(), "0912") << "the window still shows the last edge";
+    EXPECT_EQ(form().ui.lastRelayEdit->text(), "0912") << "the window still shows the last edge";
     EXPECT_EQ(recordRows(),
         (QStringList { "0912 ON ランプ", "0003 OFF 搬送モーター①", "0005 OFF 非常停止", "0005 ON 非常停止",
             "0003 初期ON 搬送モーター①" }));
@@ -158,8 +158,8 @@ TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
     ASSERT_EQ(t->dialogs.information.size(), 1);
     EXPECT_TRUE(t->dialogs.information.first().contains("に書き込めません"))
         << t->dialogs.information.first().toStdString();
-    EXPECT_TRUE(form().Timer1->isActive());
-    EXPECT_EQ(form().Edit3->text(), "OFF");
+    EXPECT_TRUE(form().ui.monitorTimer->isActive());
+    EXPECT_EQ(form().ui.lastEdgeEdit->text(), "OFF");
     EXPECT_EQ(recordRows().size(), 4);
 }
 

@@ -19,13 +19,13 @@ TEST(InversionColour, YellowRedLime)
 
 class InvertButton : public ::testing::Test {
 protected:
-    void SetUp() override { under.plc.Connect(); }
-    TForm4 &form() { return *under.form; }
-    QColor digitColour() { return form().Edit4->palette().color(QPalette::Text); }
+    void SetUp() override { under.plc.connect(); }
+    test::TestWindow &form() { return *under.form; }
+    QColor digitColour() { return form().ui.selectedRelayEdit->palette().color(QPalette::Text); }
     void press()
     {
         under.plc.calls.clear();
-        form().Button1->click();
+        form().ui.invertButton->click();
     }
 
     FormUnderTest under;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(InvertButton, TurnsTheDigitsRedThenLimeAndNamesTheRelayWithoutLeadingZeros)
 {
-    ASSERT_EQ(form().Edit4->text(), "0500");
+    ASSERT_EQ(form().ui.selectedRelayEdit->text(), "0500");
     press();
     EXPECT_EQ(under.plc.calls, QStringList({ "read 0 500", "write 0 500 1", "read 0 500" }));
     EXPECT_EQ(under.plc.relay(500), 1);
@@ -54,7 +54,7 @@ TEST_F(InvertButton, ARelayThePlcHoldsTurnsYellow)
 
 TEST_F(InvertButton, SelectionThatIsNoNumberInvertsRelayZero)
 {
-    form().Edit4->setText(QString());
+    form().ui.selectedRelayEdit->setText(QString());
     press();
     EXPECT_EQ(under.plc.calls.value(0), "read 0 0");
     EXPECT_EQ(under.plc.relay(0), 1);
@@ -62,7 +62,7 @@ TEST_F(InvertButton, SelectionThatIsNoNumberInvertsRelayZero)
 
 TEST_F(InvertButton, DoesNothingVisibleWithoutLink)
 {
-    under.plc.Disconnect();
+    under.plc.disconnect();
     press();
     EXPECT_TRUE(under.plc.calls.isEmpty());
     EXPECT_EQ(digitColour(), QColor(Qt::white));

@@ -16,8 +16,9 @@ using test::FormUnderTest;
 // The main window as the handler sees it, with the replies caught instead of sent.
 class CapturingView : public RemoteControls {
 public:
-    explicit CapturingView(TForm4 &form)
-        : RemoteControls(form.remoteControls())
+    explicit CapturingView(test::TestWindow &form)
+        : RemoteControls({ form.ui.modelList, form.ui.headEdit, form.ui.lastRelayEdit,
+            form.ui.remoteLineLabel, &form.commentTable(), &form.remotePort() })
     {
     }
     void sendReply(const QByteArray &bytes) override { replies << bytes; }
@@ -32,9 +33,9 @@ QByteArray zeros(int count)
 
 class RemoteCommands : public ::testing::Test {
 protected:
-    void SetUp() override { under.plc.Connect(); }
+    void SetUp() override { under.plc.connect(); }
 
-    TForm4 &form() { return *under.form; }
+    test::TestWindow &form() { return *under.form; }
     MonitorState &state() { return form().monitorState(); }
     void setComment(int row, const QString &device, const QString &comment)
     {
@@ -59,7 +60,7 @@ struct LineCase {
     const char *name;
     QByteArray line;
     QByteArray reply;
-    QString shown; // Label5
+    QString shown; // remoteLineLabel
 };
 
 void PrintTo(const LineCase &c, std::ostream *os)
@@ -71,9 +72,9 @@ class CommandMatching : public RemoteCommands, public ::testing::WithParamInterf
 
 TEST_P(CommandMatching, StripsBothEndsAndMatchesCaseSensitively)
 {
-    form().ComboBox1->setCurrentIndex(1);
+    form().ui.modelList->setCurrentIndex(1);
     EXPECT_EQ(send(GetParam().line), GetParam().reply);
-    EXPECT_EQ(form().Label5->text(), GetParam().shown);
+    EXPECT_EQ(form().ui.remoteLineLabel->text(), GetParam().shown);
 }
 
 const QByteArray kRdAtStart = zeros(80) + " 0000\r\n";
@@ -96,18 +97,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandMatching,
 
 TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
 {
-    form().ComboBox1->setCurrentIndex(-1);
+    form().ui.modelList->setCurrentIndex(-1);
     EXPECT_EQ(send("CPU\r\n"), "\r\n");
 }
 
 TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrentAsReported)
 {
-    state().GB_ReadWords = { 0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd };
-    form().Edit2->setText(QString());
+    state().readWords = { 0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd };
+    form().ui.lastRelayEdit->setText(QString());
     const QByteArray current = "0008FFFF" + zeros(28) + "ABCD";
 
     EXPECT_EQ(send("RD\r\n"), current + zeros(40) + " 0000\r\n");
-    EXPECT_EQ(state().GB_SentWords, state().GB_ReadWords);
+    EXPECT_EQ(state().sentWords, state().readWords);
     EXPECT_EQ(send("RD\r\n"), current + current + " 0000\r\n");
 }
 
@@ -116,11 +117,11 @@ TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrent
 TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
 {
     setComment(1, "0", QStringLiteral("原点"));
-    ASSERT_EQ(form().Edit2->text(), "Edit2");
+    ASSERT_EQ(form().ui.lastRelayEdit->text(), "Edit2");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x8c\xb4\x93\x5f\r\n");
 
     setComment(2, "0500", QStringLiteral("温度😀é"));
-    form().Edit2->setText("0500");
+    form().ui.lastRelayEdit->setText("0500");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x89\xb7\x93\x78??\r\n");
 }
 
@@ -130,12 +131,12 @@ TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
 {
     const QString comment = u'a' + QString(1024 * 1024, u'温');
     setComment(1, "0500", comment);
-    form().Edit2->setText("0500");
+    form().ui.lastRelayEdit->setText("0500");
     QByteArray cut = "a";
     for (int i = 0; i < 127; ++i)
         cut += "\x89\xb7";
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 " + cut + "\r\n");
-    EXPECT_EQ(form().GetDeviceComment("0500"), comment);
+    EXPECT_EQ(form().commentTable().commentOf("0500"), comment);
 
     setComment(1, "0500", QString(256, u'x') + u'y');
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 " + QByteArray(256, 'x') + "\r\n");
@@ -144,39 +145,39 @@ TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
 TEST_F(RemoteCommands, ReadLeavesTheCommentOutWhenThereIsNone)
 {
     setComment(1, "0", QStringLiteral("原点"));
-    form().Edit2->setText("0501");
+    form().ui.lastRelayEdit->setText("0501");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
-    form().Edit2->setText(QString());
+    form().ui.lastRelayEdit->setText(QString());
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
 }
 
 TEST_F(RemoteCommands, HeadChangeResetsTheWordsAndClearsTheLastChange)
 {
     setComment(1, "0", QStringLiteral("原点"));
-    state().GB_ReadWords.fill(0x1111);
-    state().GB_SentWords.fill(0x2222);
+    state().readWords.fill(0x1111);
+    state().sentWords.fill(0x2222);
 
     EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
-    EXPECT_EQ(form().Edit1->text(), "1000");
-    EXPECT_EQ(form().StringGrid1->cell(0, 1), "1000");
+    EXPECT_EQ(form().ui.headEdit->text(), "1000");
+    EXPECT_EQ(form().ui.monitorGrid->cell(0, 1), "1000");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 1000\r\n");
 }
 
 TEST_F(RemoteCommands, SameHeadChangesNothing)
 {
-    state().GB_ReadWords.fill(0x1111);
+    state().readWords.fill(0x1111);
     EXPECT_EQ(send("CF 0000\r\n"), "OK\r\n");
-    EXPECT_EQ(state().GB_ReadWords[0], 0x1111);
-    EXPECT_EQ(form().Edit2->text(), "Edit2");
+    EXPECT_EQ(state().readWords[0], 0x1111);
+    EXPECT_EQ(form().ui.lastRelayEdit->text(), "Edit2");
 }
 
 TEST_F(RemoteCommands, HeadIsTakenAsSentAndANonNumberCountsAsZero)
 {
     EXPECT_EQ(send("CF 12abc\r\n"), "OK\r\n");
-    EXPECT_EQ(form().Edit1->text(), "12abc");
-    EXPECT_EQ(form().StringGrid1->cell(0, 2), "0100");
+    EXPECT_EQ(form().ui.headEdit->text(), "12abc");
+    EXPECT_EQ(form().ui.monitorGrid->cell(0, 2), "0100");
     EXPECT_EQ(send("CF  70000\r\n"), "OK\r\n");
-    EXPECT_EQ(form().Edit1->text(), " 70000");
+    EXPECT_EQ(form().ui.headEdit->text(), " 70000");
 }
 
 TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
@@ -188,16 +189,18 @@ TEST_F(RemoteCommands, WriteInvertsTheRelayAsSent)
             { "read 0 0500", "write 0 0500 1", "read 0 0500", "read 0 500", "write 0 500 0", "read 0 500" }));
     under.plc.force(7, 0);
     EXPECT_EQ(send("WR 7\r\n"), "OFF\r\n");
-    EXPECT_EQ(form().Edit4->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(form().ui.selectedRelayEdit->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
-TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesPassesThemOnAndFailsWithoutReply)
+// The relay is taken as sent: inner or leading blanks make it no relay address, refused
+// before the PLC is asked.
+TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesFailsWithoutReply)
 {
     for (const char *line : { "WR  0500\r\n", "WR 05 00\r\n" }) {
         under.plc.calls.clear();
         EXPECT_THROW(send(line), PlcError);
         EXPECT_TRUE(view.replies.isEmpty());
-        EXPECT_EQ(under.plc.calls.value(0), "read 0 " + QString::fromLatin1(line).mid(3).chopped(2));
+        EXPECT_TRUE(under.plc.calls.isEmpty());
     }
 }
 
@@ -205,13 +208,13 @@ TEST_F(RemoteCommands, WriteWithInnerOrLeadingSpacesPassesThemOnAndFailsWithoutR
 // is sent, and the detector takes the next line.
 TEST_F(RemoteCommands, WriteWithTheLinkDownGoesToTheErrorReport)
 {
-    under.plc.Disconnect();
-    form().ApdDataPacket1.setEnabled(true);
-    form().ApdDataPacket1.feed("WR 0500\r\n");
+    under.plc.disconnect();
+    form().ui.lineDetector->setEnabled(true);
+    form().ui.lineDetector->feed("WR 0500\r\n");
     EXPECT_EQ(under.dialogs.errors, QStringList { QStringLiteral("PLC と接続されていません.") });
-    EXPECT_TRUE(form().ApdDataPacket1.isEnabled());
-    form().ApdDataPacket1.feed("CPU\r\n");
-    EXPECT_EQ(form().Label5->text(), "CPU");
+    EXPECT_TRUE(form().ui.lineDetector->isEnabled());
+    form().ui.lineDetector->feed("CPU\r\n");
+    EXPECT_EQ(form().ui.remoteLineLabel->text(), "CPU");
 }
 
 // A peer's markup is shown as the characters it sent, never rendered.
@@ -221,12 +224,12 @@ TEST_F(RemoteCommands, TheCommandLineShowsAsPlainText)
         { QByteArray("<u>RD</u>\r\n"), QByteArray("<b>x</b><img src=\"a.png\">\r\n") }) {
         send(line);
         const QString text = QString::fromLatin1(line.chopped(2));
-        EXPECT_EQ(form().Label5->text(), text);
+        EXPECT_EQ(form().ui.remoteLineLabel->text(), text);
         QLabel plain;
-        plain.setFont(form().Label5->font());
+        plain.setFont(form().ui.remoteLineLabel->font());
         plain.setTextFormat(Qt::PlainText);
         plain.setText(text);
-        EXPECT_EQ(form().Label5->sizeHint(), plain.sizeHint()) << line.constData();
+        EXPECT_EQ(form().ui.remoteLineLabel->sizeHint(), plain.sizeHint()) << line.constData();
     }
 }
 
@@ -236,14 +239,14 @@ TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
     for (const char *head : { "$100", "x100", "0x100" }) {
         EXPECT_EQ(send("CF 1000\r\n"), "OK\r\n");
         EXPECT_EQ(send(QByteArray("CF ") + head + "\r\n"), "OK\r\n");
-        EXPECT_EQ(form().Edit1->text(), head);
-        EXPECT_EQ(form().StringGrid1->cell(0, 1), "0000") << head;
+        EXPECT_EQ(form().ui.headEdit->text(), head);
+        EXPECT_EQ(form().ui.monitorGrid->cell(0, 1), "0000") << head;
         under.plc.calls.clear();
-        form().Timer1Timer();
+        form().fireMonitorTimer();
         EXPECT_EQ(under.plc.calls.value(0), "read 25 0000") << head;
         EXPECT_TRUE(under.dialogs.nothingShown());
     }
-    EXPECT_THROW(send("WR $100\r\n"), PlcError) << "the simulated PLC names relays in decimal only";
+    EXPECT_THROW(send("WR $100\r\n"), PlcError) << "a relay address is decimal digits only";
     EXPECT_TRUE(view.replies.isEmpty());
 }
 

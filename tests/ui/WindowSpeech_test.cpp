@@ -1,162 +1,175 @@
 #include "core/Errors.h"
 #include "plc/SimulatedPlc.h"
-#include "speech/VoiceHolder.h"
+#include "speech/Announcer.h"
+#include "support/FakeVoice.h"
 #include "support/RecordingDialogs.h"
-#include "support/RecordingVoice.h"
 #include "support/TestWindow.h"
 #include "ui/SpeechControls.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace orvanel {
 namespace {
 
-// The main window on a simulated PLC with a recording voice.
+using namespace std::chrono_literals;
+
+// The main window on a simulated PLC with a fake voice on its own thread, speech on.
 class WindowSpeech : public ::testing::Test {
 protected:
     WindowSpeech()
     {
-        setVoiceMaker([this] { return std::make_unique<test::RecordingVoice>(record); });
-        plc.Connect();
-        form = std::make_unique<test::TestWindow>(plc, dialogs, folder.filePath("orvanel.ini"));
-        form->CheckBox1->setChecked(true);
-    }
-    ~WindowSpeech() override
-    {
-        form.reset();
-        releaseVoice();
-        setVoiceMaker({});
+        plc.connect();
+        form->ui.speechCheck->setChecked(true);
     }
 
-    // The speech step as a cycle that found an edge runs it.
-    void speakDisplays(const QString &relay, const QString &state, const QString &comment, bool withComment)
+    void setComment(const QString &device, const QString &comment)
     {
-        form->Edit2->setText(relay);
-        form->Edit3->setText(state);
-        form->Edit6->setText(comment);
-        form->CheckBox2->setChecked(withComment);
-        SpeechControls view = form->speechControls();
-        speakLastChange(true, view, readyVoice());
+        form->commentTable().setCell(0, 1, device);
+        form->commentTable().setCell(1, 1, comment);
+    }
+
+    // The speech step on the displays as they are now.
+    QString spokenFor(const QString &relay, const QString &state, const QString &comment, bool withComment)
+    {
+        form->ui.lastRelayEdit->setText(relay);
+        form->ui.lastEdgeEdit->setText(state);
+        form->ui.lastCommentEdit->setText(comment);
+        form->ui.speakCommentCheck->setChecked(withComment);
+        const SpeechControls view({ form->ui.speechCheck, form->ui.speakCommentCheck, form->ui.lastRelayEdit,
+            form->ui.lastCommentEdit, form->ui.lastEdgeEdit });
+        return announcementFor(lastChangeAnnouncement(view), *voice);
+    }
+
+    bool waitUntilSpeaking() const
+    {
+        return QTest::qWaitFor([this] { return voice->isSpeaking(); }, 5000);
+    }
+    bool waitUntilTheTimerRuns() const
+    {
+        return QTest::qWaitFor([this] { return form->ui.monitorTimer->isActive(); }, 5000);
     }
 
     QTemporaryDir folder;
     test::RecordingDialogs dialogs;
     SimulatedPlc plc;
-    test::SpeechRecord record;
-    std::unique_ptr<test::TestWindow> form;
+    test::FakeVoice *voice = new test::FakeVoice;
+    Announcer announcer { std::unique_ptr<Voice>(voice) };
+    std::unique_ptr<test::TestWindow> form
+        = std::make_unique<test::TestWindow>(plc, dialogs, announcer, folder.filePath("orvanel.ini"));
 };
 
 TEST_F(WindowSpeech, SpeaksTheLastChangeAsTheDisplaysShowIt)
 {
-    ASSERT_TRUE(GB_VoiceReady);
     const QString comment = QStringLiteral("搬送モーター起動");
-    speakDisplays("0500", "ON", comment, false);
-    speakDisplays("0500", "OFF", comment, false);
-    speakDisplays("12015", "", comment, false);
-    speakDisplays("0500", "ON", comment, true);
-    speakDisplays("0500", "OFF", "", true);
-    speakDisplays("0500", "on", "", false);
-    EXPECT_EQ(record.texts,
-        QStringList({
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オフ"),
-            QStringLiteral("イチ ニイ ゼロ イチ ゴオ 、オフ"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 搬送モーター起動\r、オオン"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ \r、オフ"),
-            QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オフ"),
-        }));
+    EXPECT_EQ(spokenFor("0500", "ON", comment, false), QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オオン"));
+    EXPECT_EQ(spokenFor("0500", "OFF", comment, false), QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オフ"));
+    EXPECT_EQ(spokenFor("12015", "", comment, false), QStringLiteral("イチ ニイ ゼロ イチ ゴオ 、オフ"));
+    EXPECT_EQ(spokenFor("0500", "ON", comment, true),
+        QStringLiteral("ゼロ ゴオ ゼロ ゼロ 搬送モーター起動\r、オオン"));
+    EXPECT_EQ(spokenFor("0500", "OFF", "", true), QStringLiteral("ゼロ ゴオ ゼロ ゼロ \r、オフ"));
+    EXPECT_EQ(spokenFor("0500", "on", "", false), QStringLiteral("ゼロ ゴオ ゼロ ゼロ 、オフ"));
 }
 
-TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndBeforeTheTimerRestarts)
+// The voice speaks once the cycle is complete and the events that waited have run; the
+// monitor timer stays stopped until it has finished.
+TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndRestartsTheTimerWhenDone)
 {
-    form->commentTable().setCell(0, 1, QStringLiteral("0003"));
-    form->commentTable().setCell(1, 1, QStringLiteral("搬送モーター起動"));
-    form->CheckBox2->setChecked(true);
+    setComment(QStringLiteral("0003"), QStringLiteral("搬送モーター起動"));
+    form->ui.speakCommentCheck->setChecked(true);
+    voice->setSpeakingTime(1h);
     plc.setRelay(3, 1);
     bool eventRan = false;
     QMetaObject::invokeMethod(
         form.get(), [&] { eventRan = true; }, Qt::QueuedConnection);
-    MonitorState atSpeech;
-    QString heartbeatAtSpeech;
-    bool timerAtSpeech = true;
-    bool eventRanBeforeSpeech = false;
-    record.whileSpeaking = [&] {
-        atSpeech = form->monitorState();
-        heartbeatAtSpeech = form->Label2->text();
-        timerAtSpeech = form->Timer1->isActive();
-        eventRanBeforeSpeech = eventRan;
-    };
 
-    form->Timer1Timer();
+    form->fireMonitorTimer();
+    ASSERT_TRUE(waitUntilSpeaking());
+    EXPECT_TRUE(eventRan);
+    EXPECT_EQ(
+        voice->texts(), QStringList { QStringLiteral("ゼロ ゼロ ゼロ サン 搬送モーター起動\r、オオン") });
+    EXPECT_EQ(form->monitorState().readWords[0], 0x0008);
+    EXPECT_EQ(form->monitorState().prevBits, form->monitorState().bits);
+    EXPECT_EQ(form->ui.heartbeatMark->text(), QStringLiteral("■"));
+    EXPECT_FALSE(form->ui.monitorTimer->isActive());
 
-    EXPECT_EQ(record.texts, QStringList { QStringLiteral("ゼロ ゼロ ゼロ サン 搬送モーター起動\r、オオン") });
-    EXPECT_EQ(atSpeech.GB_ReadWords[0], 0x0008);
-    EXPECT_EQ(atSpeech.GB_Bits[3], 1);
-    EXPECT_EQ(atSpeech.GB_PrevBits, atSpeech.GB_Bits);
-    EXPECT_EQ(heartbeatAtSpeech, QStringLiteral("■"));
-    EXPECT_TRUE(eventRanBeforeSpeech);
-    EXPECT_FALSE(timerAtSpeech);
-    EXPECT_TRUE(form->Timer1->isActive());
+    voice->release();
+    EXPECT_TRUE(waitUntilTheTimerRuns());
     EXPECT_TRUE(dialogs.nothingShown());
 
-    // No edge, nothing to say, and no waiting event is handled.
-    eventRan = false;
-    QMetaObject::invokeMethod(
-        form.get(), [&] { eventRan = true; }, Qt::QueuedConnection);
-    form->Timer1Timer();
-    EXPECT_EQ(record.texts.size(), 1);
-    EXPECT_FALSE(eventRan);
+    // No edge: nothing to say, and the timer runs at once.
+    form->fireMonitorTimer();
+    EXPECT_TRUE(form->ui.monitorTimer->isActive());
+    EXPECT_EQ(voice->texts().size(), 1);
 }
 
+// A remote "CF 1000" or a head button, handled after the cycle and before the voice reads
+// the displays.
 TEST_F(WindowSpeech, AHeadChangeWhileEventsRunLeavesTheCommentAndOff)
 {
-    form->commentTable().setCell(0, 1, QStringLiteral("0005"));
-    form->commentTable().setCell(1, 1, QStringLiteral("非常停止"));
-    form->CheckBox2->setChecked(true);
+    setComment(QStringLiteral("0005"), QStringLiteral("非常停止"));
+    form->ui.speakCommentCheck->setChecked(true);
     plc.setRelay(5, 1);
-    // A remote "CF 1000" or a head button, handled in the middle of the cycle.
     QMetaObject::invokeMethod(
-        form.get(), [&] { form->Edit1->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
+        form.get(), [&] { form->ui.headEdit->setText(QStringLiteral("1000")); }, Qt::QueuedConnection);
 
-    form->Timer1Timer();
-
-    EXPECT_EQ(record.texts, QStringList { QStringLiteral("非常停止\r、オフ") });
-    EXPECT_TRUE(form->Edit2->text().isEmpty());
+    form->fireMonitorTimer();
+    ASSERT_TRUE(waitUntilTheTimerRuns());
+    EXPECT_EQ(voice->texts(), QStringList { QStringLiteral("非常停止\r、オフ") });
+    EXPECT_TRUE(form->ui.lastRelayEdit->text().isEmpty());
 }
 
 TEST_F(WindowSpeech, NothingIsSpokenWithSpeechOffOrWithoutAVoice)
 {
     plc.setRelay(3, 1);
-    form->CheckBox1->setChecked(false);
-    form->Timer1Timer();
-    EXPECT_TRUE(record.texts.isEmpty());
+    form->ui.speechCheck->setChecked(false);
+    form->fireMonitorTimer();
+    EXPECT_TRUE(form->ui.monitorTimer->isActive());
 
-    setVoiceMaker({});
-    createVoice();
-    ASSERT_FALSE(GB_VoiceReady);
-    form->CheckBox1->setChecked(true);
+    const test::TestWindow withoutVoice(plc, dialogs, folder.filePath("other.ini"));
+    withoutVoice.ui.speechCheck->setChecked(true);
     plc.setRelay(4, 1);
-    form->Timer1Timer();
-    EXPECT_TRUE(record.texts.isEmpty());
+    test::fireMonitorTimer(withoutVoice.ui);
+    EXPECT_TRUE(withoutVoice.ui.monitorTimer->isActive());
+    QTest::qWait(50);
+    EXPECT_TRUE(voice->texts().isEmpty());
     EXPECT_TRUE(dialogs.nothingShown());
-    EXPECT_TRUE(form->Timer1->isActive());
 }
 
 TEST_F(WindowSpeech, AVoiceThatFailsEndsTheCycleWithTheInformationBox)
 {
-    record.fail = true;
+    voice->setFailing(true);
     plc.setRelay(3, 1);
-    form->Timer1Timer();
+    form->fireMonitorTimer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs.information.isEmpty(); }, 5000));
     EXPECT_EQ(dialogs.information,
         QStringList { QStringLiteral("SpeechError\r\n音声出力に書き込めません: Broken pipe") });
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_FALSE(form->Timer1->isActive()) << "monitoring pauses until OPEN";
+    EXPECT_FALSE(form->ui.monitorTimer->isActive()) << "monitoring pauses until OPEN";
+}
+
+// The order of the original is kept without holding the window: while a voice that takes
+// a second speaks, no cycle runs; the next one follows a period after it has finished.
+TEST_F(WindowSpeech, TheNextCycleStartsOnlyAfterTheVoiceHasFinished)
+{
+    voice->setSpeakingTime(1s);
+    std::vector<test::FakeVoice::Clock::time_point> cycles;
+    QObject::connect(
+        form.get(), &MainWindow::cycleCompleted, [&] { cycles.push_back(test::FakeVoice::Clock::now()); });
+    form->ui.modelList->setCurrentIndex(0);
+    form->ui.openButton->click();
+    plc.setRelay(3, 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cycles.size() >= 3; }, 10000));
+    ASSERT_EQ(voice->texts().size(), 1);
+    const auto started = voice->started();
+    const auto ended = voice->ended();
+    EXPECT_GE(ended - started, 1s);
+    EXPECT_LE(cycles[0], started) << "the cycle that found the edge";
+    EXPECT_GE(cycles[1], ended + 200ms) << "the next one, a period after the voice finished";
 }
 
 } // namespace

@@ -1,3 +1,3 @@
 #include "core/Errors.h"
 #include "plc/PlcAccess.h"
-#include "ui/TForm4.h"
+#include "ui/MainWindow.h"

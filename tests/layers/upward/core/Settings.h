@@ -1,4 +1,4 @@
 #pragma once
 
 #include "core/Errors.h"
-#include "ui/TForm4.h"
+#include "ui/MainWindow.h"

@@ -29,19 +29,18 @@ void flipAllRelays(SimulatedPlc &plc, bool on)
 }
 
 struct NullView : MonitorView {
-    QString headText() const override { return QStringLiteral("0000"); }
+    RelayNumber head() const override { return 0; }
     void showLastChange(const QString &, Edge) override { }
     void showLastChangeComment(const QString &comment) override { benchmark::DoNotOptimize(comment); }
     void clearLastChange() override { }
     void setMonitorCell(int, int, const QString &) override { }
     void setRowLabel(int, const QString &) override { }
-    void toggleHeartbeat() override { }
 };
 
 void BM_CycleAllEdges(benchmark::State &state)
 {
     SimulatedPlc plc;
-    plc.Connect();
+    plc.connect();
     CommentTable comments;
     fillComments(comments, int(state.range(0)));
     MonitorCycle cycle(plc, comments);
@@ -65,15 +64,15 @@ void BM_WindowCycleAllEdges(benchmark::State &state)
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
-    fillComments(form.StringGrid2Cells, 10'000);
+    fillComments(form.commentTable(), 10'000);
     form.refreshIoList();
-    plc.Connect();
+    plc.connect();
     bool on = false;
     for (auto _ : state) {
         state.PauseTiming();
         flipAllRelays(plc, on = !on);
         state.ResumeTiming();
-        form.Timer1Timer();
+        form.fireMonitorTimer();
     }
     if (!dialogs.nothingShown() || !form.history().file().writing())
         state.SkipWithError("the record was not written");

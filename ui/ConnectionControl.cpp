@@ -1,7 +1,8 @@
-#include "app/ConnectionControl.h"
+#include "ui/ConnectionControl.h"
 
 #include "core/Dialogs.h"
 #include "core/ErrorReport.h"
+#include "core/Logging.h"
 #include "plc/PlcAccess.h"
 #include "remote/RemotePort.h"
 
@@ -70,7 +71,9 @@ void ConnectionControl::openSerial(ConnectionView &view)
         const int number = portNumberOfEntry(view.portListText());
         try {
             port_.open(ports_.devicePath(number));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            // The box says no more than it always did; the log says why.
+            qCInfo(lcRemote).noquote() << "COM" + QString::number(number) << exceptionMessage(error);
             dialogs_.showPlain(QStringLiteral("ComPort Open Error"));
         }
     }
@@ -86,10 +89,10 @@ void ConnectionControl::openPlc(ConnectionView &view)
     if (code < 0)
         return;
     plc_.setPeer(QStringLiteral("USB"));
-    plc_.setPLC(code);
+    plc_.setModel(code);
     runInformationGuarded(dialogs_, [&] {
-        plc_.Connect();
-        const bool active = plc_.Active();
+        plc_.connect();
+        const bool active = plc_.isActive();
         view.setModelListEnabled(!active);
         view.setMonitorTimerEnabled(active);
     });
@@ -97,9 +100,9 @@ void ConnectionControl::openPlc(ConnectionView &view)
 
 void ConnectionControl::close(ConnectionView &view)
 {
-    if (plc_.Active()) {
-        plc_.Disconnect();
-        view.setModelListEnabled(!plc_.Active());
+    if (plc_.isActive()) {
+        plc_.disconnect();
+        view.setModelListEnabled(!plc_.isActive());
     }
     port_.close();
     view.setPortListEnabled(true);
@@ -107,8 +110,8 @@ void ConnectionControl::close(ConnectionView &view)
 
 void ConnectionControl::shutdown()
 {
-    if (plc_.Active())
-        plc_.Disconnect();
+    if (plc_.isActive())
+        plc_.disconnect();
     port_.close();
 }
 

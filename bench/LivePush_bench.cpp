@@ -3,13 +3,13 @@
 //   browser (the page must show it within 100 ms of the cycle);
 // - BM_WindowCycleWith16Browsers: a window cycle with every relay at an edge, a
 //   10,000-row comment table and 16 browsers connected, its beat included; set against
-//   BM_WindowCycleAllEdges of monitor_cycle_bench, the same cycle without browsers;
+//   BM_WindowCycleAllEdges of MonitorCycle_bench, the same cycle without browsers;
 // - BM_PublishCycleTo16Browsers: the server's own share of such a cycle, 160 changes and a
 //   beat queued to 16 browsers.
+#include "BenchSupport.h"
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
-#include "speech/VoiceHolder.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
@@ -102,16 +102,16 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
-    fillComments(form.StringGrid2Cells, 10'000);
+    fillComments(form.commentTable(), 10'000);
     QString printed;
     QTextStream out(&printed);
-    LiveView view(form, plc, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    LiveView view(form, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
     int received = 0;
     std::vector<std::unique_ptr<QWebSocket>> browsers;
     for (int i = 0; i < 16; ++i)
         browsers.push_back(openBrowser(view.url(), view.server().pairing().token(), received));
     processEventsUntil([&] { return received == 16; });
-    plc.Connect();
+    plc.connect();
     bool on = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,8 +121,7 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(); // the browsers read what the last cycle sent
         state.ResumeTiming();
-        form.Timer1Timer();
-        view.server().publishBeat();
+        form.fireMonitorTimer(); // its beat follows the cycle
     }
     state.counters["browsers"] = view.server().browserCount();
 }
@@ -133,13 +132,5 @@ BENCHMARK(BM_WindowCycleWith16Browsers)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    QApplication application(argc, argv);
-    orvanel::setVoiceMaker({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvanel::bench::runWidgetBenchmarks(argc, argv);
 }

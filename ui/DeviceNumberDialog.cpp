@@ -1,4 +1,4 @@
-#include "ui/TForm5.h"
+#include "ui/DeviceNumberDialog.h"
 
 #include "ui/ControlBuilders.h"
 
@@ -53,7 +53,7 @@ QPushButton *makeChoiceButton(QWidget *parent, QRect place, const QString &capti
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent)
+DeviceNumberDialog::DeviceNumberDialog(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("デバイス番号作成"));
@@ -62,43 +62,43 @@ TForm5::TForm5(QWidget *parent)
         | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     auto *digitsOnly = new DigitsOnly(this);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(8, 4, 255, 86);
-    Label1 = makeLabel(GroupBox1, { 10, 20 }, QStringLiteral("開始 1"));
-    Edit1 = makeField(GroupBox1, { 52, 16, 68, 22 }, QStringLiteral("0"), digitsOnly);
-    Label2 = makeLabel(GroupBox1, { 10, 54 }, QStringLiteral("終了 1"));
-    Edit2 = makeField(GroupBox1, { 52, 50, 68, 22 }, QStringLiteral("900"), digitsOnly);
-    Label3 = makeLabel(GroupBox1, { 134, 20 }, QStringLiteral("開始 2"));
-    Edit3 = makeField(GroupBox1, { 176, 16, 68, 22 }, QStringLiteral("32000"), digitsOnly);
-    Label4 = makeLabel(GroupBox1, { 134, 54 }, QStringLiteral("終了 2"));
-    Edit4 = makeField(GroupBox1, { 176, 50, 68, 22 }, QStringLiteral("32900"), digitsOnly);
+    rangeBox = new QGroupBox(this);
+    rangeBox->setGeometry(8, 4, 255, 86);
+    start1Label = makeLabel(rangeBox, { 10, 20 }, QStringLiteral("開始 1"));
+    start1Edit = makeField(rangeBox, { 52, 16, 68, 22 }, QStringLiteral("0"), digitsOnly);
+    end1Label = makeLabel(rangeBox, { 10, 54 }, QStringLiteral("終了 1"));
+    end1Edit = makeField(rangeBox, { 52, 50, 68, 22 }, QStringLiteral("900"), digitsOnly);
+    start2Label = makeLabel(rangeBox, { 134, 20 }, QStringLiteral("開始 2"));
+    start2Edit = makeField(rangeBox, { 176, 16, 68, 22 }, QStringLiteral("32000"), digitsOnly);
+    end2Label = makeLabel(rangeBox, { 134, 54 }, QStringLiteral("終了 2"));
+    end2Edit = makeField(rangeBox, { 176, 50, 68, 22 }, QStringLiteral("32900"), digitsOnly);
 
-    Button1 = makeChoiceButton(this, { 8, 98, 81, 27 }, QStringLiteral("1 のみ作成"));
-    Button2 = makeChoiceButton(this, { 95, 98, 81, 27 }, QStringLiteral("1、2 を作成"));
-    Button3 = makeChoiceButton(this, { 182, 98, 81, 27 }, QStringLiteral("取り消し"));
-    connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(Button2, &QPushButton::clicked, this, [this] { done(mrYes); });
-    connect(Button3, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    firstRangeButton = makeChoiceButton(this, { 8, 98, 81, 27 }, QStringLiteral("1 のみ作成"));
+    bothRangesButton = makeChoiceButton(this, { 95, 98, 81, 27 }, QStringLiteral("1、2 を作成"));
+    cancelButton = makeChoiceButton(this, { 182, 98, 81, 27 }, QStringLiteral("取り消し"));
+    connect(firstRangeButton, &QPushButton::clicked, this, [this] { done(int(RangeChoice::FirstRange)); });
+    connect(bothRangesButton, &QPushButton::clicked, this, [this] { done(int(RangeChoice::BothRanges)); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { done(int(RangeChoice::Cancel)); });
 }
 
-int TForm5::ShowModal()
+RangeChoice DeviceNumberDialog::chooseRanges()
 {
-    return exec();
+    return RangeChoice(exec());
 }
 
-RangeTexts TForm5::rangeTexts() const
+RangeTexts DeviceNumberDialog::rangeTexts() const
 {
-    return { Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text() };
+    return { start1Edit->text(), end1Edit->text(), start2Edit->text(), end2Edit->text() };
 }
 
 // Closing the dialog by its frame cancels.
-void TForm5::reject()
+void DeviceNumberDialog::reject()
 {
-    done(mrCancel);
+    done(int(RangeChoice::Cancel));
 }
 
 // No button is the cancel button, so Escape does not close the dialog.
-void TForm5::keyPressEvent(QKeyEvent *event)
+void DeviceNumberDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         return;

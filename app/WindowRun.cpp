@@ -1,0 +1,77 @@
+#include "app/WindowRun.h"
+
+#include "app/CommandLine.h"
+#include "app/LiveView.h"
+#include "core/ErrorReport.h"
+#include "core/Errors.h"
+#include "core/IniFile.h"
+#include "core/Logging.h"
+#include "plc/SimulatedPlc.h"
+#include "remote/RemotePort.h"
+#include "serve/ServeAddress.h"
+#include "speech/Announcer.h"
+#include "speech/Voice.h"
+#include "ui/ConnectionControl.h"
+#include "ui/MainWindow.h"
+#include "ui/QtDialogs.h"
+#include "ui/QtTranslations.h"
+#include "ui/TerminationSignals.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace orvanel {
+
+namespace {
+
+// The phone view when the command line or the settings ask for it; a failure to start it
+// is reported and the window runs on without it.
+std::unique_ptr<LiveView> startLiveView(
+    const RunOptions &options, MainWindow &form, Dialogs &dialogs, const QString &settingsPath)
+{
+    std::unique_ptr<LiveView> view;
+    runGuarded(dialogs, [&] {
+        const std::optional<ServeAddress> where
+            = options.serve ? options.serve : serveSettings(IniFile(settingsPath));
+        if (!where)
+            return;
+        QTextStream out(stdout);
+        try {
+            view = std::make_unique<LiveView>(form, *where, out);
+        } catch (const ServeError &error) {
+            QTextStream(stderr) << error.message() << Qt::endl;
+            throw;
+        }
+    });
+    return view;
+}
+
+} // namespace
+
+int runWindow(QApplication &application, const RunOptions &options, std::unique_ptr<Voice> voice)
+{
+    installJapaneseQtTranslations(application);
+    QtDialogs dialogs;
+    endOnTerminationSignals(dialogs, &application);
+    const SettingsLocation settings = settingsLocation(options);
+    qCInfo(lcSettings).noquote() << "settings file" << settings.path();
+    std::unique_ptr<PlcAccess> plc;
+    runGuarded(dialogs, [&] { plc = createRunPlc(options, IniFile(settings.path())); });
+    if (!plc)
+        return 1;
+
+    // Declared before the window so that the voice, the port and what opens the links are
+    // released after it is destroyed; the voice falls silent last.
+    Announcer announcer(std::move(voice));
+    RemotePort port;
+    ConnectionControl links(*plc, port, dialogs);
+    MainWindow form(*plc, port, links, announcer, dialogs, settings);
+    form.showSimulatedPlcMark(isSimulatedPlc(*plc));
+    dialogs.setWindow(&form);
+    const std::unique_ptr<LiveView> liveView = startLiveView(options, form, dialogs, settings.path());
+    form.show();
+    // A signal while the start-up question was open has ended the run already.
+    return endingSignal() != 0 ? 0 : application.exec();
+}
+
+} // namespace orvanel

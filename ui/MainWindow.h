@@ -1,0 +1,263 @@
+#pragma once
+
+#include "comments/CommentTable.h"
+#include "core/SettingsPath.h"
+#include "history/HistoryRecorder.h"
+#include "monitor/MonitorCycle.h"
+#include "remote/RemoteProtocol.h"
+#include "ui/MonitorGrid.h"
+
+#include <QFont>
+#include <QWidget>
+#include <exception>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace orvanel {
+
+class Announcer;
+class ConnectionControls;
+class DeviceNumberDialog;
+class Dialogs;
+class HistoryTab;
+class LineDetector;
+class LinkControl;
+class MonitorControls;
+class PlcAccess;
+class RemoteControls;
+class RemotePort;
+class SettingsControls;
+class SpeechControls;
+
+// The main window. Its controls hold much of the program's state (head device, last
+// change, selected relay, file name, scales); the handlers wire them to the rules, which
+// see the window through small views made of its controls.
+//
+// Legend: the designer names of the original layout, as issues name them, and the role
+// names they have here. Each control's object name is its role name.
+//
+//   TForm4                         MainWindow
+//   TForm5 (Form5)                 DeviceNumberDialog (numberDialog); its GroupBox1 rangeBox,
+//                                  Label1..4 start1Label end1Label start2Label end2Label,
+//                                  Edit1..4 start1Edit end1Edit start2Edit end2Edit,
+//                                  Button1..3 firstRangeButton bothRangesButton cancelButton,
+//                                  ShowModal chooseRanges, mrOk mrYes mrCancel RangeChoice
+//   PageControl1                   tabs
+//   TabSheet1, TabSheet2           ioTab " I/O チェック", commentTab " コメント"
+//   TabSheet3                      historyTab " 履歴"
+//   CheckBox1, CheckBox2           speechCheck "音声", speakCommentCheck "コメント"
+//   ComboBox1, ComboBox2           modelList, portList
+//   Label1                         headLabel "先頭デバイス"
+//   Label2                         heartbeatMark "■"
+//   Label3, Label4                 textScaleLabel "Text Scale", widthScaleLabel "GridWidth Scale"
+//   Label5                         remoteLineLabel (the last remote command line)
+//   Button1                        invertButton "反転"
+//   Button2, Button3               openButton "OPEN", closeButton "CLOSE"
+//   Button4, Button5               loadCommentsButton, saveCommentsButton
+//   Button6                        generateNumbersButton "デバイス番号作成"
+//   Edit1                          headEdit (head device)
+//   Edit2, Edit3                   lastRelayEdit, lastEdgeEdit (the last change: relay, "ON"/"OFF")
+//   Edit4                          selectedRelayEdit
+//   Edit5                          commentFileEdit
+//   Edit6                          lastCommentEdit (the last change's comment)
+//   Edit7, Edit8                   textScaleEdit, widthScaleEdit
+//   SpeedButton2, SpeedButton4     headUpLargeButton "+10000", headDownLargeButton "-10000"
+//   SpeedButton1, SpeedButton3     headUpSmallButton "+1000", headDownSmallButton "-1000"
+//   SpeedButton7, SpeedButton8     selectedUpLargeButton "+100", selectedDownLargeButton "-100"
+//   SpeedButton5, SpeedButton6     selectedUpSmallButton "+1", selectedDownSmallButton "-1"
+//   StringGrid1                    monitorGrid
+//   StringGrid2                    commentGrid, its cells commentTable()
+//   Timer1                         monitorTimer
+//   ApdComPort1, ApdDataPacket1    the window's RemotePort, lineDetector
+//   DBCommManager1                 plc (PlcAccess: Connect connect, Active isActive,
+//                                  Disconnect disconnect, ReadDevice readDevice,
+//                                  WriteDevice writeDevice, setPLC setModel)
+//   GB_SgTextScale, GB_SgWidthScale  textScale(), widthScale()
+//   GB_ReadWords, GB_SentWords     MonitorState::readWords, sentWords
+//   GB_Bits, GB_PrevBits           MonitorState::bits, prevBits
+//   GB_Voice, GB_VoiceReady        the Announcer main makes, with a Voice or none
+//                                  (hasVoice); Speak Voice::speak
+//   FormCreate, FormShow           startUp, offerLastCommentFile
+//   FormDestroy                    shutDown
+//   Timer1Timer                    runMonitorCycle
+//   Button1Click                   invertSelectedRelay
+//   Button2Click, Button3Click     openLinks, closeLinks
+//   Button4Click, Button5Click     loadComments, saveComments
+//   Button6Click                   generateNumbers
+//   Edit1Change                    applyHead
+//   Edit7Change, Edit8Change       applyTextScale, applyWidthScale
+//   SpeedButton1Click, 3Click      stepHead(Direction::Up / Down, Step::Small / Large)
+//   SpeedButton7Click, 8Click      stepSelected(Direction::Up / Down, Step::Large / Small)
+//   StringGrid1Click               selectClickedRelay
+//   StringGrid1DrawCell            drawMonitorCell
+//   StringGrid2KeyDown             commentGridKeyDown
+//   ApdDataPacket1StringPacket     answerRemoteLine
+//   ReadCommentFile                loadCommentsFrom
+//   SaveCommentFile                saveCommentsTo
+//   GetDeviceComment               CommentLookup::commentOf
+//   MakeSpokenDigits               spokenDigits
+//   GridKeyCommand                 gridKeyCommand
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The PLC, the serial port, what opens and closes them and the voice come from the
+    // program's start and outlive the window.
+    MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Announcer &voice, Dialogs &dialogs,
+        SettingsLocation settings, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // While the PLC link is the built-in simulated PLC the title says so, so that nobody
+    // takes its demo for the machine's real I/O.
+    void showSimulatedPlcMark(bool simulated);
+    // A page of the program's own after the window's tabs; the window takes it.
+    void addPage(QWidget *page, const QString &caption);
+
+    // The monitor state that the remote unit's "RD" reports.
+    MonitorState &monitorState() { return monitor_.state(); }
+    // The commissioning record of this run: every change, the checklist, the run's file.
+    HistoryRecorder &history() { return history_; }
+    CommentTable &commentTable() { return commentTable_; }
+    // Hands the comment table's rows to the checklist; edits do so by themselves once
+    // typing pauses.
+    void refreshIoList();
+
+    double textScale() const { return textScale_; }
+    double widthScale() const { return widthScale_; }
+
+    // The window's controls, each with its role name as its object name; the window keeps
+    // them to itself, tests find them by those names (tests/support/WindowControls).
+    struct Controls {
+        QTabWidget *tabs;
+        QWidget *ioTab;
+        QWidget *commentTab;
+        HistoryTab *historyTab;
+        QCheckBox *speechCheck;
+        QCheckBox *speakCommentCheck;
+        QComboBox *modelList;
+        QComboBox *portList;
+        QLabel *headLabel;
+        QLabel *heartbeatMark;
+        QLabel *textScaleLabel;
+        QLabel *widthScaleLabel;
+        QLabel *remoteLineLabel;
+        QPushButton *invertButton;
+        QPushButton *openButton;
+        QPushButton *closeButton;
+        QPushButton *loadCommentsButton;
+        QPushButton *saveCommentsButton;
+        QPushButton *generateNumbersButton;
+        QLineEdit *headEdit;
+        QLineEdit *lastRelayEdit;
+        QLineEdit *lastEdgeEdit;
+        QLineEdit *selectedRelayEdit;
+        QLineEdit *commentFileEdit;
+        QLineEdit *lastCommentEdit;
+        QLineEdit *textScaleEdit;
+        QLineEdit *widthScaleEdit;
+        QToolButton *headUpLargeButton;
+        QToolButton *headDownLargeButton;
+        QToolButton *headUpSmallButton;
+        QToolButton *headDownSmallButton;
+        QToolButton *selectedUpLargeButton;
+        QToolButton *selectedDownLargeButton;
+        QToolButton *selectedUpSmallButton;
+        QToolButton *selectedDownSmallButton;
+        MonitorGrid *monitorGrid;
+        QTableView *commentGrid;
+        QTimer *monitorTimer;
+        LineDetector *lineDetector;
+        // Created after the window and hidden until needed.
+        DeviceNumberDialog *numberDialog;
+    };
+
+signals:
+    // A monitor cycle read the PLC (a cycle with the link down reads nothing, a failing
+    // one ends early): the heartbeat turns, and whoever shows the cycles beats with it.
+    void cycleCompleted();
+    // Queued behind the events that wait when a cycle ends.
+    void speechStepDue(QPrivateSignal);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Handlers, named for what they do.
+    void startUp();
+    void offerLastCommentFile();
+    void shutDown();
+    void runMonitorCycle();
+    void invertSelectedRelay();
+    void openLinks();
+    void closeLinks();
+    void applyHead();
+    void applyTextScale();
+    void applyWidthScale();
+    void stepHead(Direction direction, Step step);
+    void stepSelected(Direction direction, Step step);
+    void selectClickedRelay();
+    void drawMonitorCell(QPainter &painter, int column, int row, const QRect &rect);
+    void answerRemoteLine(const QByteArray &line);
+    void loadComments();
+    void saveComments();
+    void generateNumbers();
+    void commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers);
+    void toggleHeartbeat();
+    void announceLastChange();
+    void voiceFinished(const std::exception_ptr &failure);
+
+    void loadCommentsFrom(const QString &fileName);
+    void saveCommentsTo(const QString &fileName);
+
+    // The window as each rule sees it.
+    MonitorControls monitorControls();
+    ConnectionControls connectionControls();
+    RemoteControls remoteControls();
+    SpeechControls speechControls();
+    SettingsControls settingsControls();
+
+    void buildIoTab();
+    void buildCommentTab();
+    void nameControls();
+    void wireHandlers();
+    void wireStepButtons();
+    void wireHistory();
+    template <class Handler> void guarded(Handler &&handler);
+    template <class Sender, class Signal, class Handler>
+    void onSignal(Sender *sender, Signal signal, Handler handler);
+    const QFont &monitorFont();
+    void selectRelay(RelayNumber relay);
+    void applyCommentColumnWidth();
+
+    Controls ui_ {};
+    PlcAccess &plc_;
+    RemotePort &remotePort_;
+    Announcer &voice_;
+    Dialogs &dialogs_;
+    SettingsLocation settings_;
+    LinkControl &links_;
+    HistoryRecorder history_;
+    CommentTable commentTable_;
+    MonitorCycle monitor_;
+    RemoteProtocol remote_;
+    double textScale_ = 2.0;
+    double widthScale_ = 1.0;
+    QFont monitorFont_;
+    int monitorFontHeight_ = 0;
+    bool shown_ = false;
+    // From the end of a cycle that hands an announcement to the voice until the voice has
+    // finished: no cycle runs meanwhile.
+    bool speaking_ = false;
+    // Edits of the comment table reach the checklist once typing pauses.
+    QTimer *ioListTimer_;
+};
+
+} // namespace orvanel
