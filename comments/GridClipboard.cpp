@@ -8,6 +8,14 @@ namespace orvanel {
 namespace {
 
 constexpr QStringView kLineEnd = u"\r\n";
+constexpr QStringView kLinuxLineEnd = u"\n";
+
+// Spreadsheets and editors on Linux end their lines with LF alone; a text with any CR LF
+// in it keeps CR LF as its line end, and a lone LF in it stays in its cell.
+QStringView pastedLineEnd(QStringView text)
+{
+    return text.contains(kLineEnd) ? kLineEnd : kLinuxLineEnd;
+}
 
 void clearCells(StringGridAccess &grid, GridSelection selection)
 {
@@ -16,16 +24,17 @@ void clearCells(StringGridAccess &grid, GridSelection selection)
             grid.setCell(column, row, QString());
 }
 
-// Calls visit(index, line) for every line that ends with CR LF.
+// Calls visit(index, line) for every line that ends with the text's line end.
 template <class Visit> void forEachPastedLine(QStringView text, Visit visit)
 {
+    const QStringView lineEnd = pastedLineEnd(text);
     qsizetype start = 0;
     for (int index = 0;; ++index) {
-        const qsizetype end = text.indexOf(kLineEnd, start);
+        const qsizetype end = text.indexOf(lineEnd, start);
         if (end < 0)
             return;
         visit(index, text.sliced(start, end - start));
-        start = end + kLineEnd.size();
+        start = end + lineEnd.size();
     }
 }
 
@@ -82,7 +91,7 @@ QString selectionText(const StringGridAccess &grid, GridSelection selection)
 
 qsizetype pastedLineCount(QStringView text)
 {
-    return text.count(kLineEnd);
+    return text.count(pastedLineEnd(text));
 }
 
 void gridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift)

@@ -34,13 +34,13 @@ public:
 // each row, texts unchanged.
 QString selectionText(const StringGridAccess &grid, GridSelection selection);
 
-// The number of lines a pasted text gives: each ends with CR LF, and whatever follows the
-// last CR LF is dropped.
+// The number of lines a pasted text gives: each ends with CR LF, or with LF in a text
+// that holds no CR LF, and whatever follows the last line end is dropped.
 qsizetype pastedLineCount(QStringView text);
 
 // Delete, Ctrl+C, Ctrl+X and Ctrl+V on the grid's selection. A key the command acts on is
 // consumed (set to 0). Delete clears a selection of two or more cells; Ctrl+C copies it,
-// Ctrl+X copies and clears it; Ctrl+V pastes the clipboard's lines (CR LF) and fields
+// Ctrl+X copies and clears it; Ctrl+V pastes the clipboard's lines (pastedLineCount) and fields
 // (TAB) from the selection's top left cell on, repeating the block down to its bottom
 // row. A paste whose first copy would reach below row CommentTable::kMaxTableRows
 // throws LimitError and changes nothing.

@@ -4,9 +4,9 @@
 // the top of the table or near its row limit) and whether the rest is read as UTF-8 or
 // as raw UTF-16 (lone surrogates included). Checked for every input:
 // - the grid holds exactly what the rule gives: line i of the text (lines end with CR
-//   LF, what follows the last one is dropped) goes to row top + i and every further
-//   line-count rows down to the selection's bottom, its TAB-separated fields from the
-//   left column on, up to the last column;
+//   LF, or with LF in a text without CR LF; what follows the last one is dropped) goes to row top + i and
+//   every further line-count rows down to the selection's bottom, its TAB-separated fields from the left
+//   column on, up to the last column;
 // - a paste that would reach past the row limit changes nothing and says so;
 // - nothing is written outside the grid's columns;
 // - copying the pasted block and pasting it again gives the same cells.
@@ -60,10 +60,13 @@ private:
     Cells cells_;
 };
 
-// The pasted lines: every line that ends with CR LF.
+// The pasted lines: every line that ends with CR LF, or with LF when no CR LF is in the
+// text.
 QStringList pastedLines(const QString &text)
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QString lineEnd
+        = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(lineEnd);
     lines.removeLast();
     return lines;
 }

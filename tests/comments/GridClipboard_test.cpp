@@ -1,6 +1,7 @@
 #include "comments/CommentTable.h"
 #include "comments/GridClipboard.h"
 #include "core/Errors.h"
+#include "support/Printers.h"
 
 #include <QHash>
 #include <QPoint>
@@ -141,6 +142,11 @@ struct PasteCase {
     QStringList rows;
 };
 
+void PrintTo(const PasteCase &c, std::ostream *out)
+{
+    *out << test::caseText(c.clipboard);
+}
+
 class GridPaste : public ::testing::TestWithParam<PasteCase> { };
 
 TEST_P(GridPaste, RepeatsTheBlockDownTheSelection)
@@ -169,8 +175,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridPaste,
         // Whatever follows the last CR LF is dropped.
         PasteCase { u"x\r\ny", { 0, 1, 0, 1 }, { "x|b1", "a2|b2" } },
         PasteCase { u"word", { 0, 1, 0, 1 }, { "a1|b1" } },
-        // Lines ending in LF alone, or CR alone, make no line.
-        PasteCase { u"x\ny\n", { 0, 1, 0, 1 }, { "a1|b1", "a2|b2" } },
+        // A text without CR LF, as Linux spreadsheets copy it, ends its lines with LF.
+        PasteCase {
+            u"0600\tバルブ1\n0601\tバルブ2\n", { 0, 1, 0, 1 }, { "0600|バルブ1", "0601|バルブ2", "a3|b3" } },
+        PasteCase { u"x\ny", { 0, 1, 0, 1 }, { "x|b1", "a2|b2" } },
+        PasteCase { u"x\r\ny\n", { 0, 1, 0, 1 }, { "x|b1", "a2|b2" } },
+        // In a text with CR LF, a lone LF or CR stays in its cell.
+        PasteCase { u"x\ny\r\n", { 0, 1, 0, 1 }, { "x\ny|b1", "a2|b2" } },
         PasteCase { u"x\r\r\n", { 0, 1, 0, 1 }, { "x\r|b1" } },
         // An empty line empties the cell.
         PasteCase { u"x\r\n\r\n", { 0, 1, 0, 1 }, { "x|b1", "|b2", "a3|b3" } },
