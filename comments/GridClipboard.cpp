@@ -61,6 +61,19 @@ void copySelection(StringGridAccess &grid, GridSelection selection, bool cut)
         clearCells(grid, selection);
 }
 
+// Rows that come into view for a paste show what it writes, not texts they kept from
+// before they left the view.
+void growTable(StringGridAccess &grid, int lastRow)
+{
+    const int rowCount = grid.rowCount();
+    if (lastRow < rowCount)
+        return;
+    for (int row = rowCount; row <= lastRow; ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            grid.setCell(column, row, QString());
+    grid.setRowCount(lastRow + 1);
+}
+
 void paste(StringGridAccess &grid, GridSelection selection)
 {
     const QString text = grid.clipboardText();
@@ -70,6 +83,7 @@ void paste(StringGridAccess &grid, GridSelection selection)
     if (selection.top + lineCount - 1 > CommentTable::kMaxTableRows)
         throw LimitError(QStringLiteral("貼り付ける行が多すぎます。表は ")
             + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行までです"));
+    growTable(grid, int(selection.top + lineCount - 1));
     forEachPastedLine(text, [&](int index, QStringView line) {
         pasteLine(grid, line, selection.top + index, int(lineCount), selection);
     });

@@ -15,6 +15,8 @@ class FakeGrid : public StringGridAccess {
 public:
     std::optional<GridSelection> selection() const override { return selected; }
     int columnCount() const override { return 2; }
+    int rowCount() const override { return rows; }
+    void setRowCount(int count) override { rows = count; }
     QString cell(int column, int row) const override { return cells.value(QPoint(column, row)); }
     void setCell(int column, int row, const QString &text) override
     {
@@ -45,6 +47,7 @@ public:
     }
 
     std::optional<GridSelection> selected = GridSelection { 0, 1, 0, 1 };
+    int rows = 13; // table rows 1 to 12
     QHash<QPoint, QString> cells;
     QString clipboard;
     bool clipboardBusy = false;
@@ -217,7 +220,26 @@ TEST(GridPasteBound, APasteReachingBeyondTheRowBoundChangesNothing)
 
     grid.clipboard.chop(2);
     press(grid, Qt::Key_V);
-    EXPECT_EQ(grid.writes, CommentTable::kMaxTableRows - 9);
+    EXPECT_EQ(grid.rows, CommentTable::kMaxTableRows + 1);
+}
+
+// Lines pasted below the last row make the table grow, as loading a file does; a row that
+// comes into view shows only what was pasted, not what it kept from before.
+TEST(GridPasteGrowth, TheTableGrowsToShowEveryPastedLine)
+{
+    FakeGrid grid;
+    grid.fill(1, 3);
+    grid.rows = 3;
+    grid.selected = GridSelection { 0, 2, 0, 2 };
+    grid.clipboard = QStringLiteral("p\r\nq\r\n");
+    press(grid, Qt::Key_V);
+    EXPECT_EQ(grid.rows, 4);
+    EXPECT_EQ(grid.cell(0, 2) + u'|' + grid.cell(1, 2), "p|b2");
+    EXPECT_EQ(grid.cell(0, 3) + u'|' + grid.cell(1, 3), "q|");
+
+    grid.selected = GridSelection { 1, 1, 1, 1 };
+    press(grid, Qt::Key_V);
+    EXPECT_EQ(grid.rows, 4) << "a paste within the table keeps its size";
 }
 
 TEST(GridPasteBound, ManyFieldsOnALineWriteOnlyTheGridsColumns)

@@ -1,6 +1,7 @@
 // The comment tab's handlers on the real main window: file commands, the start-up
 // question, the generator button and the table's keys.
 #include "comments/CommentFile.h"
+#include "core/AnsiCodePage.h"
 #include "plc/SimulatedPlc.h"
 #include "support/PeakMemory.h"
 #include "support/RecordingDialogs.h"
@@ -300,6 +301,23 @@ TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
     EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_Delete, Qt::NoModifier));
     EXPECT_EQ(table().cell(0, 1), "");
     EXPECT_EQ(table().cell(1, 2), "");
+}
+
+// A list pasted at the last row, as a Linux spreadsheet copies it, grows the table; the
+// file gets every line, and Ctrl+Z takes the paste back.
+TEST_F(CommentTabTest, APasteAtTheLastRowGrowsTheTableAndUndoesAsOneStep)
+{
+    select(0, 4, 0, 4);
+    QApplication::clipboard()->setText(QStringLiteral("0600\tバルブ1\n0601\tバルブ2\n"));
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(table().rowCount(), 6);
+    EXPECT_EQ(form.ui.commentGrid->model()->index(4, 1).data().toString(), "バルブ2");
+    EXPECT_EQ(encodeCommentFile(table()), toAnsi(u",\r\n,\r\n,\r\n0600,バルブ1\r\n0601,バルブ2\r\n"));
+
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(table().rowCount(), 5);
+    EXPECT_EQ(table().cell(0, 4), "");
+    EXPECT_TRUE(dialogs.nothingShown());
 }
 
 TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
