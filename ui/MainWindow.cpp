@@ -155,7 +155,9 @@ void MainWindow::buildCommentTab()
     ui_.generateNumbersButton = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
 
     ui_.commentGrid = new QTableView(page);
-    ui_.commentGrid->setGeometry(3, 72, 822, 655);
+    // Its designed size (822 x 655) runs past the tab's edges and hides the last rows and
+    // the ends of the scroll bars; it reaches to the tab's edges at every window size.
+    fillToBottomRight(ui_.commentGrid, { 3, 72 }, 3);
     ui_.commentGrid->setModel(&commentTable_);
     ui_.commentGrid->setItemDelegate(new CommentCellDelegate(ui_.commentGrid));
     ui_.commentGrid->verticalHeader()->hide();

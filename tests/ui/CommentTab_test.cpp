@@ -320,6 +320,29 @@ TEST_F(CommentTabTest, APasteAtTheLastRowGrowsTheTableAndUndoesAsOneStep)
     EXPECT_TRUE(dialogs.nothingShown());
 }
 
+// A 40-row I/O list: its last row can be scrolled into the tab's view at the window's
+// first size and at a screen's size, and the table keeps its place and column widths.
+TEST_F(CommentTabTest, EveryRowOfALongTableCanBeScrolledIntoView)
+{
+    table().setRowCount(41);
+    form.show();
+    form.ui.tabs->setCurrentWidget(form.ui.commentTab);
+    QTableView *grid = form.ui.commentGrid;
+    const QModelIndex lastRow = grid->model()->index(39, 1);
+    for (const QSize size : { QSize(828, 728), QSize(1920, 1050) }) {
+        form.resize(size);
+        QApplication::processEvents();
+        grid->scrollTo(lastRow);
+        const QRect shown(grid->viewport()->mapTo(form.ui.commentTab, grid->visualRect(lastRow).topLeft()),
+            grid->visualRect(lastRow).size());
+        EXPECT_TRUE(form.ui.commentTab->rect().contains(shown)) << size.height();
+        EXPECT_TRUE(form.ui.commentTab->rect().contains(grid->geometry())) << size.height();
+        EXPECT_EQ(grid->pos(), QPoint(3, 72));
+        EXPECT_EQ(grid->columnWidth(0), 64);
+        EXPECT_EQ(grid->columnWidth(1), 250);
+    }
+}
+
 TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)
 {
     table().setCell(0, 1, QStringLiteral("0500"));
