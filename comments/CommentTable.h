@@ -81,7 +81,8 @@ public:
     const CommentHistory &undoHistory() const { return history_; }
 
     // The comment of the first table row whose device text has the integer value of
-    // devStr; empty when none. Empty device cells never match.
+    // devStr; empty when none. Empty device cells never match. A text that names a relay
+    // with the "R" prefix ("R501") has that relay's number as its value.
     QString commentOf(const QString &devStr) const override;
 
     // Qt model interface.

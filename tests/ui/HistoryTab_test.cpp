@@ -100,6 +100,28 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     EXPECT_TRUE(tab().fileLabel->text().contains(fileName));
 }
 
+// The rows of the comment table that name no relay are one line above the checklist,
+// and a click on it lists them.
+TEST_F(HistoryTabTest, RowsThatNameNoRelayAreCountedAndAClickAway)
+{
+    openWindow();
+    EXPECT_TRUE(tab().skippedRowsButton->isHidden());
+    CommentTable &table = form().commentTable();
+    table.setRowCount(6);
+    table.setCell(0, 4, "DM100");
+    table.setCell(1, 4, "タイマー");
+    table.setCell(0, 5, "R0501");
+    table.setCell(1, 5, "バルブ");
+    form().refreshIoList();
+    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 0 / 4");
+    EXPECT_FALSE(tab().skippedRowsButton->isHidden());
+    EXPECT_EQ(tab().skippedRowsButton->text(), "1 行はリレー番号ではありません");
+
+    tab().skippedRowsButton->click();
+    ASSERT_EQ(t->dialogs.information.size(), 1);
+    EXPECT_TRUE(t->dialogs.information.first().endsWith("\n4 行目: DM100,タイマー"));
+}
+
 TEST_F(HistoryTabTest, TheFilterNarrowsTheRecordAndTheChartTakesTheSelectedDevices)
 {
     openWindow();
