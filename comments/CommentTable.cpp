@@ -156,6 +156,8 @@ bool CommentTable::undo()
         const CellBatch batch(*this);
         restore(*step);
     }
+    if (step->replacedFileName)
+        emit fileNameRestored(step->fileNameBefore);
     return true;
 }
 

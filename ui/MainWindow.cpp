@@ -231,6 +231,8 @@ void MainWindow::wireHandlers()
     onKeyDown(ui_.commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
+    connect(&commentTable_, &CommentTable::fileNameRestored, this,
+        [this](const QString &fileName) { setTextIfChanged(ui_.commentFileEdit, fileName); });
     connect(&remotePort_, &RemotePort::bytesReceived, ui_.lineDetector, &LineDetector::feed);
     onSignal(ui_.lineDetector, &LineDetector::lineReceived,
         [this](const QByteArray &line) { answerRemoteLine(line); });
@@ -529,6 +531,10 @@ void MainWindow::loadComments()
         fileFolder(ui_.commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
     if (fileName.isEmpty())
         return;
+    // Undoing the load gives back the name before it, so that the next start offers that.
+    const CommentTable::UndoableEdit edit(commentTable_);
+    if (fileName != ui_.commentFileEdit->text())
+        commentTable_.noteFileNameBefore(ui_.commentFileEdit->text());
     setTextIfChanged(ui_.commentFileEdit, fileName);
     loadCommentsFrom(fileName);
 }

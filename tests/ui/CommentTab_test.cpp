@@ -2,8 +2,10 @@
 // question, the generator button and the table's keys.
 #include "comments/CommentFile.h"
 #include "core/AnsiCodePage.h"
+#include "core/IniFile.h"
 #include "plc/SimulatedPlc.h"
 #include "support/PeakMemory.h"
+#include "support/Printers.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
@@ -227,6 +229,31 @@ TEST_F(CommentTabTest, AFailedSaveKeepsEdit5AndTheOldFile)
     EXPECT_TRUE(dialogs.errors.front().endsWith(QStringLiteral("Not a directory.")));
     EXPECT_EQ(form.ui.commentFileEdit->text(), "/kept.csv");
     EXPECT_EQ(fileBytes(notAFolder), "x");
+}
+
+// After Ctrl+Z has taken a load back, the file named for the next start is the one
+// before that load.
+TEST_F(CommentTabTest, UndoingALoadGivesBackTheFileNameBeforeIt)
+{
+    const QString settings = path(QStringLiteral("undo.ini"));
+    auto window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
+    const QString previous = writeFile(QStringLiteral("previous.csv"), "0500,motor\r\n");
+    window->ui.commentFileEdit->setText(previous);
+    dialogs.chosenFiles
+        = { writeFile(QStringLiteral("wrong.csv"), "0600,belt\r\n"), path(QStringLiteral("missing.csv")) };
+    window->ui.loadCommentsButton->click();
+    window->ui.loadCommentsButton->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+
+    EXPECT_TRUE(pressKey(window->ui.commentGrid, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(window->ui.commentFileEdit->text(), path(QStringLiteral("wrong.csv")))
+        << "the failed load, which changed only the name, is taken back first";
+    EXPECT_TRUE(pressKey(window->ui.commentGrid, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(window->ui.commentFileEdit->text(), previous);
+    EXPECT_EQ(window->commentTable().cell(0, 1), "");
+    window.reset();
+    EXPECT_EQ(
+        IniFile(settings).readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), previous);
 }
 
 TEST_F(CommentTabTest, StartupQuestionLoadsOrForgetsThePreviousFile)
