@@ -112,7 +112,10 @@ QWidget *HistoryTab::buildChecklistPane()
     summaryLabel->setFont(bold);
     uncheckedOnlyBox = new QCheckBox(QStringLiteral("未確認のみ"));
     saveChecklistButton = new QPushButton(QStringLiteral("チェックリストを保存"));
-    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60 });
+    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 40 });
+    // The state of a device stands next to its number, in sight at any width; the report
+    // keeps the model's order.
+    checklistView->horizontalHeader()->moveSection(Checklist::CheckedColumn, Checklist::CommentColumn);
     skippedRowsButton = new QPushButton;
     skippedRowsButton->setFlat(true);
     // It reads as a link: a click shows the rows.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +121,23 @@ TEST_F(HistoryTabTest, RowsThatNameNoRelayAreCountedAndAClickAway)
     tab().skippedRowsButton->click();
     ASSERT_EQ(t->dialogs.information.size(), 1);
     EXPECT_TRUE(t->dialogs.information.first().endsWith("\n4 行目: DM100,タイマー"));
+}
+
+// At the window's first size each device's state (済 / 未) is in sight beside its number.
+TEST_F(HistoryTabTest, TheCheckStateStandsBesideTheDeviceInSight)
+{
+    openWindow();
+    form().ui.tabs->setCurrentWidget(&tab());
+    QCoreApplication::processEvents();
+    const QHeaderView *header = tab().checklistView->horizontalHeader();
+    EXPECT_EQ(
+        header->visualIndex(Checklist::CheckedColumn), header->visualIndex(Checklist::DeviceColumn) + 1);
+    EXPECT_LE(header->sectionViewportPosition(Checklist::CheckedColumn)
+            + header->sectionSize(Checklist::CheckedColumn),
+        tab().checklistView->viewport()->width());
+    EXPECT_GE(header->sectionSize(Checklist::CheckedColumn),
+        header->fontMetrics().horizontalAdvance(QStringLiteral("確認")));
+    EXPECT_EQ(tab().checklistView->model()->index(0, Checklist::CheckedColumn).data().toString(), "未");
 }
 
 TEST_F(HistoryTabTest, TheFilterNarrowsTheRecordAndTheChartTakesTheSelectedDevices)
