@@ -14,7 +14,7 @@ void CommentHistory::begin(int rowCount, std::size_t storedRows)
 {
     if (depth_++ > 0)
         return;
-    current_ = Step { rowCount, storedRows, {}, 0 };
+    current_ = Step { rowCount, storedRows, {}, 0, false, {} };
     currentTooLarge_ = false;
 }
 
@@ -36,6 +36,14 @@ void CommentHistory::record(int column, int row, QString previous)
     current_.bytes += bytes;
 }
 
+void CommentHistory::recordFileName(const QString &previous)
+{
+    if (depth_ == 0 || current_.replacedFileName)
+        return;
+    current_.replacedFileName = true;
+    current_.fileNameBefore = previous;
+}
+
 void CommentHistory::end(int rowCount, std::size_t storedRows)
 {
     if (depth_ == 0 || --depth_ > 0)
@@ -46,8 +54,8 @@ void CommentHistory::end(int rowCount, std::size_t storedRows)
         current_ = {};
         return;
     }
-    const bool changed
-        = !current_.cells.empty() || rowCount != current_.rowCount || storedRows > current_.storedRows;
+    const bool changed = !current_.cells.empty() || rowCount != current_.rowCount
+        || storedRows > current_.storedRows || current_.replacedFileName;
     if (!changed || maxSteps_ == 0)
         return;
     if (steps_.size() == maxSteps_)

@@ -29,6 +29,9 @@ public:
         std::size_t storedRows = 0;
         std::vector<CellText> cells; // in the order they changed
         std::size_t bytes = 0;
+        // Whether the command replaced the comment file's name, and the name before it.
+        bool replacedFileName = false;
+        QString fileNameBefore;
     };
 
     explicit CommentHistory(std::size_t maxBytes = kMaxBytes, std::size_t maxSteps = kMaxSteps);
@@ -41,6 +44,9 @@ public:
     std::size_t storedRowsAtBegin() const { return current_.storedRows; }
     // The text a cell held before the running command changed it.
     void record(int column, int row, QString previous);
+    // The comment file's name before the running command replaced it; the first one
+    // noted counts.
+    void recordFileName(const QString &previous);
 
     // The newest step, taken out of the history; nothing when none is kept.
     std::optional<Step> takeLast();

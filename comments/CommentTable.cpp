@@ -2,11 +2,25 @@
 
 #include "core/IntegerParsing.h"
 #include "core/ShownText.h"
+#include "monitor/RelayNumbers.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace orvanel {
+
+namespace {
+
+// A device text's value for the lookup: its integer value, or the relay that a text with
+// the "R" prefix names, so that "R501" finds relay 0501 as "0501" does.
+std::int32_t lookupValue(QStringView text)
+{
+    if (const std::optional<RelayNumber> relay = relayOfDeviceText(text))
+        return std::int32_t(*relay);
+    return integerOr(text, 0);
+}
+
+} // namespace
 
 CommentTable::CommentTable(QObject *parent)
     : QAbstractTableModel(parent)
@@ -142,6 +156,8 @@ bool CommentTable::undo()
         const CellBatch batch(*this);
         restore(*step);
     }
+    if (step->replacedFileName)
+        emit fileNameRestored(step->fileNameBefore);
     return true;
 }
 
@@ -162,7 +178,7 @@ QString CommentTable::commentOf(const QString &devStr) const
 {
     if (!indexValid_)
         buildIndex();
-    const auto found = firstRowOfDevice_.constFind(integerOr(devStr, 0));
+    const auto found = firstRowOfDevice_.constFind(lookupValue(devStr));
     return found == firstRowOfDevice_.cend() ? QString() : cell(1, *found);
 }
 
@@ -174,7 +190,7 @@ void CommentTable::buildIndex() const
         const QString &device = cells_[row][0];
         if (device.isEmpty())
             continue;
-        const std::int32_t value = integerOr(device, 0);
+        const std::int32_t value = lookupValue(device);
         if (!firstRowOfDevice_.contains(value))
             firstRowOfDevice_.insert(value, row);
     }

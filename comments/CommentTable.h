@@ -76,12 +76,17 @@ public:
     void setCell(int column, int row, const QString &text);
 
     // Puts back the cells and the row count as they were before the last command the
-    // history still keeps; false when it keeps none.
+    // history still keeps; false when it keeps none. A load that named another comment
+    // file gives that name back through fileNameRestored.
     bool undo();
+    // While an UndoableEdit lives: the command replaces the remembered comment file's
+    // name, which was this.
+    void noteFileNameBefore(const QString &fileName) { history_.recordFileName(fileName); }
     const CommentHistory &undoHistory() const { return history_; }
 
     // The comment of the first table row whose device text has the integer value of
-    // devStr; empty when none. Empty device cells never match.
+    // devStr; empty when none. Empty device cells never match. A text that names a relay
+    // with the "R" prefix ("R501") has that relay's number as its value.
     QString commentOf(const QString &devStr) const override;
 
     // Qt model interface.
@@ -91,6 +96,11 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+signals:
+    // An undone load had replaced the remembered comment file's name; this was the name
+    // before it.
+    void fileNameRestored(const QString &fileName);
 
 private:
     enum class Bulk { None, Reset, Cells };

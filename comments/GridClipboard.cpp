@@ -8,6 +8,14 @@ namespace orvanel {
 namespace {
 
 constexpr QStringView kLineEnd = u"\r\n";
+constexpr QStringView kLinuxLineEnd = u"\n";
+
+// Spreadsheets and editors on Linux end their lines with LF alone; a text with any CR LF
+// in it keeps CR LF as its line end, and a lone LF in it stays in its cell.
+QStringView pastedLineEnd(QStringView text)
+{
+    return text.contains(kLineEnd) ? kLineEnd : kLinuxLineEnd;
+}
 
 void clearCells(StringGridAccess &grid, GridSelection selection)
 {
@@ -16,16 +24,17 @@ void clearCells(StringGridAccess &grid, GridSelection selection)
             grid.setCell(column, row, QString());
 }
 
-// Calls visit(index, line) for every line that ends with CR LF.
+// Calls visit(index, line) for every line that ends with the text's line end.
 template <class Visit> void forEachPastedLine(QStringView text, Visit visit)
 {
+    const QStringView lineEnd = pastedLineEnd(text);
     qsizetype start = 0;
     for (int index = 0;; ++index) {
-        const qsizetype end = text.indexOf(kLineEnd, start);
+        const qsizetype end = text.indexOf(lineEnd, start);
         if (end < 0)
             return;
         visit(index, text.sliced(start, end - start));
-        start = end + kLineEnd.size();
+        start = end + lineEnd.size();
     }
 }
 
@@ -52,6 +61,19 @@ void copySelection(StringGridAccess &grid, GridSelection selection, bool cut)
         clearCells(grid, selection);
 }
 
+// Rows that come into view for a paste show what it writes, not texts they kept from
+// before they left the view.
+void growTable(StringGridAccess &grid, int lastRow)
+{
+    const int rowCount = grid.rowCount();
+    if (lastRow < rowCount)
+        return;
+    for (int row = rowCount; row <= lastRow; ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            grid.setCell(column, row, QString());
+    grid.setRowCount(lastRow + 1);
+}
+
 void paste(StringGridAccess &grid, GridSelection selection)
 {
     const QString text = grid.clipboardText();
@@ -61,6 +83,7 @@ void paste(StringGridAccess &grid, GridSelection selection)
     if (selection.top + lineCount - 1 > CommentTable::kMaxTableRows)
         throw LimitError(QStringLiteral("貼り付ける行が多すぎます。表は ")
             + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行までです"));
+    growTable(grid, int(selection.top + lineCount - 1));
     forEachPastedLine(text, [&](int index, QStringView line) {
         pasteLine(grid, line, selection.top + index, int(lineCount), selection);
     });
@@ -82,7 +105,7 @@ QString selectionText(const StringGridAccess &grid, GridSelection selection)
 
 qsizetype pastedLineCount(QStringView text)
 {
-    return text.count(kLineEnd);
+    return text.count(pastedLineEnd(text));
 }
 
 void gridKeyCommand(StringGridAccess &grid, int &key, Qt::KeyboardModifiers shift)

@@ -3,10 +3,11 @@
 // The input's last bytes (taken off first) choose the grid's width, the selection (near
 // the top of the table or near its row limit) and whether the rest is read as UTF-8 or
 // as raw UTF-16 (lone surrogates included). Checked for every input:
+// - the table grows to show the block's first copy, its new rows emptied;
 // - the grid holds exactly what the rule gives: line i of the text (lines end with CR
-//   LF, what follows the last one is dropped) goes to row top + i and every further
-//   line-count rows down to the selection's bottom, its TAB-separated fields from the
-//   left column on, up to the last column;
+//   LF, or with LF in a text without CR LF; what follows the last one is dropped) goes to row top + i and
+//   every further line-count rows down to the selection's bottom, its TAB-separated fields from the left
+//   column on, up to the last column;
 // - a paste that would reach past the row limit changes nothing and says so;
 // - nothing is written outside the grid's columns;
 // - copying the pasted block and pasting it again gives the same cells.
@@ -16,6 +17,7 @@
 #include "core/Errors.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <map>
 #include <utility>
@@ -28,14 +30,22 @@ using Cells = std::map<std::pair<int, int>, QString>; // (column, row)
 
 class FuzzGrid : public StringGridAccess {
 public:
+    // The selection lies within the table's rows.
     FuzzGrid(int columns, GridSelection selection)
         : columns_(columns)
+        , rows_(selection.bottom + 1)
         , selection_(selection)
     {
     }
     std::optional<GridSelection> selection() const override { return selection_; }
     void select(GridSelection selection) { selection_ = selection; }
     int columnCount() const override { return columns_; }
+    int rowCount() const override { return rows_; }
+    void setRowCount(int rows) override
+    {
+        FUZZ_CHECK(rows > rows_);
+        rows_ = rows;
+    }
     QString cell(int column, int row) const override
     {
         const auto found = cells_.find({ column, row });
@@ -56,14 +66,18 @@ public:
 
 private:
     const int columns_;
+    int rows_;
     GridSelection selection_;
     Cells cells_;
 };
 
-// The pasted lines: every line that ends with CR LF.
+// The pasted lines: every line that ends with CR LF, or with LF when no CR LF is in the
+// text.
 QStringList pastedLines(const QString &text)
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QString lineEnd
+        = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(lineEnd);
     lines.removeLast();
     return lines;
 }
@@ -72,6 +86,10 @@ Cells expectedCells(const QStringList &lines, int columns, GridSelection selecti
 {
     Cells cells;
     const qint64 lineCount = lines.size();
+    // Rows below the table come into view emptied.
+    for (qint64 row = selection.bottom + 1; row < selection.top + lineCount; ++row)
+        for (int column = 0; column < columns; ++column)
+            cells[{ column, int(row) }] = QString();
     for (qint64 i = 0; i < lineCount; ++i) {
         const QStringList fields = lines[i].split(u'\t');
         for (qint64 f = 0; f < fields.size() && selection.left + f < columns; ++f) {
@@ -143,6 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList lines = pastedLines(text);
     FUZZ_CHECK(pastedLineCount(text) == lines.size());
     const bool pasted = paste(grid);
+    FUZZ_CHECK(
+        grid.rowCount() == (pasted ? std::max<qint64>(bottom, top + lines.size() - 1) + 1 : bottom + 1));
     FUZZ_CHECK(pasted == (lines.isEmpty() || qint64(top) + lines.size() - 1 <= CommentTable::kMaxTableRows));
     if (!pasted) {
         FUZZ_CHECK(grid.cells().empty());

@@ -1,5 +1,6 @@
 #include "history/Checklist.h"
 
+#include "core/ShownText.h"
 #include "history/HistoryCsv.h"
 
 #include <algorithm>
@@ -25,19 +26,24 @@ void Checklist::setIoList(std::span<const IoListRow> rows)
     beginResetModel();
     items_.clear();
     itemOfRelay_.clear();
-    // The lookup's rule: the first row of a device number decides its comment.
+    skipped_.clear();
+    // The lookup's rule: the first row of a relay decides its comment.
     QHash<RelayNumber, bool> seen;
-    for (const IoListRow &row : rows) {
-        if (row.device.isEmpty())
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const IoListRow &row = rows[index];
+        const std::optional<RelayNumber> relay = relayOfDeviceText(row.device);
+        if (!relay) {
+            if (!row.device.isEmpty() || !row.comment.isEmpty())
+                skipped_.push_back({ int(index) + 1, row.device, row.comment });
             continue;
-        const RelayNumber relay = readRelayNumber(row.device);
-        if (seen.contains(relay))
+        }
+        if (seen.contains(*relay))
             continue;
-        seen.insert(relay, true);
+        seen.insert(*relay, true);
         if (row.comment.isEmpty())
             continue;
-        itemOfRelay_.insert(relay, int(items_.size()));
-        items_.push_back({ relay, row.comment });
+        itemOfRelay_.insert(*relay, int(items_.size()));
+        items_.push_back({ *relay, row.comment });
     }
     checkedCount_ = int(
         std::count_if(items_.begin(), items_.end(), [this](const Item &item) { return checked(item); }));
@@ -184,6 +190,24 @@ QVariant Checklist::headerData(int section, Qt::Orientation orientation, int rol
 QString checklistSummaryText(Checklist::Summary summary)
 {
     return QStringLiteral("確認済み %1 / %2").arg(summary.checked).arg(summary.total);
+}
+
+QString skippedRowsText(std::size_t count)
+{
+    return count == 0 ? QString() : QStringLiteral("%1 行はリレー番号ではありません").arg(count);
+}
+
+QString skippedRowsList(std::span<const SkippedIoRow> rows)
+{
+    QStringList lines { QStringLiteral("デバイスがリレー番号ではないため、チェックリストに入らない行:") };
+    for (const SkippedIoRow &row : rows.first(std::min(rows.size(), kListedSkippedRows))) {
+        const QString line = QStringLiteral("%1 行目: %2,%3").arg(row.tableRow).arg(row.device, row.comment);
+        const QStringView shown = leadingCharacters(line, kSkippedRowCharacters);
+        lines << (shown.size() < line.size() ? shown.toString() + u'…' : line);
+    }
+    if (rows.size() > kListedSkippedRows)
+        lines << QStringLiteral("ほか %1 行").arg(rows.size() - kListedSkippedRows);
+    return lines.join(u'\n');
 }
 
 } // namespace orvanel

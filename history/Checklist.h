@@ -16,6 +16,14 @@ struct IoListRow {
     QString comment;
 };
 
+// A row of the I/O list whose device text names no relay (relayOfDeviceText): a header,
+// a note, a data device. It is no I/O to check.
+struct SkippedIoRow {
+    int tableRow; // the comment table's row, the first being 1
+    QString device;
+    QString comment;
+};
+
 // How far one relay is checked during this program run.
 struct RelayProgress {
     qint64 firstOn = -1; // time of its first ON edge; -1 before it
@@ -47,10 +55,13 @@ public:
 
     explicit Checklist(QObject *parent = nullptr);
 
-    // The entries are the relays that have a comment as the comment table's lookup finds
-    // it: the first row of each device number, when its comment is not empty. Progress
-    // seen so far is kept, also for relays that were not on the list.
+    // The rows are the comment table's in order, rows[i] being its row i + 1. The entries
+    // are the relays that have a comment as the table's lookup finds it: the first row of
+    // each relay, when its comment is not empty. A row with text whose device names no
+    // relay is skipped and kept in skippedRows(). Progress seen so far is kept, also for
+    // relays that were not on the list.
     void setIoList(std::span<const IoListRow> rows);
+    std::span<const SkippedIoRow> skippedRows() const { return skipped_; }
     void noteChanges(std::span<const HistoryEntry> entries);
 
     Summary summary() const { return { checkedCount_, int(items_.size()) }; }
@@ -85,6 +96,7 @@ private:
     void itemChanged(int item, bool becameChecked);
 
     std::vector<Item> items_;
+    std::vector<SkippedIoRow> skipped_;
     QHash<RelayNumber, int> itemOfRelay_;
     QHash<RelayNumber, RelayProgress> progress_;
     // Items in view, in list order.
@@ -95,5 +107,14 @@ private:
 
 // "確認済み 37 / 120".
 QString checklistSummaryText(Checklist::Summary summary);
+
+// "3 行はリレー番号ではありません"; empty for none.
+QString skippedRowsText(std::size_t count);
+// The skipped rows as the table has them, one a line ("12 行目: DM100,タイマー") of at
+// most kSkippedRowCharacters, the first kListedSkippedRows of them and how many more
+// there are: a text that a box shows whole.
+inline constexpr std::size_t kListedSkippedRows = 15;
+inline constexpr qsizetype kSkippedRowCharacters = 50;
+QString skippedRowsList(std::span<const SkippedIoRow> rows);
 
 } // namespace orvanel

@@ -9,6 +9,13 @@ namespace orvanel {
 
 namespace {
 
+// A device matches a text that is part of its number or that names it as an I/O list
+// does ("R501" for 0501).
+bool deviceMatches(RelayNumber relay, const QString &text)
+{
+    return relayText(relay).contains(text) || relayOfDeviceText(text) == relay;
+}
+
 // A filter pass over a long record meets the same few relays and the same shared comment
 // texts again and again: each is matched once.
 class FilterPass {
@@ -20,7 +27,7 @@ public:
 
     bool matches(const HistoryEntry &entry)
     {
-        return remembered(devices_, entry.relay, [&] { return relayText(entry.relay).contains(text_); })
+        return remembered(devices_, entry.relay, [&] { return deviceMatches(entry.relay, text_); })
             || remembered(comments_, entry.comment.constData(),
                 [&] { return entry.comment.contains(text_, Qt::CaseInsensitive); });
     }
@@ -46,7 +53,7 @@ private:
 
 bool entryMatches(const HistoryEntry &entry, const QString &text)
 {
-    return relayText(entry.relay).contains(text) || entry.comment.contains(text, Qt::CaseInsensitive);
+    return deviceMatches(entry.relay, text) || entry.comment.contains(text, Qt::CaseInsensitive);
 }
 
 HistoryRecord::HistoryRecord(QObject *parent, std::size_t maxEntries)

@@ -39,7 +39,8 @@ public:
     QByteArray csv() const;
 
     // Shows only the entries whose device number or comment contains the text, in any
-    // case; an empty text shows all.
+    // case, or whose device the text names as an I/O list does ("R501"); an empty text
+    // shows all.
     void setFilter(const QString &text);
     const QString &filter() const { return filter_; }
     // The entry a model row shows.
@@ -66,7 +67,8 @@ private:
     QTimer *publishTimer_;
 };
 
-// Whether the entry's device number or comment contains the text, in any case.
+// Whether the entry's device number or comment contains the text, in any case, or the
+// text names its device as an I/O list does.
 bool entryMatches(const HistoryEntry &entry, const QString &text);
 
 } // namespace orvanel

@@ -17,6 +17,21 @@ RelayNumber readRelayNumber(QStringView text, RelayNumber fallback)
     return value ? RelayNumber(*value) : fallback;
 }
 
+std::optional<RelayNumber> relayOfDeviceText(QStringView text)
+{
+    QStringView digits = text;
+    while (digits.startsWith(u' '))
+        digits = digits.sliced(1);
+    if (digits.startsWith(u'R'))
+        digits = digits.sliced(1);
+    const bool decimal = !digits.isEmpty()
+        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const std::optional<std::int32_t> value = decimal ? parseDecimalInteger(digits) : std::nullopt;
+    if (!value || *value / 100 > kChannelMax || *value % 100 >= kBitsPerChannel)
+        return std::nullopt;
+    return RelayNumber(*value);
+}
+
 RelayNumber windowRelay(RelayNumber head, int index)
 {
     return head + RelayNumber(index / kBitsPerChannel) * 100 + index % kBitsPerChannel;

@@ -24,6 +24,12 @@ QString relayText(RelayNumber relay);
 // reads as the fallback.
 RelayNumber readRelayNumber(QStringView text, RelayNumber fallback = 0);
 
+// The relay that a device text of an I/O list names, as engineers write them: decimal
+// digits ("0500", "501"), or the same after "R" ("R501", "R0503"), after any leading
+// blanks; the relay must be one the monitor can show (channel 0 to kChannelMax, bit 0 to
+// 15). Nothing for any other text: a header, a blank, "DM100", "X10F", "0516".
+std::optional<RelayNumber> relayOfDeviceText(QStringView text);
+
 RelayNumber windowRelay(RelayNumber head, int index);
 RelayNumber cellRelay(RelayNumber head, int column, int row);
 

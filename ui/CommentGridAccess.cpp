@@ -73,6 +73,16 @@ int CommentGridAccess::columnCount() const
     return CommentTable::kColumns;
 }
 
+int CommentGridAccess::rowCount() const
+{
+    return table_.rowCount();
+}
+
+void CommentGridAccess::setRowCount(int rows)
+{
+    table_.setRowCount(rows);
+}
+
 QString CommentGridAccess::cell(int column, int row) const
 {
     return table_.cell(column, row);

@@ -20,6 +20,8 @@ public:
 
     std::optional<GridSelection> selection() const override;
     int columnCount() const override;
+    int rowCount() const override;
+    void setRowCount(int rows) override;
     QString cell(int column, int row) const override;
     void setCell(int column, int row, const QString &text) override;
     QString clipboardText() const override;

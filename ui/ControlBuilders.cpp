@@ -5,12 +5,51 @@
 #include "ui/UiFonts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace orvanel {
+
+namespace {
+
+class BottomRightFiller : public QObject {
+public:
+    BottomRightFiller(QWidget *widget, QPoint place, int margin)
+        : QObject(widget)
+        , widget_(widget)
+        , place_(place)
+        , margin_(margin)
+    {
+        widget->parentWidget()->installEventFilter(this);
+        fill();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fill();
+        return false;
+    }
+
+private:
+    void fill()
+    {
+        const QSize parent = widget_->parentWidget()->size();
+        widget_->setGeometry(place_.x(), place_.y(), std::max(parent.width() - place_.x() - margin_, 0),
+            std::max(parent.height() - place_.y() - margin_, 0));
+    }
+
+    QWidget *widget_;
+    QPoint place_;
+    int margin_;
+};
+
+} // namespace
 
 QLabel *makeLabel(QWidget *parent, QPoint place, const QString &text)
 {
@@ -71,6 +110,11 @@ QComboBox *makeList(QWidget *parent, QRect place)
     list->setGeometry(place);
     list->setFont(uiFont(13));
     return list;
+}
+
+void fillToBottomRight(QWidget *widget, QPoint place, int margin)
+{
+    new BottomRightFiller(widget, place, margin);
 }
 
 } // namespace orvanel

@@ -29,4 +29,8 @@ QToolButton *makeStepButton(QWidget *parent, QRect place, const QString &caption
 // A drop-down list in the lists' font.
 QComboBox *makeList(QWidget *parent, QRect place);
 
+// Keeps the widget at its place on its parent and sizes it to reach within the margin of
+// the parent's right and bottom edges, now and whenever the parent is resized.
+void fillToBottomRight(QWidget *widget, QPoint place, int margin);
+
 } // namespace orvanel

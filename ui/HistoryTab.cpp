@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -74,7 +75,7 @@ HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, TimingChart:
     layout->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(parts);
     wire();
-    summaryLabel->setText(checklistSummaryText(recorder_.checklist().summary()));
+    showChecklistCounts(recorder_.checklist().summary());
 }
 
 QWidget *HistoryTab::buildRecordPane()
@@ -111,7 +112,21 @@ QWidget *HistoryTab::buildChecklistPane()
     summaryLabel->setFont(bold);
     uncheckedOnlyBox = new QCheckBox(QStringLiteral("未確認のみ"));
     saveChecklistButton = new QPushButton(QStringLiteral("チェックリストを保存"));
-    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60 });
+    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 40 });
+    // The state of a device stands next to its number, in sight at any width; the report
+    // keeps the model's order.
+    checklistView->horizontalHeader()->moveSection(Checklist::CheckedColumn, Checklist::CommentColumn);
+    skippedRowsButton = new QPushButton;
+    skippedRowsButton->setFlat(true);
+    // It reads as a link: a click shows the rows.
+    QFont link = skippedRowsButton->font();
+    link.setUnderline(true);
+    skippedRowsButton->setFont(link);
+    QPalette linkColour = skippedRowsButton->palette();
+    linkColour.setColor(QPalette::ButtonText, linkColour.color(QPalette::Link));
+    skippedRowsButton->setPalette(linkColour);
+    skippedRowsButton->setCursor(Qt::PointingHandCursor);
+    skippedRowsButton->hide();
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(summaryLabel, 1);
@@ -121,6 +136,7 @@ QWidget *HistoryTab::buildChecklistPane()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
+    layout->addWidget(skippedRowsButton, 0, Qt::AlignLeft);
     layout->addWidget(checklistView, 1);
     return pane;
 }
@@ -158,8 +174,9 @@ void HistoryTab::wire()
         dialogs_, clearChartButton, &QPushButton::clicked, this, [this] { chart->removeAllLanes(); });
     for (QTableView *view : { recordView, checklistView })
         connectGuarded(dialogs_, view, &QTableView::doubleClicked, this, [this] { addSelectionToChart(); });
+    connectGuarded(dialogs_, skippedRowsButton, &QPushButton::clicked, this, [this] { showSkippedRows(); });
     connect(&recorder_.checklist(), &Checklist::summaryChanged, this,
-        [this](Checklist::Summary summary) { summaryLabel->setText(checklistSummaryText(summary)); });
+        [this](Checklist::Summary summary) { showChecklistCounts(summary); });
     connect(&recorder_, &HistoryRecorder::fileChanged, this,
         [this](const QString &fileName) { showFileState(QStringLiteral("記録ファイル: %1").arg(fileName)); });
     connect(&recorder_, &HistoryRecorder::fileFailed, this,
@@ -168,6 +185,19 @@ void HistoryTab::wire()
         if (chart->isVisible() && !chart->lanes().empty())
             chart->update();
     });
+}
+
+void HistoryTab::showChecklistCounts(Checklist::Summary summary)
+{
+    summaryLabel->setText(checklistSummaryText(summary));
+    const std::size_t skipped = recorder_.checklist().skippedRows().size();
+    skippedRowsButton->setText(skippedRowsText(skipped));
+    skippedRowsButton->setVisible(skipped > 0);
+}
+
+void HistoryTab::showSkippedRows()
+{
+    dialogs_.showInformation(skippedRowsList(recorder_.checklist().skippedRows()));
 }
 
 void HistoryTab::filterChanged()

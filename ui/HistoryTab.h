@@ -30,6 +30,8 @@ public:
     void clearRecord();
     void uncheckedOnlyToggled();
     void saveChecklist();
+    // Lists the rows of the I/O list that name no relay.
+    void showSkippedRows();
     // The relays of the rows selected in the record and the checklist go to the chart.
     void addSelectionToChart();
     void showFileState(const QString &text);
@@ -41,6 +43,8 @@ public:
     QTableView *recordView;
     QLabel *summaryLabel;
     QCheckBox *uncheckedOnlyBox;
+    // "3 行はリレー番号ではありません", hidden while every row names a relay.
+    QPushButton *skippedRowsButton;
     QPushButton *saveChecklistButton;
     QTableView *checklistView;
     QPushButton *addToChartButton;
@@ -55,6 +59,7 @@ private:
     // Asks for a file name (CSV, confirming an overwrite); empty when the user cancelled.
     QString chooseCsvFile();
     std::vector<TimingChart::Lane> selectedLanes() const;
+    void showChecklistCounts(Checklist::Summary summary);
 
     HistoryRecorder &recorder_;
     Dialogs &dialogs_;

@@ -156,7 +156,9 @@ void MainWindow::buildCommentTab()
     ui_.generateNumbersButton = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
 
     ui_.commentGrid = new QTableView(page);
-    ui_.commentGrid->setGeometry(3, 72, 822, 655);
+    // Its designed size (822 x 655) runs past the tab's edges and hides the last rows and
+    // the ends of the scroll bars; it reaches to the tab's edges at every window size.
+    fillToBottomRight(ui_.commentGrid, { 3, 72 }, 3);
     ui_.commentGrid->setModel(&commentTable_);
     ui_.commentGrid->setItemDelegate(new CommentCellDelegate(ui_.commentGrid));
     ui_.commentGrid->verticalHeader()->hide();
@@ -234,6 +236,8 @@ void MainWindow::wireHandlers()
     onKeyDown(ui_.commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
+    connect(&commentTable_, &CommentTable::fileNameRestored, this,
+        [this](const QString &fileName) { setTextIfChanged(ui_.commentFileEdit, fileName); });
     connect(&remotePort_, &RemotePort::bytesReceived, ui_.lineDetector, &LineDetector::feed);
     onSignal(ui_.lineDetector, &LineDetector::lineReceived,
         [this](const QByteArray &line) { answerRemoteLine(line); });
@@ -558,6 +562,10 @@ void MainWindow::loadComments()
         fileFolder(ui_.commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
     if (fileName.isEmpty())
         return;
+    // Undoing the load gives back the name before it, so that the next start offers that.
+    const CommentTable::UndoableEdit edit(commentTable_);
+    if (fileName != ui_.commentFileEdit->text())
+        commentTable_.noteFileNameBefore(ui_.commentFileEdit->text());
     setTextIfChanged(ui_.commentFileEdit, fileName);
     loadCommentsFrom(fileName);
 }

@@ -31,6 +31,18 @@ TEST_F(CommentLookup, MatchesByIntegerValueAndTakesTheUpperRow)
     EXPECT_EQ(table.commentOf("0000"), "blank behind") << "a text that is no number counts as 0";
 }
 
+// Relays written with the "R" prefix are found; until they were, such a row stood for
+// relay 0000 as any text that is no number does.
+TEST_F(CommentLookup, DeviceTextsWithTheRPrefixNameTheirRelay)
+{
+    rows({ { u"R501", u"valve" }, { u"R0503", u"pump" }, { u"X10F", u"hexadecimal 271" } });
+    EXPECT_EQ(table.commentOf("0501"), "valve");
+    EXPECT_EQ(table.commentOf("0503"), "pump");
+    EXPECT_EQ(table.commentOf("R0503"), "pump");
+    EXPECT_EQ(table.commentOf("0271"), "hexadecimal 271") << "other texts keep their integer value";
+    EXPECT_EQ(table.commentOf("0000"), "");
+}
+
 TEST_F(CommentLookup, EmptyDeviceCellsNeverMatch)
 {
     rows({ { u"", u"orphan" }, { u"0", u"zero" } });

@@ -1,6 +1,7 @@
 #include "comments/CommentTable.h"
 #include "comments/GridClipboard.h"
 #include "core/Errors.h"
+#include "support/Printers.h"
 
 #include <QHash>
 #include <QPoint>
@@ -14,6 +15,8 @@ class FakeGrid : public StringGridAccess {
 public:
     std::optional<GridSelection> selection() const override { return selected; }
     int columnCount() const override { return 2; }
+    int rowCount() const override { return rows; }
+    void setRowCount(int count) override { rows = count; }
     QString cell(int column, int row) const override { return cells.value(QPoint(column, row)); }
     void setCell(int column, int row, const QString &text) override
     {
@@ -44,6 +47,7 @@ public:
     }
 
     std::optional<GridSelection> selected = GridSelection { 0, 1, 0, 1 };
+    int rows = 13; // table rows 1 to 12
     QHash<QPoint, QString> cells;
     QString clipboard;
     bool clipboardBusy = false;
@@ -141,6 +145,11 @@ struct PasteCase {
     QStringList rows;
 };
 
+void PrintTo(const PasteCase &c, std::ostream *out)
+{
+    *out << test::caseText(c.clipboard);
+}
+
 class GridPaste : public ::testing::TestWithParam<PasteCase> { };
 
 TEST_P(GridPaste, RepeatsTheBlockDownTheSelection)
@@ -169,8 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridPaste,
         // Whatever follows the last CR LF is dropped.
         PasteCase { u"x\r\ny", { 0, 1, 0, 1 }, { "x|b1", "a2|b2" } },
         PasteCase { u"word", { 0, 1, 0, 1 }, { "a1|b1" } },
-        // Lines ending in LF alone, or CR alone, make no line.
-        PasteCase { u"x\ny\n", { 0, 1, 0, 1 }, { "a1|b1", "a2|b2" } },
+        // A text without CR LF, as Linux spreadsheets copy it, ends its lines with LF.
+        PasteCase {
+            u"0600\tバルブ1\n0601\tバルブ2\n", { 0, 1, 0, 1 }, { "0600|バルブ1", "0601|バルブ2", "a3|b3" } },
+        PasteCase { u"x\ny", { 0, 1, 0, 1 }, { "x|b1", "a2|b2" } },
+        PasteCase { u"x\r\ny\n", { 0, 1, 0, 1 }, { "x|b1", "a2|b2" } },
+        // In a text with CR LF, a lone LF or CR stays in its cell.
+        PasteCase { u"x\ny\r\n", { 0, 1, 0, 1 }, { "x\ny|b1", "a2|b2" } },
         PasteCase { u"x\r\r\n", { 0, 1, 0, 1 }, { "x\r|b1" } },
         // An empty line empties the cell.
         PasteCase { u"x\r\n\r\n", { 0, 1, 0, 1 }, { "x|b1", "|b2", "a3|b3" } },
@@ -206,7 +220,26 @@ TEST(GridPasteBound, APasteReachingBeyondTheRowBoundChangesNothing)
 
     grid.clipboard.chop(2);
     press(grid, Qt::Key_V);
-    EXPECT_EQ(grid.writes, CommentTable::kMaxTableRows - 9);
+    EXPECT_EQ(grid.rows, CommentTable::kMaxTableRows + 1);
+}
+
+// Lines pasted below the last row make the table grow, as loading a file does; a row that
+// comes into view shows only what was pasted, not what it kept from before.
+TEST(GridPasteGrowth, TheTableGrowsToShowEveryPastedLine)
+{
+    FakeGrid grid;
+    grid.fill(1, 3);
+    grid.rows = 3;
+    grid.selected = GridSelection { 0, 2, 0, 2 };
+    grid.clipboard = QStringLiteral("p\r\nq\r\n");
+    press(grid, Qt::Key_V);
+    EXPECT_EQ(grid.rows, 4);
+    EXPECT_EQ(grid.cell(0, 2) + u'|' + grid.cell(1, 2), "p|b2");
+    EXPECT_EQ(grid.cell(0, 3) + u'|' + grid.cell(1, 3), "q|");
+
+    grid.selected = GridSelection { 1, 1, 1, 1 };
+    press(grid, Qt::Key_V);
+    EXPECT_EQ(grid.rows, 4) << "a paste within the table keeps its size";
 }
 
 TEST(GridPasteBound, ManyFieldsOnALineWriteOnlyTheGridsColumns)

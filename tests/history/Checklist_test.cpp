@@ -47,6 +47,42 @@ TEST_F(ChecklistTest, TheListHoldsWhatTheLookupFindsWithACommentInTableOrder)
     EXPECT_EQ(checklistSummaryText(checklist.summary()), "確認済み 0 / 3");
 }
 
+// An I/O list as engineers write it: a header, relays with the "R" prefix, data devices
+// and notes among them.
+TEST(ChecklistRows, OnlyRowsThatNameARelayAreIoToCheckAndTheOthersAreCounted)
+{
+    Checklist checklist;
+    const std::vector<IoListRow> rows { { "デバイス", "コメント" }, { "R501", "バルブ" }, { "", "" },
+        { "R0503", "ポンプ" }, { "DM100", "タイマー設定" }, { "X10F", "入力" }, { "0503", "shadowed" },
+        { "", "注記" } };
+    checklist.setIoList(rows);
+    QStringList entries;
+    for (int row = 0; row < checklist.rowCount(); ++row)
+        entries << checklist.index(row, Checklist::DeviceColumn).data().toString() + " "
+                + checklist.index(row, Checklist::CommentColumn).data().toString();
+    EXPECT_EQ(entries, (QStringList { "0501 バルブ", "0503 ポンプ" }));
+
+    std::vector<int> skipped;
+    for (const SkippedIoRow &row : checklist.skippedRows())
+        skipped.push_back(row.tableRow);
+    EXPECT_EQ(skipped, (std::vector<int> { 1, 5, 6, 8 })) << "an empty row is nothing to mention";
+    EXPECT_EQ(skippedRowsText(checklist.skippedRows().size()), "4 行はリレー番号ではありません");
+    EXPECT_EQ(skippedRowsText(0), "");
+    EXPECT_EQ(skippedRowsList(checklist.skippedRows()),
+        "デバイスがリレー番号ではないため、チェックリストに入らない行:\n"
+        "1 行目: デバイス,コメント\n5 行目: DM100,タイマー設定\n6 行目: X10F,入力\n8 行目: ,注記");
+}
+
+TEST(ChecklistRows, TheListOfSkippedRowsStaysShort)
+{
+    std::vector<SkippedIoRow> rows(kListedSkippedRows + 3, SkippedIoRow { 7, "DM0", QString(100, u'x') });
+    const QStringList lines = skippedRowsList(rows).split(u'\n');
+    ASSERT_EQ(lines.size(), qsizetype(kListedSkippedRows) + 2);
+    EXPECT_EQ(lines[1].size(), kSkippedRowCharacters + 1);
+    EXPECT_TRUE(lines[1].endsWith(u'…'));
+    EXPECT_EQ(lines.last(), "ほか 3 行");
+}
+
 TEST_F(ChecklistTest, ARelayIsCheckedOnceSeenOnAndOffAndStartingStatesCountForNothing)
 {
     QSignalSpy summaries(&checklist, &Checklist::summaryChanged);

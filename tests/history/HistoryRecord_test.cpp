@@ -48,6 +48,8 @@ TEST(HistoryRecord, FiltersByDeviceOrCommentInAnyCaseAlsoWhileRecording)
     } cases[] = {
         { "0500", { "0500 OFF", "0500 ON" } },
         { "500", { "0500 OFF", "1500 ON", "0500 ON" } },
+        { "R500", { "0500 OFF", "0500 ON" } },
+        { "R0600", { "0600 ON" } },
         { "MOTOR", { "0500 OFF", "0500 ON" } },
         { "停止", { "0600 ON" } },
         { "", { "0500 OFF", "0600 ON", "1500 ON", "0500 ON" } },

@@ -54,6 +54,37 @@ TEST(RelayNumbers, OnlySignedDecimalTextsAreRelayNumbers)
     }
 }
 
+struct DeviceTextCase {
+    const char16_t *text;
+    std::optional<RelayNumber> relay;
+};
+
+void PrintTo(const DeviceTextCase &c, std::ostream *out)
+{
+    *out << test::caseText(c.text);
+}
+
+class DeviceTexts : public ::testing::TestWithParam<DeviceTextCase> { };
+
+TEST_P(DeviceTexts, NameARelayAsIoListsWriteThem)
+{
+    EXPECT_EQ(relayOfDeviceText(QString::fromUtf16(GetParam().text)), GetParam().relay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DeviceTexts,
+    ::testing::Values(DeviceTextCase { u"0500", 500 }, DeviceTextCase { u"501", 501 },
+        DeviceTextCase { u"R501", 501 }, DeviceTextCase { u"R0503", 503 }, DeviceTextCase { u"  R0503", 503 },
+        DeviceTextCase { u" 0", 0 }, DeviceTextCase { u"59915", 59915 }, DeviceTextCase { u"000500", 500 },
+        // No relay: headers, blanks, other devices, bits past 15, channels past the last.
+        DeviceTextCase { u"デバイス", std::nullopt }, DeviceTextCase { u"", std::nullopt },
+        DeviceTextCase { u"  ", std::nullopt }, DeviceTextCase { u"R", std::nullopt },
+        DeviceTextCase { u"DM100", std::nullopt }, DeviceTextCase { u"X10F", std::nullopt },
+        DeviceTextCase { u"$1F4", std::nullopt }, DeviceTextCase { u"r501", std::nullopt },
+        DeviceTextCase { u"R 501", std::nullopt }, DeviceTextCase { u"+500", std::nullopt },
+        DeviceTextCase { u"-5", std::nullopt }, DeviceTextCase { u"500 ", std::nullopt },
+        DeviceTextCase { u"0516", std::nullopt }, DeviceTextCase { u"60000", std::nullopt },
+        DeviceTextCase { u"99999999999", std::nullopt }));
+
 struct StepCase {
     RelayNumber (*rule)(RelayNumber, Step);
     RelayNumber from;

@@ -1,8 +1,11 @@
 // The comment tab's handlers on the real main window: file commands, the start-up
 // question, the generator button and the table's keys.
 #include "comments/CommentFile.h"
+#include "core/AnsiCodePage.h"
+#include "core/IniFile.h"
 #include "plc/SimulatedPlc.h"
 #include "support/PeakMemory.h"
+#include "support/Printers.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
@@ -228,6 +231,31 @@ TEST_F(CommentTabTest, AFailedSaveKeepsEdit5AndTheOldFile)
     EXPECT_EQ(fileBytes(notAFolder), "x");
 }
 
+// After Ctrl+Z has taken a load back, the file named for the next start is the one
+// before that load.
+TEST_F(CommentTabTest, UndoingALoadGivesBackTheFileNameBeforeIt)
+{
+    const QString settings = path(QStringLiteral("undo.ini"));
+    auto window = std::make_unique<test::TestWindow>(plc, dialogs, settings);
+    const QString previous = writeFile(QStringLiteral("previous.csv"), "0500,motor\r\n");
+    window->ui.commentFileEdit->setText(previous);
+    dialogs.chosenFiles
+        = { writeFile(QStringLiteral("wrong.csv"), "0600,belt\r\n"), path(QStringLiteral("missing.csv")) };
+    window->ui.loadCommentsButton->click();
+    window->ui.loadCommentsButton->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+
+    EXPECT_TRUE(pressKey(window->ui.commentGrid, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(window->ui.commentFileEdit->text(), path(QStringLiteral("wrong.csv")))
+        << "the failed load, which changed only the name, is taken back first";
+    EXPECT_TRUE(pressKey(window->ui.commentGrid, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(window->ui.commentFileEdit->text(), previous);
+    EXPECT_EQ(window->commentTable().cell(0, 1), "");
+    window.reset();
+    EXPECT_EQ(
+        IniFile(settings).readString(QStringLiteral("Comment"), QStringLiteral("FileName"), {}), previous);
+}
+
 TEST_F(CommentTabTest, StartupQuestionLoadsOrForgetsThePreviousFile)
 {
     const QString fileName = writeFile(QStringLiteral("last.csv"), "0100,start\r\n");
@@ -300,6 +328,46 @@ TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
     EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_Delete, Qt::NoModifier));
     EXPECT_EQ(table().cell(0, 1), "");
     EXPECT_EQ(table().cell(1, 2), "");
+}
+
+// A list pasted at the last row, as a Linux spreadsheet copies it, grows the table; the
+// file gets every line, and Ctrl+Z takes the paste back.
+TEST_F(CommentTabTest, APasteAtTheLastRowGrowsTheTableAndUndoesAsOneStep)
+{
+    select(0, 4, 0, 4);
+    QApplication::clipboard()->setText(QStringLiteral("0600\tバルブ1\n0601\tバルブ2\n"));
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(table().rowCount(), 6);
+    EXPECT_EQ(form.ui.commentGrid->model()->index(4, 1).data().toString(), "バルブ2");
+    EXPECT_EQ(encodeCommentFile(table()), toAnsi(u",\r\n,\r\n,\r\n0600,バルブ1\r\n0601,バルブ2\r\n"));
+
+    EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(table().rowCount(), 5);
+    EXPECT_EQ(table().cell(0, 4), "");
+    EXPECT_TRUE(dialogs.nothingShown());
+}
+
+// A 40-row I/O list: its last row can be scrolled into the tab's view at the window's
+// first size and at a screen's size, and the table keeps its place and column widths.
+TEST_F(CommentTabTest, EveryRowOfALongTableCanBeScrolledIntoView)
+{
+    table().setRowCount(41);
+    form.show();
+    form.ui.tabs->setCurrentWidget(form.ui.commentTab);
+    QTableView *grid = form.ui.commentGrid;
+    const QModelIndex lastRow = grid->model()->index(39, 1);
+    for (const QSize size : { QSize(828, 728), QSize(1920, 1050) }) {
+        form.resize(size);
+        QApplication::processEvents();
+        grid->scrollTo(lastRow);
+        const QRect shown(grid->viewport()->mapTo(form.ui.commentTab, grid->visualRect(lastRow).topLeft()),
+            grid->visualRect(lastRow).size());
+        EXPECT_TRUE(form.ui.commentTab->rect().contains(shown)) << size.height();
+        EXPECT_TRUE(form.ui.commentTab->rect().contains(grid->geometry())) << size.height();
+        EXPECT_EQ(grid->pos(), QPoint(3, 72));
+        EXPECT_EQ(grid->columnWidth(0), 64);
+        EXPECT_EQ(grid->columnWidth(1), 250);
+    }
 }
 
 TEST_F(CommentTabTest, ACellBeingEditedTakesTheClipboardKeysItself)

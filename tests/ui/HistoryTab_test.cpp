@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,45 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     EXPECT_TRUE(lines[1].endsWith(",0003,初期ON,搬送モーター①\r"));
     EXPECT_TRUE(lines[5].endsWith(",0912,ON,ランプ\r"));
     EXPECT_TRUE(tab().fileLabel->text().contains(fileName));
+}
+
+// The rows of the comment table that name no relay are one line above the checklist,
+// and a click on it lists them.
+TEST_F(HistoryTabTest, RowsThatNameNoRelayAreCountedAndAClickAway)
+{
+    openWindow();
+    EXPECT_TRUE(tab().skippedRowsButton->isHidden());
+    CommentTable &table = form().commentTable();
+    table.setRowCount(6);
+    table.setCell(0, 4, "DM100");
+    table.setCell(1, 4, "タイマー");
+    table.setCell(0, 5, "R0501");
+    table.setCell(1, 5, "バルブ");
+    form().refreshIoList();
+    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 0 / 4");
+    EXPECT_FALSE(tab().skippedRowsButton->isHidden());
+    EXPECT_EQ(tab().skippedRowsButton->text(), "1 行はリレー番号ではありません");
+
+    tab().skippedRowsButton->click();
+    ASSERT_EQ(t->dialogs.information.size(), 1);
+    EXPECT_TRUE(t->dialogs.information.first().endsWith("\n4 行目: DM100,タイマー"));
+}
+
+// At the window's first size each device's state (済 / 未) is in sight beside its number.
+TEST_F(HistoryTabTest, TheCheckStateStandsBesideTheDeviceInSight)
+{
+    openWindow();
+    form().ui.tabs->setCurrentWidget(&tab());
+    QCoreApplication::processEvents();
+    const QHeaderView *header = tab().checklistView->horizontalHeader();
+    EXPECT_EQ(
+        header->visualIndex(Checklist::CheckedColumn), header->visualIndex(Checklist::DeviceColumn) + 1);
+    EXPECT_LE(header->sectionViewportPosition(Checklist::CheckedColumn)
+            + header->sectionSize(Checklist::CheckedColumn),
+        tab().checklistView->viewport()->width());
+    EXPECT_GE(header->sectionSize(Checklist::CheckedColumn),
+        header->fontMetrics().horizontalAdvance(QStringLiteral("確認")));
+    EXPECT_EQ(tab().checklistView->model()->index(0, Checklist::CheckedColumn).data().toString(), "未");
 }
 
 TEST_F(HistoryTabTest, TheFilterNarrowsTheRecordAndTheChartTakesTheSelectedDevices)
