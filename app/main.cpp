@@ -48,7 +48,7 @@ std::unique_ptr<orvanel::LiveView> startLiveView(const orvanel::RunOptions &opti
             return;
         QTextStream out(stdout);
         try {
-            view = std::make_unique<orvanel::LiveView>(form, plc, *where, out);
+            view = std::make_unique<orvanel::LiveView>(form, plc, dialogs, *where, out);
         } catch (const orvanel::ServeError &error) {
             QTextStream(stderr) << error.message() << Qt::endl;
             throw;

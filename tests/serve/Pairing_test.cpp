@@ -25,27 +25,29 @@ TEST(Pairing, MatchesOnlyTheWholeToken)
         EXPECT_FALSE(pairing.matches(wrong)) << wrong;
 }
 
-TEST(Pairing, TheCookieIsHiddenFromScriptsAndOtherSites)
+TEST(Pairing, TheCookieIsNamedWithThePortAndHiddenFromScriptsAndOtherSites)
 {
-    const Pairing pairing(QByteArray("00ff"));
-    EXPECT_EQ(pairing.setCookieValue(), "orvanel=00ff; HttpOnly; SameSite=Strict; Path=/");
+    EXPECT_EQ(pairingCookieName(8080), "orvanel-8080");
+    EXPECT_EQ(pairingSetCookie("orvanel-8080", "00ff"),
+        "orvanel-8080=00ff; Max-Age=34560000; HttpOnly; SameSite=Strict; Path=/");
 }
 
 TEST(Pairing, FindsItsCookieAmongOthers)
 {
     const struct {
         const char *header;
-        const char *token;
+        const char *value;
     } cases[] = {
-        { "orvanel=abc", "abc" },
-        { "theme=dark; orvanel=abc; lang=ja", "abc" },
-        { " orvanel = abc ;", "abc" },
-        { "xorvanel=abc; orvanelx=def", "" },
-        { "orvanel", "" },
+        { "orvanel-8080=abc", "abc" },
+        { "theme=dark; orvanel-8080=abc; lang=ja", "abc" },
+        { " orvanel-8080 = abc ;", "abc" },
+        { "orvanel-80=abc; orvanel-8080=def", "def" },
+        { "orvanel=abc; orvanel-80801=def", "" },
+        { "orvanel-8080", "" },
         { "", "" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(pairingCookie(c.header), QByteArrayView(c.token)) << c.header;
+        EXPECT_EQ(cookieValue(c.header, "orvanel-8080"), QByteArrayView(c.value)) << c.header;
 }
 
 TEST(PeerHost, EveryLoopbackAndMappedAddressIsTheHostItStandsFor)
