@@ -74,6 +74,9 @@ void LiveView::showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &w
 {
     tab_ = new ServeTab(ServeLimits {}.maxBrowsers, dialogs);
     tab_->showAddress(url_);
+    if (const std::optional<QHostAddress> instead = phoneAddressInstead(where.address))
+        tab_->showLoopbackOnly(
+            instead->isLoopback() ? QString() : instead->toString(), server_->serverPort());
     tab_->showPairingsKept(where.port != 0);
     showPairings();
     form.tabs->addTab(tab_, QStringLiteral(" スマホ表示"));

@@ -41,6 +41,11 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
     auto *hint = wrappedLabel(
         QStringLiteral("同じネットワークにあるスマホのカメラで QR "
                        "コードを読み取ると、最後の変化とチェックリストが表示されます。読み取り専用です。"));
+    warningLabel = wrappedLabel();
+    warningLabel->setFont(uiFont(16, true));
+    warningLabel->setStyleSheet(QStringLiteral("color: #c00000"));
+    warningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    warningLabel->hide();
     qrCode = new QrCodeView;
     qrCode->setMinimumSize(330, 330);
     urlLabel = new QLabel;
@@ -63,6 +68,7 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(title);
     layout->addWidget(hint);
+    layout->addWidget(warningLabel);
     layout->addLayout(panes, 1);
     showBrowserCount(0);
 }
@@ -107,6 +113,21 @@ void ServeTab::showAddress(const QString &url)
 void ServeTab::showBrowserCount(int count)
 {
     browsersLabel->setText(QStringLiteral("接続中のブラウザー: %1 / %2").arg(count).arg(maxBrowsers_));
+}
+
+void ServeTab::showLoopbackOnly(const QString &addressForPhones, quint16 port)
+{
+    const QString useInstead = addressForPhones.isEmpty()
+        ? QStringLiteral("この PC はネットワークにつながっていないので、つないでから起動し直してください。")
+        : QStringLiteral("スマホからは http://%1:%2/ を使います。--serve %2 (すべてのネットワーク) か "
+                         "--serve %1:%2 で起動し直してください (設定ファイルなら [Serve] の Address=%1)。")
+              .arg(addressForPhones)
+              .arg(port);
+    warningLabel->setText(
+        QStringLiteral("このサーバーはこの PC の中 (ループバック) でだけ待ち受けているので、"
+                       "スマホではこの QR コードを使えません。")
+        + useInstead);
+    warningLabel->show();
 }
 
 void ServeTab::showPairingsKept(bool kept)

@@ -33,6 +33,9 @@ public:
 
     void showAddress(const QString &url);
     void showBrowserCount(int count);
+    // The server listens on this machine only (loopback), where no phone reaches it; the
+    // phone would reach it at this address (empty when the machine is on no network).
+    void showLoopbackOnly(const QString &addressForPhones, quint16 port);
     // Whether a pairing outlives this run (the port was chosen, not picked by the system).
     void showPairingsKept(bool kept);
     void showPairings(const std::vector<PairedPhone> &phones);
@@ -41,6 +44,7 @@ public:
     // Asks, then revokes the pairings selected in the list.
     void revokeSelected();
 
+    QLabel *warningLabel;
     QrCodeView *qrCode;
     QLabel *urlLabel;
     QLabel *browsersLabel;

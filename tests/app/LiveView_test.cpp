@@ -143,6 +143,17 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
     EXPECT_TRUE(QTest::qWaitFor([this] { return view->tab()->browsersLabel->text().contains(u"1 / 16"); }));
 }
 
+TEST_F(WindowServing, ALoopbackServerSaysItsQrCodeIsOfNoUseToAPhone)
+{
+    const QString warning = view->tab()->warningLabel->text();
+    EXPECT_FALSE(view->tab()->warningLabel->isHidden());
+    const QHostAddress forPhones = addressForPhones(QHostAddress(QHostAddress::Any));
+    if (forPhones.isLoopback())
+        EXPECT_TRUE(warning.contains(u"ネットワークにつながっていない")) << warning.toStdString();
+    else
+        EXPECT_TRUE(warning.contains(forPhones.toString())) << warning.toStdString();
+}
+
 TEST_F(WindowServing, APairedPhoneIsListedAndRevokedFromTheTabAfterAQuestion)
 {
     openBrowser();

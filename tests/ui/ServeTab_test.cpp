@@ -50,6 +50,22 @@ TEST(ServeTab, CountsTheBrowsersAgainstTheirLimit)
     EXPECT_EQ(tab.browsersLabel->text(), "接続中のブラウザー: 3 / 16");
 }
 
+TEST(ServeTab, ALoopbackServerSaysItsQrCodeIsOfNoUseToAPhoneAndNamesTheAddressToUse)
+{
+    test::RecordingDialogs dialogs;
+    ServeTab tab(16, dialogs);
+    EXPECT_TRUE(tab.warningLabel->isHidden()) << "nothing to say for a server on the network";
+    tab.showLoopbackOnly(QStringLiteral("192.168.10.25"), 8080);
+    EXPECT_FALSE(tab.warningLabel->isHidden());
+    const QString warning = tab.warningLabel->text();
+    EXPECT_TRUE(warning.contains(u"スマホではこの QR コードを使えません")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(u"http://192.168.10.25:8080/")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(u"--serve 192.168.10.25:8080")) << warning.toStdString();
+
+    tab.showLoopbackOnly({}, 8080);
+    EXPECT_TRUE(tab.warningLabel->text().contains(u"ネットワークにつながっていない"));
+}
+
 TEST(ServeTab, RevokesTheSelectedPhonesOnlyWhenTheUserSaysYes)
 {
     test::RecordingDialogs dialogs;
