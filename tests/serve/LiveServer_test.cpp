@@ -458,11 +458,18 @@ private:
     bool connected_ = false;
 };
 
-TEST_F(Server, ABrowserThatNeverReadsIsDroppedWithItsQueueBounded)
+// Limits under which a browser that reads nothing is soon found out.
+ServeLimits smallQueues(qint64 maxQueuedBytes)
 {
     ServeLimits limits;
-    limits.maxQueuedBytes = 64 * 1024;
+    limits.maxQueuedBytes = maxQueuedBytes;
     limits.sendBufferBytes = 8 * 1024;
+    return limits;
+}
+
+TEST_F(Server, ABrowserThatNeverReadsIsDroppedWithItsQueueBounded)
+{
+    const ServeLimits limits = smallQueues(64 * 1024);
     start(limits);
     RawBrowser silent(port, paired);
     ASSERT_TRUE(silent.handshakeAnswer().startsWith("HTTP/1.1 101"));
@@ -486,9 +493,7 @@ TEST_F(Server, ABrowserThatNeverReadsIsDroppedWithItsQueueBounded)
 
 TEST_F(Server, APingFloodThatIsNeverReadKeepsTheQueueWithinItsBound)
 {
-    ServeLimits limits;
-    limits.maxQueuedBytes = 256 * 1024;
-    limits.sendBufferBytes = 8 * 1024;
+    const ServeLimits limits = smallQueues(256 * 1024);
     start(limits);
     RawBrowser flooding(port, paired);
     ASSERT_TRUE(flooding.handshakeAnswer().startsWith("HTTP/1.1 101"));
