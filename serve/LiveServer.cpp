@@ -212,7 +212,7 @@ void LiveServer::countTry(bool right, const QHostAddress &from)
         throttle_.rightToken(from);
         return;
     }
-    qCInfo(lcServe) << "wrong token from" << from;
+    qCInfo(lcServe) << "wrong token or pairing value from" << from;
     throttle_.wrongToken(from);
 }
 
