@@ -105,20 +105,21 @@ quint16 LiveServer::serverPort() const
     return gate_->serverPort();
 }
 
-void LiveServer::revoke(QByteArray digest)
+void LiveServer::revoke(const QByteArray &digest)
 {
-    if (!pairings_.revoke(digest))
-        return;
+    // Found before the store forgets the pairing: the digest may be the store's own.
     std::vector<QWebSocket *> pages;
     for (const Browser &browser : browsers_)
         if (browser.pairing == digest)
             pages.push_back(browser.socket);
-    for (QWebSocket *socket : pages)
-        drop(socket);
     std::vector<QTcpSocket *> handshakes;
     for (const Upgrading &upgrading : upgrading_)
         if (upgrading.pairing == digest)
             handshakes.push_back(upgrading.connection);
+    if (!pairings_.revoke(digest))
+        return;
+    for (QWebSocket *socket : pages)
+        drop(socket);
     for (QTcpSocket *connection : handshakes) {
         forgetUpgrading(connection);
         connection->abort();

@@ -59,9 +59,8 @@ public:
     // The cookie that carries a browser's pairing value: "orvanel-PORT".
     const QByteArray &cookieName() const { return cookieName_; }
     PairingStore &pairings() { return pairings_; }
-    // Ends a browser's pairing: its pages are closed, and it needs the QR code again. The
-    // digest is taken by value, as it may be the store's own.
-    void revoke(QByteArray digest);
+    // Ends a browser's pairing: its pages are closed, and it needs the QR code again.
+    void revoke(const QByteArray &digest);
     int browserCount() const { return int(browsers_.size()); }
     // The most bytes any browser has waiting to be sent.
     qint64 largestQueue() const;

@@ -21,7 +21,7 @@ namespace orvanel {
 namespace {
 
 // A file of kMaxPairedBrowsers entries takes some 12 KiB.
-constexpr qint64 kMaxFileBytes = 256 * 1024;
+constexpr qint64 kMaxFileBytes = qint64 { 256 } * 1024;
 constexpr qsizetype kDigestDigits = 64;
 constexpr qsizetype kMaxDeviceCharacters = 32;
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -42,7 +42,7 @@ bool isDigest(const QByteArray &text)
 std::vector<PairedBrowser> readBrowsers(const QJsonArray &entries)
 {
     std::vector<PairedBrowser> browsers;
-    for (const QJsonValue &value : entries) {
+    for (const auto &value : entries) {
         const QJsonObject entry = value.toObject();
         PairedBrowser browser { entry[u"digest"].toString().toLatin1(),
             entry[u"device"].toString().left(kMaxDeviceCharacters), qint64(entry[u"paired"].toDouble()),
