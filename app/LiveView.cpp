@@ -3,9 +3,11 @@
 #include "history/HistoryRecorder.h"
 #include "monitor/RelayNumbers.h"
 #include "serve/LiveServer.h"
+#include "serve/PairingStore.h"
 #include "ui/MainWindow.h"
 #include "ui/ServeTab.h"
 
+#include <QDateTime>
 #include <QTextStream>
 
 namespace orvanel {
@@ -51,18 +53,46 @@ LiveChecklist liveChecklist(const Checklist &checklist)
 
 } // namespace
 
-LiveView::LiveView(MainWindow &form, const ServeAddress &where, QTextStream &out)
+LiveView::LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where, QTextStream &out)
     : server_(std::make_unique<LiveServer>())
 {
     server_->listen(where.address, where.port);
+    // A port the system picks changes with every start, and a phone could not come back to it.
+    if (where.port != 0)
+        unreadPairings_ = server_->pairings().keepIn(pairingFileFor(where.port)).value_or(QString());
     url_ = pairingUrl(addressForPhones(where.address), server_->serverPort(), server_->pairing().token());
     out << "serving " << url_ << Qt::endl;
+    showTab(form, dialogs, where);
+    wireFeed(form);
+}
 
-    tab_ = new ServeTab(ServeLimits {}.maxBrowsers);
+void LiveView::showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &where)
+{
+    tab_ = new ServeTab(ServeLimits {}.maxBrowsers, dialogs);
     tab_->showAddress(url_);
+    if (const std::optional<QHostAddress> instead = phoneAddressInstead(where.address))
+        tab_->showLoopbackOnly(
+            instead->isLoopback() ? QString() : instead->toString(), server_->serverPort());
+    tab_->showPairingsKept(where.port != 0);
+    showPairings();
     form.addPage(tab_, QStringLiteral(" スマホ表示"));
     QObject::connect(server_.get(), &LiveServer::browserCountChanged, tab_, &ServeTab::showBrowserCount);
-    wireFeed(form);
+    QObject::connect(server_.get(), &LiveServer::pairingsChanged, tab_, [this] { showPairings(); });
+    QObject::connect(tab_, &ServeTab::revokeRequested, server_.get(), [this](const QList<QByteArray> &ids) {
+        for (const QByteArray &id : ids)
+            server_->revoke(id);
+    });
+}
+
+void LiveView::showPairings()
+{
+    std::vector<PairedPhone> phones;
+    for (const PairedBrowser &browser : server_->pairings().browsers())
+        phones.push_back({ browser.digest, browser.device, QDateTime::fromMSecsSinceEpoch(browser.pairedAt),
+            QDateTime::fromMSecsSinceEpoch(browser.lastSeen) });
+    tab_->showPairings(phones);
+    const QString &unsaved = server_->pairings().saveError();
+    tab_->showPairingProblem(unsaved.isEmpty() ? unreadPairings_ : unsaved);
 }
 
 LiveView::~LiveView() = default;

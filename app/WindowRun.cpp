@@ -37,7 +37,7 @@ std::unique_ptr<LiveView> startLiveView(
             return;
         QTextStream out(stdout);
         try {
-            view = std::make_unique<LiveView>(form, *where, out);
+            view = std::make_unique<LiveView>(form, dialogs, *where, out);
         } catch (const ServeError &error) {
             QTextStream(stderr) << error.message() << Qt::endl;
             throw;

@@ -25,23 +25,25 @@
 namespace orvanel {
 namespace {
 
-// A browser on /live of the server that a pairing address names.
-std::unique_ptr<QWebSocket> openBrowser(const QString &pairingUrl, const QByteArray &token, int &received)
-{
-    const QUrl url(pairingUrl);
-    const QString origin = QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port());
-    auto browser = std::make_unique<QWebSocket>(origin);
-    QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [&received] { ++received; });
-    QNetworkRequest request(QUrl(QStringLiteral("ws://%1:%2/live").arg(url.host()).arg(url.port())));
-    request.setRawHeader("Cookie", "orvanel=" + token);
-    browser->open(request);
-    return browser;
-}
-
 void processEventsUntil(const std::function<bool()> &done)
 {
     while (!done())
         QCoreApplication::processEvents();
+}
+
+// A browser paired with the server on /live, open once its first message came.
+std::unique_ptr<QWebSocket> openBrowser(LiveServer &server, int &received)
+{
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    auto browser = std::make_unique<QWebSocket>(origin);
+    QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [&received] { ++received; });
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(server.serverPort())));
+    request.setRawHeader(
+        "Cookie", server.cookieName() + '=' + server.pairings().pair(QStringLiteral("bench"), 0));
+    const int before = received;
+    browser->open(request);
+    processEventsUntil([&] { return received > before; });
+    return browser;
 }
 
 void BM_EdgeToBrowser(benchmark::State &state)
@@ -49,10 +51,7 @@ void BM_EdgeToBrowser(benchmark::State &state)
     LiveServer server;
     server.listen(QHostAddress::LocalHost, 0);
     int received = 0;
-    const auto browser
-        = openBrowser(pairingUrl(QHostAddress::LocalHost, server.serverPort(), server.pairing().token()),
-            server.pairing().token(), received);
-    processEventsUntil([&] { return received == 1; });
+    const auto browser = openBrowser(server, received);
     const LiveChange change { 0, QStringLiteral("0003"), LiveChange::Kind::On, QStringLiteral("非常停止") };
     for (auto _ : state) {
         const int before = received;
@@ -66,12 +65,10 @@ void BM_PublishCycleTo16Browsers(benchmark::State &state)
 {
     LiveServer server;
     server.listen(QHostAddress::LocalHost, 0);
-    const QString url = pairingUrl(QHostAddress::LocalHost, server.serverPort(), server.pairing().token());
     int received = 0;
     std::vector<std::unique_ptr<QWebSocket>> browsers;
     for (int i = 0; i < 16; ++i)
-        browsers.push_back(openBrowser(url, server.pairing().token(), received));
-    processEventsUntil([&] { return received == 16; });
+        browsers.push_back(openBrowser(server, received));
     std::vector<LiveChange> changes;
     for (int relay = 0; relay < 160; ++relay)
         changes.push_back(
@@ -105,12 +102,11 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     fillComments(form.commentTable(), 10'000);
     QString printed;
     QTextStream out(&printed);
-    LiveView view(form, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    LiveView view(form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
     int received = 0;
     std::vector<std::unique_ptr<QWebSocket>> browsers;
     for (int i = 0; i < 16; ++i)
-        browsers.push_back(openBrowser(view.url(), view.server().pairing().token(), received));
-    processEventsUntil([&] { return received == 16; });
+        browsers.push_back(openBrowser(view.server(), received));
     plc.connect();
     bool on = false;
     for (auto _ : state) {

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(!value.contains('\n') && !value.contains('\r'));
     }
     const QByteArray cookie = head.field("cookie");
-    FUZZ_CHECK(cookie.contains(pairingCookie(cookie).toByteArray()));
+    FUZZ_CHECK(cookie.contains(cookieValue(cookie, "orvanel-8080").toByteArray()));
 
     const HeadReading again = readRequestHead(bytes.first(reading.length), limits);
     FUZZ_CHECK(again.status == Status::Complete && again.length == reading.length);

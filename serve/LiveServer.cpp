@@ -45,6 +45,8 @@ void answer(QHttpServerResponder &responder, StatusCode status, const QByteArray
     responder.socket()->disconnectFromHost();
 }
 
+const HeaderFields kHtml { { "Content-Type", "text/html; charset=utf-8" } };
+
 QByteArray resource(const QString &name)
 {
     QFile file(QStringLiteral(":/orvanel/serve/") + name);
@@ -94,12 +96,36 @@ void LiveServer::listen(const QHostAddress &address, quint16 port)
                              .arg(port)
                              .arg(gate_->errorString()));
     http_->bind(gate_);
+    cookieName_ = pairingCookieName(gate_->serverPort());
     qCInfo(lcServe) << "listening on" << address << gate_->serverPort();
 }
 
 quint16 LiveServer::serverPort() const
 {
     return gate_->serverPort();
+}
+
+void LiveServer::revoke(const QByteArray &digest)
+{
+    // Found before the store forgets the pairing: the digest may be the store's own.
+    std::vector<QWebSocket *> pages;
+    for (const Browser &browser : browsers_)
+        if (browser.pairing == digest)
+            pages.push_back(browser.socket);
+    std::vector<QTcpSocket *> handshakes;
+    for (const Upgrading &upgrading : upgrading_)
+        if (upgrading.pairing == digest)
+            handshakes.push_back(upgrading.connection);
+    if (!pairings_.revoke(digest))
+        return;
+    for (QWebSocket *socket : pages)
+        drop(socket);
+    for (QTcpSocket *connection : handshakes) {
+        forgetUpgrading(connection);
+        connection->abort();
+    }
+    qCInfo(lcServe) << "revoked a pairing; closed" << pages.size() << "pages";
+    emit pairingsChanged();
 }
 
 qint64 LiveServer::largestQueue() const
@@ -110,22 +136,30 @@ qint64 LiveServer::largestQueue() const
     return largest;
 }
 
+// A request that asks for another protocol anywhere but /live is refused here: Qt's HTTP
+// server would try the upgrade itself, warn on standard error and answer twice.
 void LiveServer::pass(QTcpSocket *socket, const RequestHead &head)
 {
     if (head.path() == "/live")
         upgradeToLive(socket, head);
+    else if (head.hasField("upgrade"))
+        refuseAndClose(socket, 400);
     else
         gate_->handOver(socket);
 }
 
 // The WebSocket is opened only for a paired browser on a page of this server: the cookie
-// carries the token, and the page's origin is the address the browser asked for.
+// carries its pairing value, and the page's origin is the address the browser asked for.
+// A browser's place is taken before the handshake completes, so that browsers arriving
+// together cannot pass the limit.
 void LiveServer::upgradeToLive(QTcpSocket *socket, const RequestHead &head)
 {
     const QByteArray host = head.field("host");
     const bool sameOrigin
         = !host.isEmpty() && head.field("origin").compare("http://" + host, Qt::CaseInsensitive) == 0;
-    if (!sameOrigin || !paired(pairingCookie(head.field("cookie")), socket->peerAddress())) {
+    const std::optional<QByteArray> pairing
+        = sameOrigin ? pairedBrowser(head.field("cookie"), socket->peerAddress()) : std::nullopt;
+    if (!pairing) {
         refuseAndClose(socket, 403);
         return;
     }
@@ -133,30 +167,54 @@ void LiveServer::upgradeToLive(QTcpSocket *socket, const RequestHead &head)
         refuseAndClose(socket, 400);
         return;
     }
-    if (browserCount() >= limits_.maxBrowsers) {
+    if (browserCount() + int(upgrading_.size()) >= limits_.maxBrowsers) {
         qCInfo(lcServe) << "refused a browser beyond" << limits_.maxBrowsers << "from"
                         << socket->peerAddress();
         refuseAndClose(socket, 503);
         return;
     }
+    upgrading_.push_back({ socket, *pairing });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetUpgrading(socket); });
     // The kernel holds little for a browser, so that one that stops reading shows in its queue.
     socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, limits_.sendBufferBytes);
     upgrades_->handleConnection(socket);
 }
 
-// Whether the token pairs the browser. An empty token is no try; a wrong one counts
-// against its address, and an address held back is not even compared.
-bool LiveServer::paired(QByteArrayView token, const QHostAddress &from)
+// The digest of the browser's pairing, if its cookie carries one. Like the token, a value
+// is compared only when the throttle admits its address, and a wrong one counts.
+std::optional<QByteArray> LiveServer::pairedBrowser(QByteArrayView cookieHeader, const QHostAddress &from)
+{
+    const QByteArrayView value = cookieValue(cookieHeader, cookieName_);
+    if (value.isEmpty() || !throttle_.admits(from))
+        return std::nullopt;
+    const PairedBrowser *browser = pairings_.find(value);
+    countTry(browser != nullptr, from);
+    if (browser == nullptr)
+        return std::nullopt;
+    QByteArray digest = browser->digest;
+    pairings_.seen(digest, QDateTime::currentMSecsSinceEpoch());
+    emit pairingsChanged();
+    return digest;
+}
+
+// Whether the token of the QR code was shown; an empty one is no try.
+bool LiveServer::showsToken(QByteArrayView token, const QHostAddress &from)
 {
     if (token.isEmpty() || !throttle_.admits(from))
         return false;
-    if (pairing_.matches(token)) {
+    const bool right = pairing_.matches(token);
+    countTry(right, from);
+    return right;
+}
+
+void LiveServer::countTry(bool right, const QHostAddress &from)
+{
+    if (right) {
         throttle_.rightToken(from);
-        return true;
+        return;
     }
-    qCInfo(lcServe) << "wrong token from" << from;
+    qCInfo(lcServe) << "wrong token or pairing value from" << from;
     throttle_.wrongToken(from);
-    return false;
 }
 
 void LiveServer::addRoutes()
@@ -179,8 +237,10 @@ void LiveServer::addRoutes()
     });
 }
 
-// "/?t=TOKEN" pairs the browser: it gets the cookie and goes on to "/", so that the token
-// leaves the address bar. "/" with the cookie is the page.
+// "/?t=TOKEN" pairs the browser: it gets a pairing value of its own in the cookie and goes
+// on to "/", so that the token leaves the address bar; a browser paired already keeps its
+// pairing. "/" with the cookie is the page. Without either, the browser learns only that
+// it must scan the QR code on the PC.
 void LiveServer::answerPairing(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
     const QByteArray token = request.query().queryItemValue(QStringLiteral("t")).toLatin1();
@@ -188,47 +248,86 @@ void LiveServer::answerPairing(const QHttpServerRequest &request, QHttpServerRes
         answerPage(request, responder, QStringLiteral("index.html"), "text/html; charset=utf-8");
         return;
     }
-    if (!paired(token, request.remoteAddress())) {
-        answer(responder, StatusCode::Forbidden);
+    const QHostAddress from = request.remoteAddress();
+    if (pairedBrowser(requestField(request, "cookie"), from)) {
+        answer(responder, StatusCode::SeeOther, {}, { { "Location", "/" } });
         return;
     }
+    if (!showsToken(token, from)) {
+        answer(responder, StatusCode::Forbidden, resource(QStringLiteral("unpaired.html")), kHtml);
+        return;
+    }
+    const QByteArray value
+        = pairings_.pair(deviceOf(requestField(request, "user-agent")), QDateTime::currentMSecsSinceEpoch());
+    qCInfo(lcServe) << "paired a browser from" << from;
+    emit pairingsChanged();
     answer(responder, StatusCode::SeeOther, {},
-        { { "Location", "/" }, { "Set-Cookie", pairing_.setCookieValue() } });
+        { { "Location", "/" }, { "Set-Cookie", pairingSetCookie(cookieName_, value) } });
 }
 
 void LiveServer::answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder,
     const QString &name, const QByteArray &contentType)
 {
-    if (!paired(pairingCookie(requestField(request, "cookie")), request.remoteAddress())) {
+    if (pairedBrowser(requestField(request, "cookie"), request.remoteAddress()))
+        answer(responder, StatusCode::Ok, resource(name), { { "Content-Type", contentType } });
+    else if (name == u"index.html")
+        answer(responder, StatusCode::Forbidden, resource(QStringLiteral("unpaired.html")), kHtml);
+    else
         answer(responder, StatusCode::Forbidden);
-        return;
-    }
-    answer(responder, StatusCode::Ok, resource(name), { { "Content-Type", contentType } });
 }
 
 void LiveServer::addBrowser()
 {
     while (QWebSocket *socket = upgrades_->nextPendingConnection()) {
         socket->setParent(this);
-        if (browserCount() >= limits_.maxBrowsers) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many browsers"));
+        const std::optional<Upgrading> upgraded = takeUpgrading(socket);
+        if (!upgraded) {
+            socket->abort(); // gone or revoked during its handshake
             socket->deleteLater();
             continue;
         }
         socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
         socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
-        browsers_.push_back({ socket, QDateTime::currentMSecsSinceEpoch() });
+        browsers_.push_back(
+            { socket, upgraded->connection, upgraded->pairing, QDateTime::currentMSecsSinceEpoch() });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QWebSocket::pong, this, [this, socket] {
             if (const auto found = findBrowser(socket); found != browsers_.end())
                 found->lastHeard = QDateTime::currentMSecsSinceEpoch();
         });
+        // Queued after the WebSocket's own handling of what arrived, which answers each ping
+        // at once: the answers count against the queue like any message.
+        connect(
+            upgraded->connection, &QTcpSocket::readyRead, this, [this, socket] { dropIfOverQueue(socket); },
+            Qt::QueuedConnection);
         qCInfo(lcServe) << "browser connected from" << socket->peerAddress() << "now" << browserCount();
         const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
         const QByteArray hello = helloMessage(recent, checklist_);
         sendTo(socket, QString::fromUtf8(hello), hello.size());
         emit browserCountChanged(browserCount());
     }
+}
+
+// The handshake a new WebSocket came from (the same peer address and port); none when its
+// connection is gone.
+std::optional<LiveServer::Upgrading> LiveServer::takeUpgrading(const QWebSocket *socket)
+{
+    const auto found
+        = std::find_if(upgrading_.begin(), upgrading_.end(), [socket](const Upgrading &upgrading) {
+              return upgrading.connection->peerPort() == socket->peerPort()
+                  && upgrading.connection->peerAddress() == socket->peerAddress();
+          });
+    if (found == upgrading_.end())
+        return std::nullopt;
+    Upgrading upgraded = *found;
+    upgrading_.erase(found);
+    return upgraded;
+}
+
+void LiveServer::forgetUpgrading(const QTcpSocket *connection)
+{
+    std::erase_if(
+        upgrading_, [connection](const Upgrading &upgrading) { return upgrading.connection == connection; });
 }
 
 void LiveServer::publishChanges(std::span<const LiveChange> changes)
@@ -272,13 +371,25 @@ void LiveServer::send(const QByteArray &message)
 }
 
 // Queues the message, which the socket writes when the event loop next runs; false when
-// the browser's queue would grow beyond its bound.
+// the browser's queue would grow beyond its bound. Room is kept for the answers to one
+// read's worth of pings.
 bool LiveServer::sendTo(QWebSocket *socket, const QString &text, qsizetype bytes)
 {
-    if (socket->bytesToWrite() + bytes > limits_.maxQueuedBytes)
+    if (socket->bytesToWrite() + bytes + limits_.gate.head.maxBytes > limits_.maxQueuedBytes)
         return false;
     socket->sendTextMessage(text);
     return true;
+}
+
+// A browser that sends pings and never reads the answers fills its queue as surely as one
+// that reads no messages.
+void LiveServer::dropIfOverQueue(QWebSocket *socket)
+{
+    if (findBrowser(socket) == browsers_.end()
+        || socket->bytesToWrite() + limits_.gate.head.maxBytes <= limits_.maxQueuedBytes)
+        return;
+    qCInfo(lcServe) << "dropped a browser that does not read its answers, from" << socket->peerAddress();
+    drop(socket);
 }
 
 std::vector<LiveServer::Browser>::iterator LiveServer::findBrowser(const QWebSocket *socket)
@@ -292,10 +403,13 @@ void LiveServer::drop(QWebSocket *socket)
     const auto found = findBrowser(socket);
     if (found == browsers_.end())
         return;
+    QTcpSocket *connection = found->connection;
     browsers_.erase(found);
     socket->disconnect(this);
+    connection->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    connection->deleteLater();
     qCInfo(lcServe) << "browser gone, now" << browserCount();
     emit browserCountChanged(browserCount());
 }

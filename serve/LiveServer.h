@@ -2,6 +2,7 @@
 
 #include "serve/LiveMessages.h"
 #include "serve/Pairing.h"
+#include "serve/PairingStore.h"
 #include "serve/RequestGate.h"
 #include "serve/TokenThrottle.h"
 
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QHttpServer;
@@ -24,7 +26,8 @@ namespace orvanel {
 struct ServeLimits {
     GateLimits gate;
     int maxBrowsers = 16;
-    // What may wait to be sent to one browser; one that does not read is dropped beyond it.
+    // What may wait to be sent to one browser, the answers to its pings included; one that
+    // does not read is dropped beyond it.
     qint64 maxQueuedBytes = qint64 { 1024 } * 1024;
     // The kernel's share of it, per browser.
     int sendBufferBytes = 64 * 1024;
@@ -35,9 +38,10 @@ struct ServeLimits {
     int silentDropMs = 30'000;
 };
 
-// The read-only web server that shows the last change on a phone. It serves the page built
-// into the program to a paired browser and pushes each cycle's changes to every browser
-// on the WebSocket /live. Nothing a browser sends reaches the rest of the program.
+// The read-only web server that shows the last change on a phone. It pairs a browser that
+// shows the run's token (the QR code) by giving it a pairing value of its own, serves the
+// page built into the program to a paired browser and pushes each cycle's changes to every
+// browser on the WebSocket /live. Nothing a browser sends reaches the rest of the program.
 //
 // Pushing never waits on the network: a message goes into each browser's queue and is
 // written as the socket takes it.
@@ -52,6 +56,11 @@ public:
     void listen(const QHostAddress &address, quint16 port);
     quint16 serverPort() const;
     const Pairing &pairing() const { return pairing_; }
+    // The cookie that carries a browser's pairing value: "orvanel-PORT".
+    const QByteArray &cookieName() const { return cookieName_; }
+    PairingStore &pairings() { return pairings_; }
+    // Ends a browser's pairing: its pages are closed, and it needs the QR code again.
+    void revoke(const QByteArray &digest);
     int browserCount() const { return int(browsers_.size()); }
     // The most bytes any browser has waiting to be sent.
     qint64 largestQueue() const;
@@ -64,23 +73,37 @@ public:
 
 signals:
     void browserCountChanged(int count);
+    // A browser was paired, revoked or seen.
+    void pairingsChanged();
 
 private:
     struct Browser {
         QWebSocket *socket;
+        QTcpSocket *connection; // what the WebSocket runs on, which it does not own
+        QByteArray pairing; // the digest of its pairing value
         qint64 lastHeard; // when it last answered a ping (or connected)
+    };
+    // A connection in its WebSocket handshake: it holds a browser's place already.
+    struct Upgrading {
+        QTcpSocket *connection;
+        QByteArray pairing;
     };
 
     void pass(QTcpSocket *socket, const RequestHead &head);
     void upgradeToLive(QTcpSocket *socket, const RequestHead &head);
-    bool paired(QByteArrayView token, const QHostAddress &from);
+    std::optional<QByteArray> pairedBrowser(QByteArrayView cookieHeader, const QHostAddress &from);
+    bool showsToken(QByteArrayView token, const QHostAddress &from);
+    void countTry(bool right, const QHostAddress &from);
     void addRoutes();
     void answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &name,
         const QByteArray &contentType);
     void answerPairing(const QHttpServerRequest &request, QHttpServerResponder &responder);
     void addBrowser();
+    std::optional<Upgrading> takeUpgrading(const QWebSocket *socket);
+    void forgetUpgrading(const QTcpSocket *connection);
     void send(const QByteArray &message);
     bool sendTo(QWebSocket *socket, const QString &text, qsizetype bytes);
+    void dropIfOverQueue(QWebSocket *socket);
     std::vector<Browser>::iterator findBrowser(const QWebSocket *socket);
     void drop(QWebSocket *socket);
     void pingOrDrop();
@@ -88,9 +111,12 @@ private:
     Pairing pairing_;
     ServeLimits limits_;
     TokenThrottle throttle_;
+    PairingStore pairings_;
+    QByteArray cookieName_;
     std::unique_ptr<QHttpServer> http_;
     RequestGate *gate_; // the HTTP server's child
     std::unique_ptr<QWebSocketServer> upgrades_;
+    std::vector<Upgrading> upgrading_;
     std::vector<Browser> browsers_;
     std::deque<LiveChange> recent_;
     LiveChecklist checklist_;

@@ -7,19 +7,19 @@ namespace orvanel {
 
 namespace {
 
-constexpr QByteArrayView kCookieName = "orvanel";
+constexpr int kCookieDays = 400;
 
-QByteArray randomToken()
+} // namespace
+
+QByteArray randomSecret()
 {
     std::array<quint32, Pairing::kTokenBytes / sizeof(quint32)> words {};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     return QByteArray(reinterpret_cast<const char *>(words.data()), Pairing::kTokenBytes).toHex();
 }
 
-} // namespace
-
 Pairing::Pairing()
-    : token_(randomToken())
+    : token_(randomSecret())
 {
 }
 
@@ -31,11 +31,6 @@ Pairing::Pairing(QByteArray token)
 bool Pairing::matches(QByteArrayView candidate) const
 {
     return equalInConstantTime(token_, candidate);
-}
-
-QByteArray Pairing::setCookieValue() const
-{
-    return kCookieName.toByteArray() + '=' + token_ + "; HttpOnly; SameSite=Strict; Path=/";
 }
 
 bool equalInConstantTime(QByteArrayView a, QByteArrayView b)
@@ -50,14 +45,25 @@ bool equalInConstantTime(QByteArrayView a, QByteArrayView b)
     return difference == 0;
 }
 
-QByteArrayView pairingCookie(QByteArrayView cookieHeader)
+QByteArray pairingCookieName(quint16 port)
+{
+    return "orvanel-" + QByteArray::number(port);
+}
+
+QByteArray pairingSetCookie(QByteArrayView name, QByteArrayView value)
+{
+    return name.toByteArray() + '=' + value.toByteArray()
+        + "; Max-Age=" + QByteArray::number(kCookieDays * 24 * 3600) + "; HttpOnly; SameSite=Strict; Path=/";
+}
+
+QByteArrayView cookieValue(QByteArrayView cookieHeader, QByteArrayView name)
 {
     while (!cookieHeader.isEmpty()) {
         const qsizetype end = cookieHeader.indexOf(';');
         const QByteArrayView pair = cookieHeader.first(end < 0 ? cookieHeader.size() : end).trimmed();
         cookieHeader = end < 0 ? QByteArrayView() : cookieHeader.sliced(end + 1);
         const qsizetype equals = pair.indexOf('=');
-        if (equals >= 0 && pair.first(equals).trimmed() == kCookieName)
+        if (equals >= 0 && pair.first(equals).trimmed() == name)
             return pair.sliced(equals + 1).trimmed();
     }
     return {};

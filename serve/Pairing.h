@@ -2,12 +2,16 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QtGlobal>
 
 namespace orvanel {
 
-// The secret that pairs a browser with one run of the server: 128 random bits from the
-// system's secure source, written as 32 hexadecimal digits. A browser shows it once in the
-// address (?t=TOKEN) and from then on in a cookie.
+// 128 random bits from the system's secure source, written as 32 hexadecimal digits.
+QByteArray randomSecret();
+
+// The token of one run of the server, shown in the QR code (?t=TOKEN). It only pairs a
+// browser: the browser gets a pairing value of its own in a cookie, and the token itself
+// never becomes a cookie.
 class Pairing {
 public:
     static constexpr int kTokenBytes = 16;
@@ -20,10 +24,6 @@ public:
     // Whether the candidate is the token; takes the same time whatever it holds.
     bool matches(QByteArrayView candidate) const;
 
-    // The Set-Cookie value that carries the token: never readable by scripts, never sent
-    // along with requests that other sites start.
-    QByteArray setCookieValue() const;
-
 private:
     QByteArray token_;
 };
@@ -32,7 +32,17 @@ private:
 // differ; texts of different lengths still take the time of the longer.
 bool equalInConstantTime(QByteArrayView a, QByteArrayView b);
 
-// The value of the pairing cookie in a Cookie header ("a=1; orvanel=…"); empty when absent.
-QByteArrayView pairingCookie(QByteArrayView cookieHeader);
+// The name of the cookie that carries a browser's pairing value for the server on this
+// port ("orvanel-8080"). Browsers send a host's cookies to all of its ports; with the port
+// in its name, each server finds its own.
+QByteArray pairingCookieName(quint16 port);
+
+// The Set-Cookie value that gives a browser its pairing value: kept for 400 days (the
+// most browsers keep one), never readable by scripts, never sent along with requests that
+// other sites start.
+QByteArray pairingSetCookie(QByteArrayView name, QByteArrayView value);
+
+// The value of the named cookie in a Cookie header ("a=1; orvanel-8080=…"); empty when absent.
+QByteArrayView cookieValue(QByteArrayView cookieHeader, QByteArrayView name);
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "serve/HttpAnswers.h"
+#include "serve/PeerHost.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -49,13 +50,15 @@ void RequestGate::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
-    if (waiting_ >= limits_.maxWaiting) {
+    const QHostAddress host = peerHost(socket->peerAddress());
+    if (waitingCount() >= limits_.maxWaiting || waitingFrom_.value(host) >= limits_.maxWaitingPerAddress) {
         qCInfo(lcServe) << "too many requests at once; closing one from" << socket->peerAddress();
         socket->abort();
         socket->deleteLater();
         return;
     }
-    ++waiting_;
+    waiting_.insert(socket, host);
+    waitingFrom_[host] += 1;
     // The head is read where it lies, so the socket never holds more than a head.
     socket->setReadBufferSize(limits_.head.maxBytes);
     auto *timeout = new QTimer(socket);
@@ -91,13 +94,14 @@ void RequestGate::examine(QTcpSocket *socket)
     pass_(socket, reading.head);
 }
 
-// The socket is no longer the gate's to watch: its timer and handlers go.
+// The socket is no longer the gate's to watch: its place, timer and handlers go.
 void RequestGate::release(QTcpSocket *socket)
 {
-    if (auto *timeout
-        = socket->findChild<QTimer *>(QStringLiteral("headTimeout"), Qt::FindDirectChildrenOnly)) {
-        delete timeout;
-        --waiting_;
+    if (const auto found = waiting_.constFind(socket); found != waiting_.cend()) {
+        if (--waitingFrom_[*found] == 0)
+            waitingFrom_.remove(*found);
+        waiting_.erase(found);
+        delete socket->findChild<QTimer *>(QStringLiteral("headTimeout"), Qt::FindDirectChildrenOnly);
     }
     disconnect(socket, nullptr, this, nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "serve/RequestHead.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <functional>
 
@@ -11,15 +13,18 @@ namespace orvanel {
 
 struct GateLimits {
     HeadLimits head;
-    // Connections whose request has not been read whole yet; more are closed at once.
+    // Connections whose request has not been read whole yet, in all and from one address
+    // (peerHost); more are closed at once.
     int maxWaiting = 32;
+    int maxWaitingPerAddress = 8;
     // Time a connection has to send its request head.
     int headTimeoutMs = 10'000;
 };
 
 // The listening socket in front of the HTTP server. Every connection sends one request
-// head, which the gate reads within bounds (size, fields, time) without taking it from the
-// socket. Only a GET without a body passes: the gate hands the socket, with the head still
+// head, which the gate reads within bounds (size, fields, time, connections waiting in all
+// and from one address, so that one address cannot take every place) without taking it
+// from the socket. Only a GET without a body passes: the gate hands the socket, with the head still
 // unread in it, to the passed function, and forgets it. Anything else gets its refusal:
 // 400 malformed, 405 a method other than GET, 413 a body, 431 a head too large.
 class RequestGate : public QTcpServer {
@@ -33,7 +38,7 @@ public:
     // reads the request again from its start.
     void handOver(QTcpSocket *socket);
 
-    int waitingCount() const { return waiting_; }
+    int waitingCount() const { return int(waiting_.size()); }
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -44,7 +49,8 @@ private:
 
     GateLimits limits_;
     Pass pass_;
-    int waiting_ = 0;
+    QHash<QTcpSocket *, QHostAddress> waiting_; // and the host each comes from
+    QHash<QHostAddress, int> waitingFrom_;
 };
 
 // Writes the refusal and closes the connection once it is sent.

@@ -81,6 +81,13 @@ QHostAddress addressForPhones(const QHostAddress &listening)
     return QHostAddress(QHostAddress::LocalHost);
 }
 
+std::optional<QHostAddress> phoneAddressInstead(const QHostAddress &listening)
+{
+    if (!listening.isLoopback())
+        return std::nullopt;
+    return addressForPhones(QHostAddress(QHostAddress::Any));
+}
+
 QString pairingUrl(const QHostAddress &address, quint16 port, const QByteArray &token)
 {
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol

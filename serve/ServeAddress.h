@@ -28,6 +28,11 @@ std::optional<ServeAddress> serveSettings(const IniFile &settings);
 // on every network the machine's first address on a network that is up (loopback last).
 QHostAddress addressForPhones(const QHostAddress &listening);
 
+// For a server that listens on this machine only (loopback), which no phone reaches: the
+// address a phone would reach it at, were it listening there (addressForPhones of every
+// network; a loopback address when the machine is on no network). Nothing for any other.
+std::optional<QHostAddress> phoneAddressInstead(const QHostAddress &listening);
+
 // "http://ADDRESS:PORT/?t=TOKEN", the address that pairs a browser.
 QString pairingUrl(const QHostAddress &address, quint16 port, const QByteArray &token);
 

@@ -1,7 +1,10 @@
 #include "serve/TokenThrottle.h"
 
+#include "serve/PeerHost.h"
+
 #include <QDateTime>
 #include <algorithm>
+#include <tuple>
 
 namespace orvanel {
 
@@ -18,42 +21,74 @@ qint64 TokenThrottle::now() const
 
 bool TokenThrottle::admits(const QHostAddress &address) const
 {
-    const auto found = addresses_.constFind(address);
-    return found == addresses_.cend() || now() >= found->heldUntil;
+    const qint64 time = now();
+    const auto found = addresses_.constFind(peerHost(address));
+    if (found != addresses_.cend() && time < found->heldUntil)
+        return false;
+    return (found != addresses_.cend() && found->showedRightToken) || !tooManyWrongTries(time);
+}
+
+bool TokenThrottle::tooManyWrongTries(qint64 time) const
+{
+    return qsizetype(recentWrongTries_.size()) >= limits_.maxWrongTries
+        && time - recentWrongTries_.front() < limits_.wrongTriesWindowMs;
 }
 
 void TokenThrottle::wrongToken(const QHostAddress &address)
 {
     const qint64 time = now();
-    auto found = addresses_.find(address);
-    if (found != addresses_.end() && time - found->lastWrong >= limits_.forgetAfterMs)
-        found->wrongTries = 0;
-    if (found == addresses_.end()) {
-        makeRoom();
-        found = addresses_.insert(address, Record {});
-    }
-    Record &record = *found;
-    record.wrongTries += 1;
-    record.lastWrong = time;
-    const int beyondFree = record.wrongTries - limits_.freeTries;
+    recentWrongTries_.push_back(time);
+    while (qsizetype(recentWrongTries_.size()) > limits_.maxWrongTries)
+        recentWrongTries_.pop_front();
+    Record *record = recordOf(peerHost(address), time);
+    if (record == nullptr)
+        return; // counted over all addresses only
+    if (time - record->lastToken >= limits_.forgetAfterMs)
+        record->wrongTries = 0;
+    record->wrongTries += 1;
+    record->lastToken = time;
+    const int beyondFree = record->wrongTries - limits_.freeTries;
     if (beyondFree > 0) {
         const qint64 hold = limits_.firstHoldMs << std::min(beyondFree - 1, 30);
-        record.heldUntil = time + std::min(hold, limits_.longestHoldMs);
+        record->heldUntil = time + std::min(hold, limits_.longestHoldMs);
     }
 }
 
 void TokenThrottle::rightToken(const QHostAddress &address)
 {
-    addresses_.remove(address);
+    const qint64 time = now();
+    if (Record *record = recordOf(peerHost(address), time)) {
+        *record = Record {};
+        record->lastToken = time;
+        record->showedRightToken = true;
+    }
 }
 
-void TokenThrottle::makeRoom()
+// The host's record, a new one if there is room; nullptr when the table is full of
+// addresses held back.
+TokenThrottle::Record *TokenThrottle::recordOf(const QHostAddress &host, qint64 time)
+{
+    if (const auto found = addresses_.find(host); found != addresses_.end())
+        return &*found;
+    if (!makeRoom(time))
+        return nullptr;
+    return &*addresses_.insert(host, Record {});
+}
+
+bool TokenThrottle::makeRoom(qint64 time)
 {
     if (addresses_.size() < limits_.maxAddresses)
-        return;
-    const auto oldest = std::min_element(addresses_.begin(), addresses_.end(),
-        [](const Record &a, const Record &b) { return a.lastWrong < b.lastWrong; });
-    addresses_.erase(oldest);
+        return true;
+    auto evicted = addresses_.end();
+    const auto order
+        = [](const Record &record) { return std::tuple(record.showedRightToken, record.lastToken); };
+    for (auto it = addresses_.begin(); it != addresses_.end(); ++it)
+        if (time >= it->heldUntil && (evicted == addresses_.end() || order(*it) < order(*evicted)))
+            evicted = it;
+    if (evicted == addresses_.end())
+        return false;
+    addresses_.erase(evicted);
+    return true;
 }
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <deque>
 #include <functional>
 
 namespace orvanel {
@@ -13,12 +14,21 @@ struct ThrottleLimits {
     qsizetype maxAddresses = 256;
     // An address without a wrong try for this long starts afresh.
     qint64 forgetAfterMs = qint64 { 10 } * 60'000;
+    // Wrong tries over all addresses together: at most this many within the window.
+    int maxWrongTries = 60;
+    qint64 wrongTriesWindowMs = 60'000;
 };
 
-// Slows down an address that keeps presenting wrong tokens: after a few free tries each
-// further wrong one holds the address back for twice as long as the one before (up to a
-// minute). While held back, whatever it presents is not even compared. The table of
-// addresses is capped; when it is full, the address whose last wrong try is oldest goes.
+// Slows down whoever keeps presenting wrong tokens. After a few free tries each further
+// wrong one holds its address back for twice as long as the one before (up to a minute);
+// while held back, whatever it presents is not even compared. Addresses count by host
+// (peerHost). Beyond maxWrongTries wrong tries within the window over all addresses, as
+// from a guesser rotating over many addresses, only an address that has shown a right
+// token this run is compared, so that the phones already paired go on working.
+//
+// The table of addresses is capped. When it is full, the address whose last token is
+// oldest goes, never one held back and an address that showed a right token last: nobody
+// can release a held address by filling the table.
 class TokenThrottle {
 public:
     using Clock = std::function<qint64()>; // milliseconds
@@ -36,16 +46,20 @@ public:
 private:
     struct Record {
         int wrongTries = 0;
-        qint64 lastWrong = 0;
+        qint64 lastToken = 0;
         qint64 heldUntil = 0;
+        bool showedRightToken = false;
     };
 
     qint64 now() const;
-    void makeRoom();
+    bool tooManyWrongTries(qint64 time) const;
+    Record *recordOf(const QHostAddress &host, qint64 time);
+    bool makeRoom(qint64 time);
 
     ThrottleLimits limits_;
     Clock clock_;
     QHash<QHostAddress, Record> addresses_;
+    std::deque<qint64> recentWrongTries_; // times of the last maxWrongTries, oldest first
 };
 
 } // namespace orvanel

@@ -150,8 +150,8 @@
     retryMs = Math.min(retryMs * 2, kLongestRetryMs);
   }
 
-  // Before opening the WebSocket again, asks whether this browser is still paired: after
-  // the program restarted, the old pairing is gone and only a new QR code helps.
+  // Before opening the WebSocket again, asks whether this browser is still paired: once its
+  // pairing is revoked on the PC, only a new QR code helps.
   async function reconnect() {
     let status = 0;
     try {

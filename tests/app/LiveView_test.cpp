@@ -3,6 +3,7 @@
 #include "serve/LiveServer.h"
 #include "speech/Announcer.h"
 #include "support/FakeVoice.h"
+#include "serve/ServeAddress.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
@@ -10,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,9 +22,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTreeWidget>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
@@ -38,9 +43,23 @@ protected:
         window = std::make_unique<test::TestWindow>(plc, dialogs, announcer, settings);
         form().commentTable().setCell(0, 1, QStringLiteral("0003"));
         form().commentTable().setCell(1, 1, QStringLiteral("非常停止"));
+        serve();
+    }
+
+    void serve(quint16 port = 0)
+    {
+        view.reset();
+        printed.clear();
         QTextStream out(&printed);
         view = std::make_unique<LiveView>(
-            form(), ServeAddress { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+            form(), dialogs, ServeAddress { QHostAddress(QHostAddress::LocalHost), port }, out);
+    }
+
+    // What the server gives a browser that shows the QR code's token: its cookie.
+    QByteArray pairedCookie()
+    {
+        return view->server().cookieName() + '='
+            + view->server().pairings().pair(QStringLiteral("Android"), QDateTime::currentMSecsSinceEpoch());
     }
     ~WindowServing() override
     {
@@ -70,15 +89,17 @@ protected:
         QTest::qWait(50);
     }
 
-    void openBrowser()
+    void openBrowser() { openBrowser(pairedCookie()); }
+    void openBrowser(const QByteArray &cookie)
     {
+        messages.clear();
         const QUrl url(view->url());
         browser = std::make_unique<QWebSocket>(QStringLiteral("http://127.0.0.1:%1").arg(url.port()));
         QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [this](const QString &message) {
             messages << QJsonDocument::fromJson(message.toUtf8()).object();
         });
         QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(url.port())));
-        request.setRawHeader("Cookie", "orvanel=" + view->server().pairing().token());
+        request.setRawHeader("Cookie", cookie);
         browser->open(request);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 5000));
     }
@@ -119,6 +140,59 @@ TEST_F(WindowServing, PrintsThePairingAddressAndShowsItInATabOfItsOwn)
 
     openBrowser();
     EXPECT_TRUE(QTest::qWaitFor([this] { return view->tab()->browsersLabel->text().contains(u"1 / 16"); }));
+}
+
+TEST_F(WindowServing, ALoopbackServerSaysItsQrCodeIsOfNoUseToAPhone)
+{
+    const QString warning = view->tab()->warningLabel->text();
+    EXPECT_FALSE(view->tab()->warningLabel->isHidden());
+    const QHostAddress forPhones = addressForPhones(QHostAddress(QHostAddress::Any));
+    if (forPhones.isLoopback())
+        EXPECT_TRUE(warning.contains(u"ネットワークにつながっていない")) << warning.toStdString();
+    else
+        EXPECT_TRUE(warning.contains(forPhones.toString())) << warning.toStdString();
+}
+
+TEST_F(WindowServing, APairedPhoneIsListedAndRevokedFromTheTabAfterAQuestion)
+{
+    openBrowser();
+    QTreeWidget *list = view->tab()->pairingList;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Android");
+    list->topLevelItem(0)->setSelected(true);
+    dialogs.answers = { true };
+    view->tab()->revokeButton->click();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return browser->state() == QAbstractSocket::UnconnectedState; }, 5000))
+        << "the revoked phone's page is closed";
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_TRUE(view->server().pairings().browsers().empty());
+}
+
+TEST_F(WindowServing, OnAChosenPortAPhonePairedBeforeReconnectsAfterARestart)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    serve(port);
+    EXPECT_TRUE(view->tab()->keptLabel->text().contains(u"起動し直しても"));
+    const QByteArray cookie = pairedCookie();
+
+    serve(port);
+    openBrowser(cookie);
+    EXPECT_EQ(messages.first()[u"type"].toString(), "hello");
+    EXPECT_EQ(view->tab()->pairingList->topLevelItemCount(), 1);
+    EXPECT_EQ(QFile::permissions(pairingFileFor(port)),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST_F(WindowServing, OnAPortTheSystemPicksPairingsLastTheRun)
+{
+    EXPECT_TRUE(view->tab()->keptLabel->text().contains(u"この実行の間だけ"));
+    pairedCookie();
+    EXPECT_FALSE(QFile::exists(pairingFileFor(view->server().serverPort())));
 }
 
 // The phone view's messages leave through the event loop, which runs on while the voice

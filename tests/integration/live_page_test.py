@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """The phone view in a real browser (headless chromium): a page opened with the token shows
 a change of the simulated PLC within a second, with its comment and colour; a page opened
-without it, or with a wrong one, shows nothing.
+without it, or with a wrong one, shows nothing but how to pair; a page paired on a chosen
+port comes back by itself after the program is restarted.
 
 Usage: live_page_test.py PATH/TO/live_page_window
 """
+import socket
 import sys
+import tempfile
 import time
 
 from selenium.webdriver.common.by import By
@@ -75,8 +78,37 @@ def unpaired_page_shows_nothing(window):
             check(not driver.find_elements(By.ID, "relay"), f"{address} shows no page")
             check("確認済み" not in driver.page_source and "live.js" not in driver.page_source,
                   f"{address} shows nothing of the page")
+            check("QR コード" in driver.find_element(By.TAG_NAME, "body").text,
+                  f"{address} says to scan the QR code on the PC")
     finally:
         browser.close()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def paired_page_comes_back_after_a_restart(binary):
+    port = str(free_port())
+    with tempfile.TemporaryDirectory(prefix="orvanel-data-") as data:
+        window = WindowProgram(binary, "--port", port, "--data", data)
+        browser = Browser()
+        try:
+            driver = browser.driver
+            driver.get(window.url)
+            check(seconds_until(driver, lambda d: text(d, "link") == "接続中") is not None, "the page connects")
+            window.close()
+            check(seconds_until(driver, lambda d: text(d, "link") != "接続中") is not None,
+                  "the page sees the program gone")
+            window = WindowProgram(binary, "--port", port, "--data", data)
+            back = seconds_until(driver, lambda d: text(d, "link") == "接続中", 15.0)
+            check(back is not None, f"the page reconnects by itself after the restart (took {back})")
+            check(not driver.find_element(By.ID, "unpaired").is_displayed(), "and asks for no new scan")
+        finally:
+            browser.close()
+            window.close()
 
 
 def main():
@@ -86,6 +118,7 @@ def main():
         unpaired_page_shows_nothing(window)
     finally:
         window.close()
+    paired_page_comes_back_after_a_restart(sys.argv[1])
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
 

@@ -3,7 +3,9 @@
 //
 // Prints "serving URL" and then "ready" on standard output, and takes lines on standard
 // input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
-// --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row.
+// --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
+// serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
+// that a second run can follow the first.
 #include "app/LiveView.h"
 #include "comments/CommentFile.h"
 #include "plc/SimulatedPlc.h"
@@ -57,16 +59,24 @@ void addComment(CommentTable &table, const QString &row)
     table.setCell(1, free, row.section(u'=', 1));
 }
 
+// The value of an option given as "--name VALUE"; empty when absent.
+QString optionValue(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The record of this window goes to a scratch folder, never to the user's own.
-    const QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    // The record of this window goes to a scratch folder, never to the user's own.
+    const QTemporaryDir dataHome;
+    const QString dataFolder = optionValue(arguments, QStringLiteral("--data"));
+    qputenv("XDG_DATA_HOME", (dataFolder.isEmpty() ? dataHome.path() : dataFolder).toUtf8());
 
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("orvanel.ini"));
@@ -82,7 +92,8 @@ int main(int argc, char *argv[])
     }
 
     QTextStream out(stdout);
-    LiveView view(form, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    const auto port = quint16(optionValue(arguments, QStringLiteral("--port")).toUInt());
+    LiveView view(form, dialogs, { QHostAddress(QHostAddress::LocalHost), port }, out);
     form.ui.modelList->setCurrentIndex(0);
     form.ui.openButton->click();
     if (!plc.isActive()) {

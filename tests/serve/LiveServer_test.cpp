@@ -1,10 +1,15 @@
 #include "serve/LiveServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -62,9 +67,22 @@ QByteArray get(const QByteArray &target, const QByteArray &fields = {})
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + fields + "\r\n";
 }
 
-QByteArray cookie(const QByteArray &token = kToken)
+QByteArray cookieField(const QByteArray &nameAndValue)
 {
-    return "Cookie: orvanel=" + token + "\r\n";
+    return "Cookie: " + nameAndValue + "\r\n";
+}
+
+// Pairs a browser with the token: the cookie the server gives it, "orvanel-PORT=VALUE".
+QByteArray pairBrowser(quint16 port)
+{
+    const QByteArray setCookie = exchange(port, get("/?t=" + kToken)).field("Set-Cookie");
+    return setCookie.first(std::max<qsizetype>(setCookie.indexOf(';'), 0));
+}
+
+QByteArray unpairedPage()
+{
+    QFile page(QStringLiteral(":/orvanel/serve/unpaired.html"));
+    return page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray();
 }
 
 QJsonObject json(const QString &message)
@@ -72,16 +90,16 @@ QJsonObject json(const QString &message)
     return QJsonDocument::fromJson(message.toUtf8()).object();
 }
 
-// A browser on /live, collecting what the server pushes.
+// A browser on /live with a cookie ("orvanel-PORT=VALUE"), collecting what the server pushes.
 struct Browser {
-    Browser(quint16 port, const QByteArray &token = kToken, QString origin = {})
+    Browser(quint16 port, const QByteArray &cookie, QString origin = {})
         : socket(origin.isNull() ? QStringLiteral("http://127.0.0.1:%1").arg(port) : origin)
     {
         QObject::connect(
             &socket, &QWebSocket::textMessageReceived, [this](const QString &m) { messages << m; });
         QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(port)));
-        if (!token.isEmpty())
-            request.setRawHeader("Cookie", "orvanel=" + token);
+        if (!cookie.isEmpty())
+            request.setRawHeader("Cookie", cookie);
         socket.open(request);
     }
 
@@ -107,50 +125,79 @@ struct Browser {
 
 class Server : public ::testing::Test {
 protected:
-    void start(ServeLimits limits = {})
+    void start(ServeLimits limits = {}, quint16 onPort = 0)
     {
+        server.reset();
         server = std::make_unique<LiveServer>(
             Pairing(kToken), limits, TokenThrottle(ThrottleLimits {}, [this] { return now; }));
-        server->listen(QHostAddress::LocalHost, 0);
+        server->listen(QHostAddress::LocalHost, onPort);
         port = server->serverPort();
+        paired = pairBrowser(port);
     }
     void SetUp() override { start(); }
+
+    QByteArray cookie() const { return cookieField(paired); }
 
     qint64 now = 1'000'000;
     std::unique_ptr<LiveServer> server;
     quint16 port = 0;
+    QByteArray paired; // the cookie of a browser paired at the start
 };
 
 TEST_F(Server, AnythingUnpairedGets403AndNoData)
 {
-    const QByteArray requests[] = {
-        get("/"),
-        get("/?t="),
-        get("/?t=0123456789abcdef0123456789abcdee"),
-        get("/", cookie("0123456789abcdef0123456789abcdee")),
-        get("/live.js"),
-        get("/live.css", cookie("")),
-        get("/favicon.ico", cookie()),
-        get("/index.html", cookie()),
-        get("/../../etc/passwd", cookie()),
-        get("/live", cookie()),
-        get("/live", "Upgrade: websocket\r\nConnection: Upgrade\r\nOrigin: http://127.0.0.1\r\n"),
+    const QByteArray cookieName = "orvanel-" + QByteArray::number(port);
+    // The page itself tells a browser to scan the QR code; anything else has no body.
+    const struct {
+        QByteArray request;
+        bool page;
+    } cases[] = {
+        { get("/"), true },
+        { get("/?t="), true },
+        { get("/?t=0123456789abcdef0123456789abcdee"), true },
+        { get("/", cookieField(cookieName + "=0123456789abcdef0123456789abcdee")), true },
+        { get("/", cookieField(cookieName + '=' + kToken)), true }, // the token is no cookie
+        { get("/", cookieField("orvanel=" + paired.sliced(paired.indexOf('=') + 1))), true },
+        { get("/", cookieField("orvanel-1" + paired)), true }, // another port's
+        { get("/live.js"), false },
+        { get("/live.css", cookieField(cookieName + '=')), false },
+        { get("/favicon.ico", cookie()), false },
+        { get("/index.html", cookie()), false },
+        { get("/../../etc/passwd", cookie()), false },
+        { get("/live", cookie()), false },
+        { get("/live", "Upgrade: websocket\r\nConnection: Upgrade\r\nOrigin: http://127.0.0.1\r\n"), false },
     };
-    for (const QByteArray &request : requests) {
-        const Answer answer = exchange(port, request);
-        EXPECT_EQ(answer.status, 403) << request.toStdString();
-        EXPECT_EQ(answer.field("Content-Length"), "0") << request.toStdString();
-        EXPECT_TRUE(answer.body.isEmpty()) << request.toStdString();
-        EXPECT_FALSE(answer.head.contains(kToken)) << request.toStdString();
+    for (const auto &c : cases) {
+        const Answer answer = exchange(port, c.request);
+        EXPECT_EQ(answer.status, 403) << c.request.toStdString();
+        EXPECT_EQ(answer.body, c.page ? unpairedPage() : QByteArray()) << c.request.toStdString();
+        EXPECT_EQ(answer.field("Content-Length").toLongLong(), answer.body.size()) << c.request.toStdString();
+        EXPECT_FALSE(answer.head.contains(kToken)) << c.request.toStdString();
+        EXPECT_FALSE(answer.head.contains("Set-Cookie")) << c.request.toStdString();
     }
+    EXPECT_TRUE(unpairedPage().contains("QR コード"));
+    EXPECT_FALSE(unpairedPage().contains("<script")) << "a page without data";
 }
 
-TEST_F(Server, TheRightTokenGivesTheCookieAndTheCookieThePage)
+TEST_F(Server, TheTokenPairsEachBrowserWithAValueOfItsOwnAndThatValueGivesThePage)
 {
     const Answer pairing = exchange(port, get("/?t=" + kToken));
     EXPECT_EQ(pairing.status, 303);
     EXPECT_EQ(pairing.field("Location"), "/");
-    EXPECT_EQ(pairing.field("Set-Cookie"), "orvanel=" + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+    const QRegularExpression cookiePattern(
+        QStringLiteral("^orvanel-%1=([0-9a-f]{32}); Max-Age=34560000; HttpOnly; SameSite=Strict; Path=/$")
+            .arg(port));
+    const QRegularExpressionMatch cookie
+        = cookiePattern.match(QString::fromLatin1(pairing.field("Set-Cookie")));
+    ASSERT_TRUE(cookie.hasMatch()) << pairing.field("Set-Cookie").toStdString();
+    EXPECT_NE(cookie.captured(1).toLatin1(), kToken);
+    EXPECT_NE("orvanel-" + QByteArray::number(port) + '=' + cookie.captured(1).toLatin1(), paired)
+        << "each browser has its own";
+    EXPECT_EQ(server->pairings().browsers().size(), 2U);
+
+    const Answer again = exchange(port, get("/?t=" + kToken, cookieField(paired)));
+    EXPECT_EQ(again.status, 303);
+    EXPECT_TRUE(again.field("Set-Cookie").isEmpty()) << "a paired browser keeps its pairing";
 
     const struct {
         QByteArray target;
@@ -162,7 +209,7 @@ TEST_F(Server, TheRightTokenGivesTheCookieAndTheCookieThePage)
         { "/live.css", "text/css; charset=utf-8", "--on" },
     };
     for (const auto &page : pages) {
-        const Answer answer = exchange(port, get(page.target, cookie()));
+        const Answer answer = exchange(port, get(page.target, cookieField("theme=dark; " + paired)));
         EXPECT_EQ(answer.status, 200) << page.target.toStdString();
         EXPECT_EQ(answer.field("Content-Type"), page.type);
         EXPECT_TRUE(answer.body.contains(page.contains)) << page.target.toStdString();
@@ -172,6 +219,41 @@ TEST_F(Server, TheRightTokenGivesTheCookieAndTheCookieThePage)
         EXPECT_EQ(answer.field("X-Frame-Options"), "DENY");
         EXPECT_EQ(answer.field("X-Content-Type-Options"), "nosniff");
     }
+}
+
+TEST_F(Server, ARevokedBrowserLosesItsPagesAndOthersKeepTheirs)
+{
+    const QByteArray other = pairBrowser(port);
+    Browser revoked(port, paired);
+    Browser kept(port, other);
+    ASSERT_TRUE(revoked.opens());
+    ASSERT_TRUE(kept.opens());
+    const QSignalSpy changed(server.get(), &LiveServer::pairingsChanged);
+
+    server->revoke(server->pairings().find(paired.sliced(paired.indexOf('=') + 1))->digest);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return revoked.refused(); }, kWaitMs)) << "its page is closed";
+    EXPECT_EQ(exchange(port, get("/", cookie())).status, 403);
+    Browser reopened(port, paired);
+    EXPECT_FALSE(reopened.opens());
+    EXPECT_EQ(exchange(port, get("/", cookieField(other))).status, 200);
+    EXPECT_EQ(kept.socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(server->pairings().browsers().size(), 1U);
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(Server, APairingKeptInAFileOutlivesTheServer)
+{
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("pairings.json"));
+    ASSERT_FALSE(server->pairings().keepIn(file));
+    const QByteArray kept = pairBrowser(port);
+    const quint16 samePort = port;
+
+    start({}, samePort);
+    ASSERT_FALSE(server->pairings().keepIn(file));
+    Browser returning(port, kept);
+    EXPECT_TRUE(returning.opens()) << "a phone paired before comes back by itself";
+    EXPECT_EQ(exchange(port, get("/", cookieField(kept))).status, 200);
 }
 
 TEST_F(Server, WriteLikeRequestsAreRefusedEvenWhenPaired)
@@ -240,17 +322,19 @@ TEST_F(Server, LiveOpensOnlyForThePairedPageOfThisServer)
 {
     Browser noCookie(port, {});
     EXPECT_FALSE(noCookie.opens());
-    Browser wrongCookie(port, "0123456789abcdef0123456789abcdee");
+    Browser wrongCookie(port, "orvanel-" + QByteArray::number(port) + "=0123456789abcdef0123456789abcdee");
     EXPECT_FALSE(wrongCookie.opens());
-    Browser otherSite(port, kToken, QStringLiteral("http://evil.example"));
+    Browser tokenAsCookie(port, "orvanel-" + QByteArray::number(port) + '=' + kToken);
+    EXPECT_FALSE(tokenAsCookie.opens());
+    Browser otherSite(port, paired, QStringLiteral("http://evil.example"));
     EXPECT_FALSE(otherSite.opens());
     EXPECT_EQ(server->browserCount(), 0);
 
-    Browser paired(port);
-    ASSERT_TRUE(paired.opens());
-    EXPECT_EQ(paired.next()[u"type"].toString(), "hello");
+    Browser browser(port, paired);
+    ASSERT_TRUE(browser.opens());
+    EXPECT_EQ(browser.next()[u"type"].toString(), "hello");
     EXPECT_EQ(server->browserCount(), 1);
-    paired.socket.close();
+    browser.socket.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->browserCount() == 0; }, kWaitMs));
 }
 
@@ -258,22 +342,22 @@ TEST_F(Server, The17thBrowserIsRefused)
 {
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 16; ++i) {
-        browsers.push_back(std::make_unique<Browser>(port));
+        browsers.push_back(std::make_unique<Browser>(port, paired));
         ASSERT_TRUE(browsers.back()->opens()) << i;
     }
-    Browser seventeenth(port);
+    Browser seventeenth(port, paired);
     EXPECT_FALSE(seventeenth.opens());
     EXPECT_EQ(server->browserCount(), 16);
 
     browsers.front()->socket.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->browserCount() == 15; }, kWaitMs));
-    Browser next(port);
+    Browser next(port, paired);
     EXPECT_TRUE(next.opens()) << "a place that came free is taken again";
 }
 
 TEST_F(Server, AChangeCarriesRelayStateCommentAndTheChecklistCount)
 {
-    Browser browser(port);
+    Browser browser(port, paired);
     ASSERT_TRUE(browser.opens());
     browser.next();
     server->publishChecklist({ 37, 120, { { QStringLiteral("0004"), QStringLiteral("原点センサ") } } });
@@ -299,7 +383,7 @@ TEST_F(Server, AChangeCarriesRelayStateCommentAndTheChecklistCount)
     server->publishBeat();
     EXPECT_EQ(browser.next()[u"type"].toString(), "beat");
 
-    Browser later(port);
+    Browser later(port, paired);
     ASSERT_TRUE(later.opens());
     const QJsonObject hello = later.next();
     EXPECT_EQ(hello[u"changes"].toArray().size(), 2);
@@ -313,7 +397,7 @@ TEST_F(Server, TheLast50ChangesAreKept)
         changes.push_back({ i, QString::number(i), LiveChange::Kind::On, {} });
     server->publishChanges(std::span(changes).first(30));
     server->publishChanges(std::span(changes).last(30));
-    Browser browser(port);
+    Browser browser(port, paired);
     ASSERT_TRUE(browser.opens());
     const QJsonArray recent = browser.next()[u"changes"].toArray();
     ASSERT_EQ(recent.size(), 50);
@@ -321,10 +405,12 @@ TEST_F(Server, TheLast50ChangesAreKept)
     EXPECT_EQ(recent.last()[u"time"].toInt(), 59);
 }
 
-// A browser that completes its handshake and then never reads again, with a small window.
-class SilentBrowser {
+// A browser on a socket of its own, with a small receive window: it sends the WebSocket
+// handshake and then only what a test makes it send, and reads nothing but the answer to
+// its handshake.
+class RawBrowser {
 public:
-    explicit SilentBrowser(quint16 port)
+    RawBrowser(quint16 port, const QByteArray &cookie)
         : fd_(::socket(AF_INET, SOCK_STREAM, 0))
     {
         const int small = 4096;
@@ -333,15 +419,16 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
         const QByteArray handshake = "GET /live HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-            + "\r\nOrigin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n" + cookie()
+            + "\r\nOrigin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n" + cookieField(cookie)
             + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
-        connected_ = connected_
-            && ::send(fd_, handshake.constData(), size_t(handshake.size()), 0) == handshake.size();
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && send(handshake) == handshake.size();
     }
-    ~SilentBrowser() { ::close(fd_); }
+    ~RawBrowser() { ::close(fd_); }
+    RawBrowser(const RawBrowser &) = delete;
+    RawBrowser &operator=(const RawBrowser &) = delete;
 
     // Reads the server's answer to the handshake, and nothing after it.
     QByteArray handshakeAnswer()
@@ -358,20 +445,35 @@ public:
         return connected_ ? answer : QByteArray();
     }
 
+    // Sends what the socket takes now; the bytes sent.
+    qsizetype send(const QByteArray &bytes)
+    {
+        const ssize_t sent
+            = ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        return sent < 0 ? 0 : sent;
+    }
+
 private:
     int fd_;
     bool connected_ = false;
 };
 
-TEST_F(Server, ABrowserThatNeverReadsIsDroppedWithItsQueueBounded)
+// Limits under which a browser that reads nothing is soon found out.
+ServeLimits smallQueues(qint64 maxQueuedBytes)
 {
     ServeLimits limits;
-    limits.maxQueuedBytes = 64 * 1024;
+    limits.maxQueuedBytes = maxQueuedBytes;
     limits.sendBufferBytes = 8 * 1024;
+    return limits;
+}
+
+TEST_F(Server, ABrowserThatNeverReadsIsDroppedWithItsQueueBounded)
+{
+    const ServeLimits limits = smallQueues(64 * 1024);
     start(limits);
-    SilentBrowser silent(port);
+    RawBrowser silent(port, paired);
     ASSERT_TRUE(silent.handshakeAnswer().startsWith("HTTP/1.1 101"));
-    Browser reading(port);
+    Browser reading(port, paired);
     ASSERT_TRUE(reading.opens());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->browserCount() == 2; }, kWaitMs));
 
@@ -384,8 +486,168 @@ TEST_F(Server, ABrowserThatNeverReadsIsDroppedWithItsQueueBounded)
     }
     EXPECT_EQ(server->browserCount(), 1) << "the silent browser is dropped";
     EXPECT_LE(largest, limits.maxQueuedBytes);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reading.messages.size() > 100; }, kWaitMs))
+    server->publishBeat();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reading.messages.last().contains(u"beat"); }, kWaitMs))
         << "the other goes on";
+}
+
+TEST_F(Server, APingFloodThatIsNeverReadKeepsTheQueueWithinItsBound)
+{
+    const ServeLimits limits = smallQueues(256 * 1024);
+    start(limits);
+    RawBrowser flooding(port, paired);
+    ASSERT_TRUE(flooding.handshakeAnswer().startsWith("HTTP/1.1 101"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->browserCount() == 1; }, kWaitMs));
+
+    // Masked pings of 125 bytes (a zero mask leaves them as they are), each answered by a pong.
+    const QByteArray ping = QByteArray("\x89\xFD\0\0\0\0", 6) + QByteArray(125, 'p');
+    const QByteArray pings = ping.repeated(64);
+    qint64 largest = 0;
+    for (int i = 0; i < 20'000 && server->browserCount() == 1; ++i) {
+        flooding.send(pings);
+        QCoreApplication::processEvents();
+        largest = std::max(largest, server->largestQueue());
+    }
+    EXPECT_EQ(server->browserCount(), 0) << "the flooding browser is dropped";
+    EXPECT_LE(largest, limits.maxQueuedBytes);
+}
+
+TEST_F(Server, OfTwentyBrowsersArrivingTogetherThe17thOnIsRefusedBeforeItsHandshake)
+{
+    ServeLimits limits;
+    limits.gate.maxWaitingPerAddress = limits.gate.maxWaiting; // all come from this machine
+    start(limits);
+    std::vector<std::unique_ptr<RawBrowser>> browsers;
+    for (int i = 0; i < 20; ++i)
+        browsers.push_back(std::make_unique<RawBrowser>(port, paired)); // no event handled between
+    int opened = 0;
+    int refused = 0;
+    for (const auto &browser : browsers) {
+        const QByteArray answer = browser->handshakeAnswer();
+        opened += answer.startsWith("HTTP/1.1 101") ? 1 : 0;
+        refused += answer.startsWith("HTTP/1.1 503") ? 1 : 0;
+    }
+    EXPECT_EQ(opened, 16);
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(server->browserCount(), 16);
+}
+
+// Every message Qt writes to standard error goes through the handler: this one counts them.
+class StandardErrorWatch {
+public:
+    StandardErrorWatch() { previous_ = qInstallMessageHandler(&record); }
+    ~StandardErrorWatch() { qInstallMessageHandler(previous_); }
+    StandardErrorWatch(const StandardErrorWatch &) = delete;
+    StandardErrorWatch &operator=(const StandardErrorWatch &) = delete;
+
+    static QStringList &messages()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        messages() << message;
+    }
+
+    QtMessageHandler previous_;
+};
+
+TEST_F(Server, AnUpgradeAnywhereButLiveGetsOneAnswerAndNothingOnStandardError)
+{
+    const QByteArray upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const QByteArray requests[] = {
+        get("/", upgrade),
+        get("/", upgrade + cookie()),
+        get("/live.js", upgrade + cookie()),
+        get("/?t=" + kToken, upgrade),
+        get("/",
+            "Upgrade: h2c\r\nConnection: Upgrade, HTTP2-Settings\r\nHTTP2-Settings: "
+            "AAMAAABkAARAAAAAAAIAAAAA\r\n"),
+    };
+    StandardErrorWatch watch;
+    StandardErrorWatch::messages().clear();
+    for (const QByteArray &request : requests) {
+        const Answer answer = exchange(port, request);
+        EXPECT_EQ(answer.status, 400) << request.toStdString();
+        EXPECT_TRUE(answer.body.isEmpty()) << "one answer a connection: " << request.toStdString();
+    }
+    EXPECT_TRUE(StandardErrorWatch::messages().isEmpty())
+        << StandardErrorWatch::messages().join(u'\n').toStdString();
+}
+
+// Opens connections from this machine that send half a request head and then nothing.
+std::vector<std::unique_ptr<QTcpSocket>> halfHeads(quint16 port, int count)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(QHostAddress::LocalHost, port);
+        sockets.back()->write("GET / HT");
+    }
+    return sockets;
+}
+
+int stillOpen(const std::vector<std::unique_ptr<QTcpSocket>> &sockets)
+{
+    return int(std::count_if(sockets.begin(), sockets.end(),
+        [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
+}
+
+TEST_F(Server, OneAddressCannotHoldEveryPlaceForUnfinishedRequests)
+{
+    const GateLimits gate;
+    std::vector<std::unique_ptr<QTcpSocket>> held = halfHeads(port, gate.maxWaiting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stillOpen(held) == gate.maxWaitingPerAddress; }, kWaitMs));
+    // Reopening each connection that was closed gains nothing.
+    std::vector<std::unique_ptr<QTcpSocket>> reopened = halfHeads(port, gate.maxWaiting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stillOpen(reopened) == 0; }, kWaitMs));
+    EXPECT_EQ(stillOpen(held), gate.maxWaitingPerAddress);
+}
+
+// An address of this machine on a network, which the server sees as another host than loopback.
+QHostAddress networkAddressOfThisMachine()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address;
+    return {};
+}
+
+TEST_F(Server, APhoneGetsInWhileAnotherAddressHoldsItsShareOfUnfinishedRequests)
+{
+    const QHostAddress phoneAddress = networkAddressOfThisMachine();
+    if (phoneAddress.isNull())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    server = std::make_unique<LiveServer>(Pairing(kToken));
+    server->listen(QHostAddress::AnyIPv4, 0);
+    port = server->serverPort();
+    paired = pairBrowser(port);
+    std::vector<std::unique_ptr<QTcpSocket>> held = halfHeads(port, 2 * GateLimits {}.maxWaiting);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stillOpen(held) == GateLimits {}.maxWaitingPerAddress; }, kWaitMs));
+
+    QTcpSocket phone;
+    phone.connectToHost(phoneAddress, port);
+    phone.write(get("/", cookie()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone.bytesAvailable() > 12; }, kWaitMs));
+    EXPECT_TRUE(phone.readAll().startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(Server, WrongTokensFromEveryLoopbackAddressCountAsOneHost)
+{
+    for (int i = 0; i < ThrottleLimits {}.freeTries + 1; ++i) {
+        QTcpSocket guesser;
+        ASSERT_TRUE(guesser.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
+        guesser.connectToHost(QHostAddress::LocalHost, port);
+        guesser.write(get("/?t=0123456789abcdef0123456789abcdee"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return guesser.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    }
+    EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 403) << "127.0.0.1 is held back with them";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "serve/Pairing.h"
+#include "serve/PeerHost.h"
 #include "serve/TokenThrottle.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,50 @@ TEST(Pairing, MatchesOnlyTheWholeToken)
         EXPECT_FALSE(pairing.matches(wrong)) << wrong;
 }
 
-TEST(Pairing, TheCookieIsHiddenFromScriptsAndOtherSites)
+TEST(Pairing, TheCookieIsNamedWithThePortAndHiddenFromScriptsAndOtherSites)
 {
-    const Pairing pairing(QByteArray("00ff"));
-    EXPECT_EQ(pairing.setCookieValue(), "orvanel=00ff; HttpOnly; SameSite=Strict; Path=/");
+    EXPECT_EQ(pairingCookieName(8080), "orvanel-8080");
+    EXPECT_EQ(pairingSetCookie("orvanel-8080", "00ff"),
+        "orvanel-8080=00ff; Max-Age=34560000; HttpOnly; SameSite=Strict; Path=/");
 }
 
 TEST(Pairing, FindsItsCookieAmongOthers)
 {
     const struct {
         const char *header;
-        const char *token;
+        const char *value;
     } cases[] = {
-        { "orvanel=abc", "abc" },
-        { "theme=dark; orvanel=abc; lang=ja", "abc" },
-        { " orvanel = abc ;", "abc" },
-        { "xorvanel=abc; orvanelx=def", "" },
-        { "orvanel", "" },
+        { "orvanel-8080=abc", "abc" },
+        { "theme=dark; orvanel-8080=abc; lang=ja", "abc" },
+        { " orvanel-8080 = abc ;", "abc" },
+        { "orvanel-80=abc; orvanel-8080=def", "def" },
+        { "orvanel=abc; orvanel-80801=def", "" },
+        { "orvanel-8080", "" },
         { "", "" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(pairingCookie(c.header), QByteArrayView(c.token)) << c.header;
+        EXPECT_EQ(cookieValue(c.header, "orvanel-8080"), QByteArrayView(c.value)) << c.header;
+}
+
+TEST(PeerHost, EveryLoopbackAndMappedAddressIsTheHostItStandsFor)
+{
+    const struct {
+        const char *address;
+        const char *host;
+    } cases[] = {
+        { "127.0.0.1", "127.0.0.1" },
+        { "127.0.0.2", "127.0.0.1" },
+        { "::1", "127.0.0.1" },
+        { "::ffff:127.0.0.1", "127.0.0.1" },
+        { "::ffff:192.168.1.20", "192.168.1.20" },
+        { "192.168.1.20", "192.168.1.20" },
+        { "fd00::20", "fd00::20" },
+    };
+    for (const auto &c : cases) {
+        const QHostAddress host = peerHost(QHostAddress(QString::fromLatin1(c.address)));
+        EXPECT_EQ(host, QHostAddress(QString::fromLatin1(c.host))) << c.address;
+        EXPECT_EQ(host.protocol(), QHostAddress(QString::fromLatin1(c.host)).protocol()) << c.address;
+    }
 }
 
 class Throttle : public ::testing::Test {
@@ -88,7 +112,9 @@ TEST_F(Throttle, TheRightTokenOrALongQuietStartsAfresh)
         throttle.wrongToken(phone);
     throttle.rightToken(phone);
     EXPECT_TRUE(throttle.admits(phone));
-    EXPECT_EQ(throttle.addressCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        throttle.wrongToken(phone);
+    EXPECT_TRUE(throttle.admits(phone)) << "the free tries again";
 
     for (int i = 0; i < 3; ++i)
         throttle.wrongToken(phone);
@@ -97,20 +123,48 @@ TEST_F(Throttle, TheRightTokenOrALongQuietStartsAfresh)
     EXPECT_TRUE(throttle.admits(phone)) << "the tries before the quiet are forgotten";
 }
 
-TEST_F(Throttle, KeepsABoundedTableDroppingTheOldestAddress)
+TEST_F(Throttle, FillingTheTableReleasesNoAddressHeldBack)
 {
-    const QHostAddress second(QStringLiteral("192.168.1.21"));
-    const QHostAddress third(QStringLiteral("192.168.1.22"));
     for (int i = 0; i < 4; ++i)
         throttle.wrongToken(phone);
-    now += 1;
-    for (int i = 0; i < 4; ++i)
-        throttle.wrongToken(second);
-    now += 1;
-    throttle.wrongToken(third);
+    ASSERT_FALSE(throttle.admits(phone));
+    for (int i = 0; i < 20; ++i) {
+        now += 1;
+        throttle.wrongToken(QHostAddress(QStringLiteral("10.0.0.%1").arg(i)));
+    }
     EXPECT_EQ(throttle.addressCount(), 2);
+    EXPECT_FALSE(throttle.admits(phone)) << "rotating addresses does not flush it";
+    now += 999 - 20;
+    EXPECT_FALSE(throttle.admits(phone));
+    now += 1;
     EXPECT_TRUE(throttle.admits(phone));
-    EXPECT_FALSE(throttle.admits(second));
+}
+
+TEST_F(Throttle, WrongTriesOverAllAddressesAreBoundedButKnownAddressesGoOn)
+{
+    ThrottleLimits bounded = limits();
+    bounded.maxAddresses = 1000;
+    bounded.maxWrongTries = 10;
+    bounded.wrongTriesWindowMs = 60'000;
+    TokenThrottle everywhere(bounded, [this] { return now; });
+    const QHostAddress known(QStringLiteral("192.168.1.30"));
+    everywhere.rightToken(known);
+    for (int i = 0; i < 10; ++i)
+        everywhere.wrongToken(QHostAddress(QStringLiteral("10.0.%1.1").arg(i)));
+    for (const char *fresh : { "10.0.99.1", "10.0.0.1", "::ffff:10.9.9.9" })
+        EXPECT_FALSE(everywhere.admits(QHostAddress(QString::fromLatin1(fresh)))) << fresh;
+    EXPECT_TRUE(everywhere.admits(known)) << "a phone that showed its value goes on";
+    now += 60'000;
+    EXPECT_TRUE(everywhere.admits(QHostAddress(QStringLiteral("10.0.99.1")))) << "the window has passed";
+}
+
+TEST_F(Throttle, LoopbackAndMappedAddressesAreHeldBackTogether)
+{
+    for (const char *address : { "127.0.0.1", "::1", "::ffff:127.0.0.1", "127.0.0.5" })
+        throttle.wrongToken(QHostAddress(QString::fromLatin1(address)));
+    EXPECT_FALSE(throttle.admits(QHostAddress(QHostAddress::LocalHost)));
+    EXPECT_FALSE(throttle.admits(QHostAddress(QHostAddress::LocalHostIPv6)));
+    EXPECT_EQ(throttle.addressCount(), 1);
 }
 
 } // namespace

@@ -67,5 +67,14 @@ TEST(ServeAddress, ThePairingAddressNamesTheServerAndToken)
         addressForPhones(QHostAddress(QStringLiteral("10.1.2.3"))), QHostAddress(QStringLiteral("10.1.2.3")));
 }
 
+TEST(ServeAddress, OnlyAServerOnLoopbackNeedsAnotherAddressForPhones)
+{
+    const QHostAddress network = addressForPhones(QHostAddress(QHostAddress::Any));
+    for (const char *loopback : { "127.0.0.1", "::1", "127.0.0.2" })
+        EXPECT_EQ(phoneAddressInstead(QHostAddress(QString::fromLatin1(loopback))), network) << loopback;
+    for (const char *reachable : { "0.0.0.0", "::", "192.168.1.5" })
+        EXPECT_FALSE(phoneAddressInstead(QHostAddress(QString::fromLatin1(reachable)))) << reachable;
+}
+
 } // namespace
 } // namespace orvanel

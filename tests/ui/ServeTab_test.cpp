@@ -1,9 +1,13 @@
+#include "support/RecordingDialogs.h"
 #include "ui/QrCodeView.h"
 #include "ui/ServeTab.h"
 
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -26,7 +30,8 @@ QString decodeQrCode(const QImage &image)
 TEST(ServeTab, TheQrCodeReadsAsTheAddress)
 {
     const QString url = QStringLiteral("http://192.168.10.25:8080/?t=0123456789abcdef0123456789abcdef");
-    ServeTab tab(16);
+    test::RecordingDialogs dialogs;
+    ServeTab tab(16, dialogs);
     tab.showAddress(url);
     EXPECT_EQ(tab.urlLabel->text(), url);
     ASSERT_GT(tab.qrCode->moduleCount(), 20);
@@ -38,10 +43,61 @@ TEST(ServeTab, TheQrCodeReadsAsTheAddress)
 
 TEST(ServeTab, CountsTheBrowsersAgainstTheirLimit)
 {
-    ServeTab tab(16);
+    test::RecordingDialogs dialogs;
+    ServeTab tab(16, dialogs);
     EXPECT_EQ(tab.browsersLabel->text(), "接続中のブラウザー: 0 / 16");
     tab.showBrowserCount(3);
     EXPECT_EQ(tab.browsersLabel->text(), "接続中のブラウザー: 3 / 16");
+}
+
+TEST(ServeTab, ALoopbackServerSaysItsQrCodeIsOfNoUseToAPhoneAndNamesTheAddressToUse)
+{
+    test::RecordingDialogs dialogs;
+    ServeTab tab(16, dialogs);
+    EXPECT_TRUE(tab.warningLabel->isHidden()) << "nothing to say for a server on the network";
+    tab.showLoopbackOnly(QStringLiteral("192.168.10.25"), 8080);
+    EXPECT_FALSE(tab.warningLabel->isHidden());
+    const QString warning = tab.warningLabel->text();
+    EXPECT_TRUE(warning.contains(u"スマホではこの QR コードを使えません")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(u"http://192.168.10.25:8080/")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(u"--serve 192.168.10.25:8080")) << warning.toStdString();
+
+    tab.showLoopbackOnly({}, 8080);
+    EXPECT_TRUE(tab.warningLabel->text().contains(u"ネットワークにつながっていない"));
+}
+
+TEST(ServeTab, RevokesTheSelectedPhonesOnlyWhenTheUserSaysYes)
+{
+    test::RecordingDialogs dialogs;
+    ServeTab tab(16, dialogs);
+    const QDateTime paired(QDate(2026, 5, 1), QTime(9, 30));
+    tab.showPairings({ { "a1", QStringLiteral("Android"), paired, paired.addSecs(3600) },
+        { "b2", QStringLiteral("iPhone"), paired, QDateTime() } });
+    ASSERT_EQ(tab.pairingList->topLevelItemCount(), 2);
+    EXPECT_EQ(tab.pairingList->topLevelItem(0)->text(1), "2026-05-01 09:30");
+    EXPECT_EQ(tab.pairingList->topLevelItem(0)->text(2), "2026-05-01 10:30");
+    EXPECT_EQ(tab.pairingList->topLevelItem(1)->text(2), "—");
+    EXPECT_FALSE(tab.revokeButton->isEnabled()) << "nothing selected";
+    const QSignalSpy revoked(&tab, &ServeTab::revokeRequested);
+
+    tab.pairingList->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(tab.revokeButton->isEnabled());
+    dialogs.answers = { false };
+    tab.revokeButton->click();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].contains(u"このスマホ (Android、ペアリング 2026-05-01 09:30)"))
+        << dialogs.questions[0].toStdString();
+    EXPECT_EQ(revoked.count(), 0);
+
+    tab.pairingList->topLevelItem(1)->setSelected(true);
+    tab.showPairings({ { "a1", QStringLiteral("Android"), paired, paired.addSecs(7200) },
+        { "b2", QStringLiteral("iPhone"), paired, QDateTime() } });
+    EXPECT_EQ(tab.pairingList->selectedItems().size(), 2) << "a phone coming back keeps the selection";
+    dialogs.answers = { true };
+    tab.revokeButton->click();
+    EXPECT_TRUE(dialogs.questions.last().contains(u"選んだ 2 台のスマホ"));
+    ASSERT_EQ(revoked.count(), 1);
+    EXPECT_EQ(revoked[0][0].value<QList<QByteArray>>(), (QList<QByteArray> { "a1", "b2" }));
 }
 
 TEST(QrCodeView, NothingToShowForNoText)

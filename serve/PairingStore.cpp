@@ -1,0 +1,193 @@
+#include "serve/PairingStore.h"
+
+#include "core/Errors.h"
+#include "core/Logging.h"
+#include "core/WholeFile.h"
+#include "serve/Pairing.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <array>
+
+namespace orvanel {
+
+namespace {
+
+// A file of kMaxPairedBrowsers entries takes some 12 KiB.
+constexpr qint64 kMaxFileBytes = qint64 { 256 } * 1024;
+constexpr qsizetype kDigestDigits = 64;
+constexpr qsizetype kMaxDeviceCharacters = 32;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+QByteArray digestOf(QByteArrayView value)
+{
+    return QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex();
+}
+
+bool isDigest(const QByteArray &text)
+{
+    return text.size() == kDigestDigits && QByteArray::fromHex(text).toHex() == text;
+}
+
+// The entries of the file that are whole; anything else in it is left out.
+std::vector<PairedBrowser> readBrowsers(const QJsonArray &entries)
+{
+    std::vector<PairedBrowser> browsers;
+    for (const auto &value : entries) {
+        const QJsonObject entry = value.toObject();
+        PairedBrowser browser { entry[u"digest"].toString().toLatin1(),
+            entry[u"device"].toString().left(kMaxDeviceCharacters), qint64(entry[u"paired"].toDouble()),
+            qint64(entry[u"seen"].toDouble()) };
+        const bool known = std::any_of(browsers.begin(), browsers.end(),
+            [&](const PairedBrowser &other) { return other.digest == browser.digest; });
+        if (isDigest(browser.digest) && !known)
+            browsers.push_back(std::move(browser));
+    }
+    return browsers;
+}
+
+QByteArray fileBytes(const std::vector<PairedBrowser> &browsers)
+{
+    QJsonArray entries;
+    for (const PairedBrowser &browser : browsers)
+        entries.append(QJsonObject { { QStringLiteral("digest"), QString::fromLatin1(browser.digest) },
+            { QStringLiteral("device"), browser.device }, { QStringLiteral("paired"), browser.pairedAt },
+            { QStringLiteral("seen"), browser.lastSeen } });
+    return QJsonDocument(QJsonObject { { QStringLiteral("pairings"), entries } }).toJson();
+}
+
+auto seenLongestAgo(std::vector<PairedBrowser> &browsers)
+{
+    return std::min_element(browsers.begin(), browsers.end(),
+        [](const PairedBrowser &a, const PairedBrowser &b) { return a.lastSeen < b.lastSeen; });
+}
+
+} // namespace
+
+PairingStore::PairingStore(int maxBrowsers)
+    : maxBrowsers_(std::max(maxBrowsers, 1))
+{
+}
+
+std::optional<QString> PairingStore::keepIn(const QString &fileName)
+{
+    fileName_ = fileName;
+    browsers_.clear();
+    if (!QFileInfo::exists(fileName))
+        return std::nullopt;
+    const auto failure = [&](const QString &reason) {
+        return QStringLiteral("スマホのペアリングを読めません (%1): %2。ペアリングしたスマホは QR "
+                              "コードをもう一度読み取ってください。")
+            .arg(fileName, reason);
+    };
+    QJsonParseError error {};
+    QJsonDocument document;
+    try {
+        document = QJsonDocument::fromJson(readWholeFile(fileName, kMaxFileBytes), &error);
+    } catch (const AppError &failed) {
+        return failure(failed.message());
+    }
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return failure(error.errorString());
+    browsers_ = readBrowsers(document.object()[u"pairings"].toArray());
+    while (browsers_.size() > std::size_t(maxBrowsers_))
+        browsers_.erase(seenLongestAgo(browsers_));
+    // Made readable by others outside the program: it is the owner's alone again.
+    if ((QFile::permissions(fileName) & kGroupOrOthers) != 0)
+        QFile::setPermissions(fileName, kOwnerOnly);
+    return std::nullopt;
+}
+
+QByteArray PairingStore::pair(const QString &device, qint64 time)
+{
+    if (browsers_.size() >= std::size_t(maxBrowsers_))
+        browsers_.erase(seenLongestAgo(browsers_));
+    QByteArray value = randomSecret();
+    browsers_.push_back({ digestOf(value), device.left(kMaxDeviceCharacters), time, time });
+    save();
+    return value;
+}
+
+const PairedBrowser *PairingStore::find(QByteArrayView value) const
+{
+    const QByteArray digest = digestOf(value);
+    const PairedBrowser *found = nullptr;
+    for (const PairedBrowser &browser : browsers_)
+        if (equalInConstantTime(browser.digest, digest))
+            found = &browser;
+    return found;
+}
+
+void PairingStore::seen(const QByteArray &digest, qint64 time)
+{
+    for (PairedBrowser &browser : browsers_)
+        if (browser.digest == digest)
+            browser.lastSeen = time;
+}
+
+bool PairingStore::revoke(QByteArray digest)
+{
+    const auto end = std::remove_if(browsers_.begin(), browsers_.end(),
+        [&](const PairedBrowser &browser) { return browser.digest == digest; });
+    if (end == browsers_.end())
+        return false;
+    browsers_.erase(end, browsers_.end());
+    save();
+    return true;
+}
+
+// The new file is made beside the old one, for the owner only, and takes its place once it
+// is whole and on disk.
+void PairingStore::save()
+{
+    if (fileName_.isEmpty())
+        return;
+    const QString folder = QFileInfo(fileName_).absolutePath();
+    QSaveFile file(fileName_);
+    const bool saved = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
+        && file.setPermissions(kOwnerOnly) && file.write(fileBytes(browsers_)) >= 0 && file.commit();
+    if (saved) {
+        saveError_.clear();
+        return;
+    }
+    saveError_
+        = QStringLiteral("スマホのペアリングを保存できません (%1): %2")
+              .arg(fileName_,
+                  QFileInfo(folder).isDir() ? file.errorString() : QStringLiteral("フォルダを作れません"));
+    qCInfo(lcServe).noquote() << saveError_;
+}
+
+QString pairingFileFor(quint16 port)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/orvanel/phone-pairings-%1.json").arg(port);
+}
+
+QString deviceOf(QByteArrayView userAgent)
+{
+    // The first that the User-Agent names; an iPad or a phone also names the system beneath.
+    static const std::array<std::pair<QByteArrayView, QString>, 7> kDevices { {
+        { "iPhone", QStringLiteral("iPhone") },
+        { "iPad", QStringLiteral("iPad") },
+        { "Android", QStringLiteral("Android") },
+        { "Windows", QStringLiteral("Windows") },
+        { "CrOS", QStringLiteral("Chromebook") },
+        { "Macintosh", QStringLiteral("Mac") },
+        { "Linux", QStringLiteral("Linux") },
+    } };
+    for (const auto &[word, device] : kDevices)
+        if (QByteArrayView(userAgent).indexOf(word) >= 0)
+            return device;
+    return QStringLiteral("ブラウザー");
+}
+
+} // namespace orvanel
