@@ -149,8 +149,8 @@ public:
     MonitorState &monitorState() { return monitor_.state(); }
     // The commissioning record of this run: every change, the checklist, the run's file.
     HistoryRecorder &history() { return history_; }
-    // Hands the comment table's rows to the checklist; edits do so by themselves once
-    // typing pauses.
+    // Hands the comment table's rows to the checklist, and its devices to the monitor;
+    // edits do so by themselves once typing pauses.
     void refreshIoList();
     CommentTable &commentTable() { return commentTable_; }
 

@@ -1,9 +1,12 @@
 #include "support/FormUnderTest.h"
+#include "ui/Colours.h"
 #include "ui/HistoryTab.h"
+#include "ui/MonitorGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +101,53 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     EXPECT_TRUE(lines[1].endsWith(",0003,初期ON,搬送モーター①\r"));
     EXPECT_TRUE(lines[5].endsWith(",0912,ON,ランプ\r"));
     EXPECT_TRUE(tab().fileLabel->text().contains(fileName));
+}
+
+// A device of the I/O list outside the window is read every cycle too: it reaches the
+// record, the run's file, the checklist and the chart as one inside does, and the window
+// still shows only its own relays.
+TEST_F(HistoryTabTest, ListedDevicesOutsideTheWindowAreRecordedAsThoseInsideAndTheWindowShowsNone)
+{
+    openWindow();
+    CommentTable &table = form().commentTable();
+    table.setRowCount(6);
+    table.setCell(0, 4, "1200");
+    table.setCell(1, 4, "原点センサー");
+    table.setCell(0, 5, "1201");
+    table.setCell(1, 5, "扉スイッチ");
+    form().refreshIoList();
+    const QString lastRelay = form().lastRelayEdit->text();
+    cycleWith(1200, 1);
+    cycleWith(1200, 0);
+    cycleWith(1200, 1);
+    EXPECT_EQ(recordRows(),
+        (QStringList { "1200 ON 原点センサー", "1200 OFF 原点センサー", "1200 初期ON 原点センサー" }));
+    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 1 / 5");
+    const QList<QByteArray> lines = test::readBytes(form().history().file().fileName()).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].endsWith(",1200,初期ON,原点センサー\r"));
+    EXPECT_TRUE(lines[3].endsWith(",1200,ON,原点センサー\r"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_EQ(form().history().traces().levelAt(1200, now), Level::On);
+    EXPECT_EQ(form().history().traces().levelAt(1201, now), Level::Off)
+        << "known from OPEN on: no dashed lane";
+
+    EXPECT_EQ(form().lastRelayEdit->text(), lastRelay);
+    EXPECT_EQ(form().monitorState().readWords, (std::array<std::uint16_t, kWindowChannels> {}));
+    for (int row = 1; row <= kWindowChannels; ++row)
+        for (int column = 1; column <= kBitsPerChannel; ++column)
+            EXPECT_EQ(form().monitorGrid->cell(column, row), "");
+}
+
+TEST_F(HistoryTabTest, TheTabShowsThePeriodOfTheReadsAndTheShortestPulseSureToBeSeen)
+{
+    openWindow();
+    EXPECT_EQ(tab().rhythmLabel->text(), "読み出し周期: 未計測");
+    form().history().cycleCompleted({ CycleStart::None, 0, {}, {}, 262, 530, {} });
+    EXPECT_EQ(tab().rhythmLabel->text(), "読み出し周期 262 ms　確実に捉えるパルス幅 530 ms 以上");
+    EXPECT_NE(tab().rhythmLabel->palette().color(QPalette::WindowText), kRed);
+    form().history().cycleCompleted({ CycleStart::None, 0, {}, {}, 420, 690, {} });
+    EXPECT_EQ(tab().rhythmLabel->palette().color(QPalette::WindowText), kRed) << "beyond 300 ms";
 }
 
 TEST_F(HistoryTabTest, TheFilterNarrowsTheRecordAndTheChartTakesTheSelectedDevices)

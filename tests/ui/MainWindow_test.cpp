@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, FailingCycleShowsOneBoxAndStopsTheTimer)
     auto form = makeForm();
     form->modelList->setCurrentIndex(0);
     form->openLinks();
-    plc.failReadNumber(5);
+    plc.failReadNumber(1);
     form->runMonitorCycle();
     EXPECT_EQ(dialogs.information.size(), 1);
     EXPECT_FALSE(form->monitorTimer->isActive());
