@@ -306,18 +306,25 @@ void MonitorCycle::noteListedChanges()
         const std::uint16_t now = words_[std::size_t(channel.word)];
         const std::uint16_t begins = channel.listed & ~knownBits_[k];
         const std::uint16_t changed = (now ^ listedWords_[k]) & knownBits_[k];
-        for (int bit = 0; bit < kBitsPerChannel; ++bit) {
-            const bool begun = (begins >> bit) & 1U;
-            const bool on = (now >> bit) & 1U;
-            const RelayNumber relay = channel.first + bit;
-            if (begun)
-                watchBegins_.push_back(relay);
-            if (observer_ && ((begun && on) || ((changed >> bit) & 1U)))
-                listedChanges_.push_back(
-                    { relay, on ? Edge::On : Edge::Off, comments_.commentOf(relayText(relay)), begun });
-        }
+        if ((begins | changed) != 0)
+            noteChannelChanges(channel.first, now, begins, changed);
         listedWords_[k] = now;
         knownBits_[k] = channel.listed;
+    }
+}
+
+void MonitorCycle::noteChannelChanges(
+    RelayNumber first, std::uint16_t now, std::uint16_t begins, std::uint16_t changed)
+{
+    for (int bit = 0; bit < kBitsPerChannel; ++bit) {
+        const bool begun = (begins >> bit) & 1U;
+        const bool on = (now >> bit) & 1U;
+        const RelayNumber relay = first + bit;
+        if (begun)
+            watchBegins_.push_back(relay);
+        if (observer_ && ((begun && on) || ((changed >> bit) & 1U)))
+            listedChanges_.push_back(
+                { relay, on ? Edge::On : Edge::Off, comments_.commentOf(relayText(relay)), begun });
     }
 }
 

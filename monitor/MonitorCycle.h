@@ -145,6 +145,8 @@ private:
     bool writeRelays(MonitorView &view, RelayNumber head);
     void noteChange(int index, RelayNumber head, Edge edge, const QString &comment);
     void noteListedChanges();
+    void noteChannelChanges(
+        RelayNumber first, std::uint16_t now, std::uint16_t begins, std::uint16_t changed);
     void noteSlowPeriod();
     void reportChanges(RelayNumber head);
 
