@@ -61,6 +61,13 @@ protected:
             DeviceKind::ChannelWord, RelayAddress::fromText(QString::fromLatin1(firstRelay)));
     }
 
+    std::vector<std::uint16_t> words(const char *firstRelay, std::size_t count)
+    {
+        std::vector<std::uint16_t> read(count);
+        plc.readWords(RelayAddress::fromText(QString::fromLatin1(firstRelay)), read);
+        return read;
+    }
+
     PlcSimulatorProcess simulator;
     HostLinkPlc plc { PlcSimulatorProcess::kHost, simulator.port() };
 };
@@ -110,9 +117,7 @@ TEST_F(HostLinkPlcTest, ReadsConsecutiveWordsInOneRequest)
     simulator.command("word 1000 0x8001");
     simulator.command("word 1200 0xFFFF");
     simulator.received();
-    Words words(3);
-    plc.readWords(RelayAddress::fromText(u"1000"), words);
-    EXPECT_EQ(words, (Words { 0x8001, 0, 0xFFFF }));
+    EXPECT_EQ(words("1000", 3), (Words { 0x8001, 0, 0xFFFF }));
     EXPECT_THAT(simulator.received(), ElementsAre("RDS R1000.H 3"));
     EXPECT_EQ(plc.readCost().maxWords, 1000);
 
@@ -134,21 +139,18 @@ TEST_F(HostLinkPlcTest, APlcRefusingConsecutiveReadsIsReadAWordARequest)
     simulator.command("rds off");
     simulator.command("word 100 5");
     plc.connect();
-    Words words(3);
-    plc.readWords(RelayAddress::fromText(u"0000"), words);
-    EXPECT_EQ(words, (Words { 0, 5, 0 }));
+    EXPECT_EQ(words("0000", 3), (Words { 0, 5, 0 }));
     EXPECT_THAT(simulator.received(),
         ElementsAre("?K", "RDS R0000.H 1", "?K", "RDS R0000.H 1", "RD R0000.U", "RD R0100.U", "RD R0200.U"));
     EXPECT_EQ(plc.readCost().maxWords, 1);
 
     simulator.command("rds on");
-    plc.readWords(RelayAddress::fromText(u"0000"), words);
+    words("0000", 3);
     EXPECT_THAT(simulator.received(), ElementsAre("RD R0000.U", "RD R0100.U", "RD R0200.U"));
     plc.connect();
     EXPECT_EQ(plc.readCost().maxWords, 1000);
     simulator.command("rds off");
-    EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), words); }),
-        HasSubstr("\"RDS R0000.H 3\" を拒否しました: E1"));
+    EXPECT_THAT(plcErrorOf([&] { words("0000", 3); }), HasSubstr("\"RDS R0000.H 3\" を拒否しました: E1"));
 }
 
 TEST(HostLinkNano, AKvNanoIsAskedForAtMost256WordsARequest)

@@ -26,17 +26,22 @@ protected:
     {
         t = std::make_unique<test::FormUnderTest>();
         form().show();
-        CommentTable &table = form().commentTable();
-        table.setRowCount(4);
-        table.setCell(0, 1, "0003");
-        table.setCell(1, 1, "搬送モーター①");
-        table.setCell(0, 2, "0005");
-        table.setCell(1, 2, "非常停止");
-        table.setCell(0, 3, "0912");
-        table.setCell(1, 3, "ランプ");
-        form().refreshIoList();
+        listDevices(1, { { "0003", "搬送モーター①" }, { "0005", "非常停止" }, { "0912", "ランプ" } });
         form().modelList->setCurrentIndex(0);
         form().openLinks();
+    }
+
+    // Rows of the comment table from the first one on, handed to the checklist and the
+    // monitor.
+    void listDevices(int row, std::initializer_list<IoListRow> rows)
+    {
+        CommentTable &table = form().commentTable();
+        table.setRowCount(std::max(table.rowCount(), row + int(rows.size())));
+        for (const IoListRow &added : rows) {
+            table.setCell(0, row, added.device);
+            table.setCell(1, row++, added.comment);
+        }
+        form().refreshIoList();
     }
 
     test::TestWindow &form() { return *t->form; }
@@ -109,13 +114,7 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
 TEST_F(HistoryTabTest, ListedDevicesOutsideTheWindowAreRecordedAsThoseInsideAndTheWindowShowsNone)
 {
     openWindow();
-    CommentTable &table = form().commentTable();
-    table.setRowCount(6);
-    table.setCell(0, 4, "1200");
-    table.setCell(1, 4, "原点センサー");
-    table.setCell(0, 5, "1201");
-    table.setCell(1, 5, "扉スイッチ");
-    form().refreshIoList();
+    listDevices(4, { { "1200", "原点センサー" }, { "1201", "扉スイッチ" } });
     const QString lastRelay = form().lastRelayEdit->text();
     cycleWith(1200, 1);
     cycleWith(1200, 0);
