@@ -106,7 +106,7 @@ std::string HostLinkResponder::readWords(std::string_view arguments)
     const std::optional<std::int64_t> first = simulatorRelay(*digits);
     const int words = std::stoi(std::string(count));
     if (!first || words < 1 || words > maxReadWords(-1, modelCode_)
-        || *first + (words - 1) * 100 > kLastRelay)
+        || *first + std::int64_t { words - 1 } * 100 > kLastRelay)
         return std::string(kOutOfRange);
     std::vector<std::uint16_t> values(static_cast<std::size_t>(words));
     plc_.readWords(relayAddress(*digits), values);
