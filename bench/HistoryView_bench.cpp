@@ -114,7 +114,7 @@ void BM_RecorderCycleWhileShown(benchmark::State &state)
             changes.push_back(
                 { windowRelay(0, index), on ? Edge::On : Edge::Off, texts[std::size_t(index)] });
         now += 250;
-        recorder.cycleCompleted({ CycleStart::None, 0, changes });
+        recorder.cycleCompleted({ CycleStart::None, 0, changes, {}, {}, {}, {} });
         QApplication::processEvents();
     }
 }

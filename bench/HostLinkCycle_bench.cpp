@@ -1,7 +1,13 @@
-// One monitor cycle over the host link (ten channel-word reads from the real simulator
-// program) beside ten bare round trips of the same requests on the same stream: what the
-// program adds to the link's own time. Over TCP on loopback, and over a serial
-// pseudo-terminal pair at 115200 baud.
+// Monitor cycles over the host link against the real simulator program, which answers at
+// the end of a 2 ms scan and, on a serial line, sends its bytes at the line's speed:
+// - the window's cycle beside one bare round trip of its request over TCP (at most 1.2
+//   times), and beside the ten single reads of a cycle a word a request at 9600 baud (at
+//   most 0.4 times);
+// - the window with an I/O list of 1000 devices over 64 channels: at most 3 requests a
+//   cycle, and over TCP at most 2 times one bare round trip;
+// - what a request and a word cost on each link, the figures the plan of the reads uses.
+// A benchmark that misses its bound ends with an error; each reports its figures as
+// counters.
 
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
@@ -13,12 +19,15 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
 
 namespace {
 
 using namespace orvanel;
 
-constexpr double kAllowedRatio = 1.2;
+constexpr const char *kScanMs = "2";
+constexpr std::int32_t kSlowBaud = 9600;
 
 class NullView : public MonitorView {
 public:
@@ -30,91 +39,217 @@ public:
     void setRowLabel(int, const QString &) override { }
 };
 
+// The simulator and the program's link to it, over TCP or a serial pseudo-terminal.
+struct Link {
+    std::unique_ptr<test::SocatPty> pty;
+    std::unique_ptr<test::PlcSimulatorProcess> simulator;
+    std::unique_ptr<HostLinkPlc> plc;
+};
+
+Link tcpLink()
+{
+    Link link;
+    link.simulator = std::make_unique<test::PlcSimulatorProcess>(
+        QStringList { "--idle-timeout", "0", "--scan-ms", kScanMs });
+    link.plc = std::make_unique<HostLinkPlc>(test::PlcSimulatorProcess::kHost, link.simulator->port());
+    return link;
+}
+
+// Nothing when socat does not start.
+std::optional<Link> serialLink(std::int32_t baud)
+{
+    Link link;
+    link.pty = std::make_unique<test::SocatPty>();
+    if (!link.pty->started())
+        return std::nullopt;
+    link.simulator = std::make_unique<test::PlcSimulatorProcess>(QStringList {
+        "--serial", link.pty->remoteEnd(), "--baud", QString::number(baud), "--scan-ms", kScanMs });
+    SerialLine line;
+    line.device = link.pty->programEnd();
+    line.baud = baud;
+    link.plc = std::make_unique<HostLinkPlc>(line);
+    return link;
+}
+
+void prepare(Link &link)
+{
+    // Nobody reads its output meanwhile: a full pipe would stall it.
+    link.simulator->command("trace off");
+    link.simulator->command("word 0 0x00FF");
+    link.simulator->command("word 900 0x8001");
+    link.plc->connect();
+}
+
 void bareRoundTrip(QIODevice &stream, const QByteArray &request)
 {
     stream.write(request);
     stream.waitForBytesWritten(1000);
     QByteArray reply;
     while (!reply.endsWith("\r\n")) {
-        if (!stream.waitForReadyRead(1000))
+        if (!stream.waitForReadyRead(10000))
             throw std::runtime_error("no reply");
         reply += stream.readAll();
     }
 }
 
-void prepare(test::PlcSimulatorProcess &simulator)
+// The requests a cycle sent a word a request.
+QList<QByteArray> singleReads()
 {
-    simulator.command("trace off"); // nobody reads its output meanwhile: a full pipe would stall it
-    simulator.command("word 0 0x00FF");
-    simulator.command("word 900 0x8001");
-}
-
-// Cycles against bare round trips, alternately, on one connected PLC; the ratio of the
-// totals is the counter "ratio".
-void measureCycles(benchmark::State &state, HostLinkPlc &plc)
-{
-    plc.connect();
-    CommentTable comments;
-    MonitorCycle cycle(plc, comments);
-    NullView view;
     QList<QByteArray> requests;
     for (int slot = 0; slot < kWindowChannels; ++slot)
         requests << QStringLiteral("RD R%1.U\r").arg(relayText(slot * 100)).toLatin1();
+    return requests;
+}
 
+// 1000 relays: every bit of 62 channels and 8 of a 63rd, and one of a 64th, in eight
+// groups of eight channels across the simulator's relays.
+std::vector<RelayNumber> listOf1000Devices()
+{
+    std::vector<RelayNumber> relays;
+    for (int group = 0; group < 8; ++group)
+        for (int channel = 0; channel < 8; ++channel)
+            for (int bit = 0; bit < kBitsPerChannel && relays.size() < 999; ++bit)
+                relays.push_back(RelayNumber(50 + group * 100 + channel) * 100 + bit);
+    relays.push_back(RelayNumber(757) * 100 + 15);
+    return relays;
+}
+
+// What a cycle may cost: its time beside its reference's, and its requests.
+struct Bound {
+    double ratio;
+    std::size_t requests;
+};
+
+// Cycles against a reference on the same stream, alternately; the ratio of the totals is
+// the counter "ratio".
+void measureCycles(benchmark::State &state, Link &link, const std::vector<RelayNumber> &listed,
+    const QList<QByteArray> &reference, Bound bound)
+{
+    prepare(link);
+    CommentTable comments;
+    MonitorCycle cycle(*link.plc, comments);
+    cycle.setListedRelays(listed);
+    NullView view;
     // The first cycle finds every ON relay as an edge; the loop measures the steady state.
     cycle.run(view);
 
     QElapsedTimer clock;
     std::int64_t cycleNs = 0;
-    std::int64_t bareNs = 0;
+    std::int64_t referenceNs = 0;
     for (auto _ : state) {
         clock.start();
         cycle.run(view);
         const std::int64_t oneCycle = clock.nsecsElapsed();
         clock.start();
-        for (const QByteArray &request : requests)
-            bareRoundTrip(plc.stream(), request);
-        bareNs += clock.nsecsElapsed();
+        for (const QByteArray &request : reference)
+            bareRoundTrip(link.plc->stream(), request);
+        referenceNs += clock.nsecsElapsed();
         cycleNs += oneCycle;
         state.SetIterationTime(static_cast<double>(oneCycle) / 1e9);
     }
-    const double ratio = static_cast<double>(cycleNs) / static_cast<double>(bareNs);
+    const double ratio = static_cast<double>(cycleNs) / static_cast<double>(referenceNs);
     const double iterations = static_cast<double>(state.iterations());
+    const std::size_t requests = cycle.plan().requests.size();
+    state.counters["requests"] = static_cast<double>(requests);
     state.counters["cycle_us"] = static_cast<double>(cycleNs) / iterations / 1e3;
-    state.counters["bare10_us"] = static_cast<double>(bareNs) / iterations / 1e3;
+    state.counters["reference_us"] = static_cast<double>(referenceNs) / iterations / 1e3;
     state.counters["ratio"] = ratio;
-    if (ratio >= kAllowedRatio)
-        state.SkipWithError(
-            ("a cycle takes " + std::to_string(ratio) + " times ten bare round trips").c_str());
+    if (ratio > bound.ratio)
+        state.SkipWithError(("a cycle takes " + std::to_string(ratio) + " times its reference").c_str());
+    else if (requests > bound.requests)
+        state.SkipWithError(("a cycle takes " + std::to_string(requests) + " requests").c_str());
 }
 
-void BM_MonitorCycleOverLoopback(benchmark::State &state)
+const QList<QByteArray> kWindowRequest { "RDS R0000.H 10\r" };
+
+void BM_WindowCycleOverTcp(benchmark::State &state)
 {
-    test::PlcSimulatorProcess simulator({ "--idle-timeout", "0" });
-    prepare(simulator);
-    HostLinkPlc plc(test::PlcSimulatorProcess::kHost, simulator.port());
-    measureCycles(state, plc);
+    Link link = tcpLink();
+    measureCycles(state, link, {}, kWindowRequest, { 1.2, 1 });
 }
 
-void BM_MonitorCycleOverSerialPty(benchmark::State &state)
+void BM_WindowCycleAt9600Baud(benchmark::State &state)
 {
-    test::SocatPty pty;
-    if (!pty.started()) {
+    std::optional<Link> link = serialLink(kSlowBaud);
+    if (!link) {
         state.SkipWithError("socat did not start");
         return;
     }
-    test::PlcSimulatorProcess simulator({ "--serial", pty.remoteEnd(), "--baud", "115200" });
-    prepare(simulator);
-    SerialLine line;
-    line.device = pty.programEnd();
-    line.baud = 115200;
-    HostLinkPlc plc(line);
-    measureCycles(state, plc);
+    measureCycles(state, *link, {}, singleReads(), { 0.4, 1 });
 }
 
-// A fixed count: one run, whose ratio rests on many cycles.
-BENCHMARK(BM_MonitorCycleOverLoopback)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK(BM_MonitorCycleOverSerialPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+void BM_ListCycleOverTcp(benchmark::State &state)
+{
+    Link link = tcpLink();
+    measureCycles(state, link, listOf1000Devices(), kWindowRequest, { 2.0, 3 });
+}
+
+// What the list costs on a slow line, beside the window's one request: figures only, as
+// its eight groups of channels lie too far apart to be read through.
+void BM_ListCycleAt9600Baud(benchmark::State &state)
+{
+    std::optional<Link> link = serialLink(kSlowBaud);
+    if (!link) {
+        state.SkipWithError("socat did not start");
+        return;
+    }
+    measureCycles(state, *link, listOf1000Devices(), kWindowRequest, { 1000.0, 1000 });
+}
+
+// The mean time of a consecutive read of some words, on a connected link.
+double meanReadUs(HostLinkPlc &plc, int words, int times)
+{
+    std::vector<std::uint16_t> buffer(std::size_t(words), 0);
+    const RelayAddress first = RelayAddress::fromText(u"0000");
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < times; ++k)
+        plc.readWords(first, buffer);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e3 / times;
+}
+
+// A request of n words costs about request + n × word: both from reads of few and of
+// many words, beside what the link says it costs.
+void measureReadCost(benchmark::State &state, Link &link, int fewWords, int manyWords, int times)
+{
+    prepare(link);
+    double few = 0;
+    double many = 0;
+    for (auto _ : state) {
+        few = meanReadUs(*link.plc, fewWords, times);
+        many = meanReadUs(*link.plc, manyWords, times);
+    }
+    const double word = (many - few) / (manyWords - fewWords);
+    const ReadCost claimed = link.plc->readCost();
+    state.counters["request_us"] = few - fewWords * word;
+    state.counters["word_us"] = word;
+    state.counters["claimed_request_us"] = static_cast<double>(claimed.request.count());
+    state.counters["claimed_word_us"] = static_cast<double>(claimed.word.count());
+}
+
+void BM_ReadCostOverTcp(benchmark::State &state)
+{
+    Link link = tcpLink();
+    measureReadCost(state, link, 1, 1000, 200);
+}
+
+void BM_ReadCostAt9600Baud(benchmark::State &state)
+{
+    std::optional<Link> link = serialLink(kSlowBaud);
+    if (!link) {
+        state.SkipWithError("socat did not start");
+        return;
+    }
+    measureReadCost(state, *link, 1, 64, 5);
+}
+
+// Fixed counts: one run each, whose figures rest on many cycles.
+BENCHMARK(BM_WindowCycleOverTcp)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_WindowCycleAt9600Baud)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ListCycleOverTcp)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_ListCycleAt9600Baud)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadCostOverTcp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadCostAt9600Baud)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -53,6 +53,14 @@ ORVANEL_ERROR_CLASS(ServeError);
 #undef ORVANEL_ERROR_CLASS
 // NOLINTEND(bugprone-macro-parentheses)
 
+// The PLC refused a device as past its last one ("E0"): a request for devices it does not
+// have, which a caller reading more than it must may leave out and go on.
+class PlcRangeError : public PlcError {
+public:
+    using PlcError::PlcError;
+    QString className() const override { return QStringLiteral("PlcRangeError"); }
+};
+
 // The class name of any exception, for the "情報" box.
 QString exceptionClassName(const std::exception &error);
 // The message of any exception.

@@ -1,17 +1,20 @@
 // The host link from both ends. The client's reply parser gets the bytes as one received
-// reply, in each of its forms; the simulator's responder gets them as request lines
-// (cut at CR, as its server does). Whatever the bytes, the parser accepts only well-formed
-// lines with values in range, and the responder answers every request with a line that
-// the client can parse.
+// reply, in each of its forms and as three consecutive words; the simulator's responder
+// gets them as request lines (cut at CR, as its server does). Whatever the bytes, the
+// parser accepts only well-formed lines with values in range, and the responder answers
+// every request with a line that the client can parse.
 #include "FuzzSupport.h"
 #include "plc/HostLinkProtocol.h"
 #include "plc/SimulatedPlc.h"
 #include "plcsim/HostLinkResponder.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace orvanel;
 using namespace orvanel::hostlink;
@@ -69,6 +72,29 @@ void checkParsed(std::string_view bytes, ReplyForm form)
         FUZZ_CHECK(isErrorCode(line));
 }
 
+// Three words accepted are the line they came from, written back.
+void checkParsedWords(std::string_view bytes)
+{
+    std::array<std::uint16_t, 3> words { 1, 2, 3 };
+    const WordsReply reply = parseWordsReply(bytes, words);
+    if (reply.status != ReplyStatus::Value) {
+        FUZZ_CHECK((words == std::array<std::uint16_t, 3> { 1, 2, 3 }));
+        return;
+    }
+    std::array<char, 32> line {};
+    std::snprintf(line.data(), line.size(), "%04X %04X %04X\r\n", words[0], words[1], words[2]);
+    FUZZ_CHECK(bytes.size() == 16);
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        FUZZ_CHECK(std::toupper(static_cast<unsigned char>(bytes[k])) == line[k]);
+}
+
+// The words a consecutive read asks for: its count, when that is a few plain digits.
+std::size_t askedWords(std::string_view request)
+{
+    const std::string_view count = request.substr(request.rfind(' ') + 1);
+    return allDigits(count) && count.size() <= 4 ? std::stoul(std::string(count)) : 0;
+}
+
 // The form the client expects for a request line (CR removed).
 ReplyForm formOf(std::string_view request)
 {
@@ -86,6 +112,11 @@ ReplyForm formOf(std::string_view request)
 void checkAnswered(HostLinkResponder &responder, std::string_view request)
 {
     const std::string reply = responder.reply(request);
+    if (request.starts_with("RDS ")) {
+        std::vector<std::uint16_t> words(askedWords(request));
+        FUZZ_CHECK(parseWordsReply(reply, words).status != ReplyStatus::Malformed);
+        return;
+    }
     FUZZ_CHECK(parseReply(reply, formOf(request)).status != ReplyStatus::Malformed);
 }
 
@@ -103,6 +134,11 @@ void checkRequests(HostLinkResponder &responder, std::string_view relay)
 {
     if (!isRelayNumberText(relay))
         return;
+    std::array<std::uint16_t, 2> words {};
+    const std::string consecutive = readWordsRequest(relay, int(words.size()));
+    const WordsReply wordsReply
+        = parseWordsReply(responder.reply(consecutive.substr(0, consecutive.size() - 1)), words);
+    FUZZ_CHECK(wordsReply.status == ReplyStatus::Value || wordsReply.status == ReplyStatus::DeviceOutOfRange);
     for (const std::string &request :
         { readBitRequest(relay), readWordRequest(relay), writeBitRequest(relay, true) }) {
         FUZZ_CHECK(request.find('\r') == request.size() - 1 && request.find('\n') == std::string::npos);
@@ -120,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const ReplyForm form : { ReplyForm::Started, ReplyForm::Ended, ReplyForm::ModelCode, ReplyForm::Bit,
              ReplyForm::Word, ReplyForm::Ok })
         checkParsed(bytes, form);
+    checkParsedWords(bytes);
     checkSpelledOut(bytes);
 
     SimulatedPlc plc;

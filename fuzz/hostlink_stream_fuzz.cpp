@@ -2,7 +2,8 @@
 // bytes are already waiting (stray lines, late answers, another client's echo), and after it
 // the reply arrives in pieces. The input is segments separated by 0xFF, alternately the
 // waiting bytes and the reply of one exchange, each cut into pieces at 0xFE. The first
-// exchange is the model query of connect; then word reads, bit reads and writes in turn.
+// exchange is the model query of connect (whose consecutive read of one word then gets its
+// word); then word reads, bit reads, writes and consecutive reads of two words in turn.
 //
 // Whatever waited before a request never shapes its outcome: each call gives exactly what
 // its own reply gives (its value, a failure with the link kept, or the link lost).
@@ -13,7 +14,9 @@
 
 #include <QIODevice>
 #include <QList>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -36,7 +39,8 @@ QList<QByteArray> pieces(const QByteArray &segment)
 class ScriptedStream : public QIODevice {
 public:
     void arrive(const QList<QByteArray> &bytes) { arriving_ += bytes; }
-    void answerNextRequestWith(const QList<QByteArray> &reply) { reply_ = reply; }
+    // The replies of the next requests, one a request; those left unasked are forgotten.
+    void answerRequestsWith(std::deque<QList<QByteArray>> replies) { replies_ = std::move(replies); }
     bool gone() const { return gone_; }
 
     bool isSequential() const override { return true; }
@@ -62,15 +66,17 @@ protected:
     }
     qint64 writeData(const char *, qint64 size) override
     {
-        arriving_ += reply_;
-        reply_.clear();
+        if (!replies_.empty()) {
+            arriving_ += replies_.front();
+            replies_.pop_front();
+        }
         return size;
     }
 
 private:
     QByteArray readable_;
     QList<QByteArray> arriving_;
-    QList<QByteArray> reply_;
+    std::deque<QList<QByteArray>> replies_;
     bool gone_ = false;
 };
 
@@ -99,9 +105,35 @@ private:
 };
 
 struct Outcome {
-    std::optional<std::int32_t> value; // nothing: the call failed
+    std::optional<std::int64_t> value; // nothing: the call failed; two words as one value
     bool linked = true;
 };
+
+// A consecutive read of two words: the turn that reads them, and the value they make.
+constexpr std::size_t kTwoWords = 2;
+
+std::int64_t valueOf(const std::array<std::uint16_t, kTwoWords> &words)
+{
+    return std::int64_t { words[0] } << 16 | words[1];
+}
+
+// The form of each exchange's reply; std::nullopt for a consecutive read of two words.
+using Form = std::optional<ReplyForm>;
+
+// The value a complete reply line gives, or nothing when it gives none.
+std::optional<std::int64_t> valueOfReply(const std::string &received, Form form)
+{
+    if (!form) {
+        std::array<std::uint16_t, kTwoWords> words {};
+        if (parseWordsReply(received, words).status == ReplyStatus::Value)
+            return valueOf(words);
+        return std::nullopt;
+    }
+    const Reply parsed = parseReply(received, *form);
+    if (parsed.status == ReplyStatus::Value)
+        return parsed.value;
+    return std::nullopt;
+}
 
 // What one exchange must give, from its reply alone and the number of bytes waiting before
 // it: its own waiting bytes and the pieces of the previous reply after its line.
@@ -110,7 +142,7 @@ struct Expectation {
     qint64 leftOver = 0; // bytes of the reply that arrive after its line
 };
 
-Expectation expected(qint64 waitingBytes, const QList<QByteArray> &reply, ReplyForm form)
+Expectation expected(qint64 waitingBytes, const QList<QByteArray> &reply, Form form)
 {
     if (waitingBytes > HostLinkPlc::kMaxStrayBytes)
         return { { std::nullopt, false } };
@@ -119,9 +151,7 @@ Expectation expected(qint64 waitingBytes, const QList<QByteArray> &reply, ReplyF
         received.append(reply[piece].constData(), static_cast<std::size_t>(reply[piece].size()));
         if (holdsLineEnd(received)) {
             Expectation expectation;
-            const Reply parsed = parseReply(received, form);
-            if (parsed.status == ReplyStatus::Value)
-                expectation.outcome.value = parsed.value;
+            expectation.outcome.value = valueOfReply(received, form);
             for (qsizetype later = piece + 1; later < reply.size(); ++later)
                 expectation.leftOver += reply[later].size();
             return expectation;
@@ -132,19 +162,27 @@ Expectation expected(qint64 waitingBytes, const QList<QByteArray> &reply, ReplyF
     return { { std::nullopt, false } };
 }
 
-ReplyForm formOf(int exchange)
+Form formOf(int exchange)
 {
     if (exchange == 0)
         return ReplyForm::ModelCode;
-    static constexpr ReplyForm kTurns[] = { ReplyForm::Word, ReplyForm::Bit, ReplyForm::Ok };
-    return kTurns[exchange % 3];
+    static constexpr std::array<Form, 4> kTurns { ReplyForm::Word, ReplyForm::Bit, ReplyForm::Ok,
+        std::nullopt };
+    return kTurns[std::size_t(exchange) % kTurns.size()];
 }
 
-Outcome call(HostLinkPlc &plc, ReplyForm form)
+Outcome call(HostLinkPlc &plc, Form form)
 {
     Outcome outcome;
     try {
-        switch (form) {
+        if (!form) {
+            std::array<std::uint16_t, kTwoWords> words {};
+            plc.readWords(RelayAddress::fromText(u"1000"), words);
+            outcome.value = valueOf(words);
+            outcome.linked = plc.isActive();
+            return outcome;
+        }
+        switch (*form) {
         case ReplyForm::ModelCode:
             plc.connect();
             outcome.value = 0;
@@ -178,20 +216,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int exchange = 0; exchange < kMaxExchanges && 2 * exchange + 1 < segments.size(); ++exchange) {
         const QList<QByteArray> waiting = pieces(segments[2 * exchange]);
         const QList<QByteArray> reply = pieces(segments[2 * exchange + 1]);
-        const ReplyForm form = formOf(exchange);
+        const Form form = formOf(exchange);
         qint64 waitingBytes = leftOver;
         for (const QByteArray &piece : waiting)
             waitingBytes += piece.size();
         const Expectation expectation = expected(waitingBytes, reply, form);
         Outcome want = expectation.outcome;
         leftOver = expectation.leftOver;
-        if (form == ReplyForm::ModelCode && want.value)
-            want.value = 0; // the code itself is not kept
-        else if (form == ReplyForm::ModelCode)
-            want.linked = false; // connect keeps no link that did not answer with a model code
+        if (form == ReplyForm::ModelCode) {
+            // The code itself is not kept. Connect keeps no link that did not answer with a
+            // model code, nor one whose consecutive read found too many bytes waiting: what
+            // came after the model code's line.
+            want.linked = want.value && leftOver <= HostLinkPlc::kMaxStrayBytes;
+            want.value = want.linked ? std::optional<std::int64_t>(0) : std::nullopt;
+            leftOver = 0;
+        }
         stream.arrive(waiting);
-        stream.answerNextRequestWith(reply);
+        stream.answerRequestsWith({ reply, { QByteArray("0000\r\n") } });
         const Outcome got = call(plc, form);
+        stream.answerRequestsWith({});
         FUZZ_CHECK(got.value == want.value);
         FUZZ_CHECK(got.linked == want.linked);
         if (!got.linked)

@@ -52,6 +52,15 @@ void Checklist::setIoList(std::span<const IoListRow> rows)
     emit summaryChanged(summary());
 }
 
+std::vector<RelayNumber> Checklist::relays() const
+{
+    std::vector<RelayNumber> relays;
+    relays.reserve(items_.size());
+    for (const Item &item : items_)
+        relays.push_back(item.relay);
+    return relays;
+}
+
 bool Checklist::checked(const Item &item) const
 {
     const auto found = progress_.constFind(item.relay);

@@ -65,6 +65,8 @@ public:
     void noteChanges(std::span<const HistoryEntry> entries);
 
     Summary summary() const { return { checkedCount_, int(items_.size()) }; }
+    // The relays of the entries, in list order.
+    std::vector<RelayNumber> relays() const;
     const RelayProgress *progress(RelayNumber relay) const;
 
     // Shows only the entries not yet checked.

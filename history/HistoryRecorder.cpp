@@ -16,22 +16,39 @@ HistoryRecorder::HistoryRecorder(
 
 void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
 {
-    if (cycle.start == CycleStart::None && cycle.changes.empty())
+    takeRhythm(cycle);
+    for (const QString &notice : cycle.notices)
+        emit noticed(notice);
+    const bool recorded = cycle.start != CycleStart::None || !cycle.changes.empty();
+    if (!recorded && cycle.list.begins.empty() && cycle.list.ends.empty())
         return;
     cycle_.time = clock_();
     cycle_.start = cycle.start;
     cycle_.head = cycle.head;
     cycle_.entries.clear();
-    const bool starting = cycle.start != CycleStart::None;
     for (const RelayChange &change : cycle.changes) {
-        const Change kind = starting ? Change::StartOn : change.edge == Edge::On ? Change::On : Change::Off;
+        const Change kind = change.initial ? Change::StartOn
+            : change.edge == Edge::On      ? Change::On
+                                           : Change::Off;
         cycle_.entries.push_back({ cycle_.time, change.relay, kind, change.comment });
     }
-    writeToFile();
-    record_.append(cycle_.entries);
-    checklist_.noteChanges(cycle_.entries);
-    traces_.noteCycle(cycle_.time, cycle_.start, cycle_.head, cycle_.entries);
-    emit cycleRecorded(cycle_);
+    if (recorded) {
+        writeToFile();
+        record_.append(cycle_.entries);
+        checklist_.noteChanges(cycle_.entries);
+    }
+    traces_.noteCycle(cycle_.time, cycle_.start, cycle_.head, cycle_.entries, cycle.list);
+    if (recorded)
+        emit cycleRecorded(cycle_);
+}
+
+void HistoryRecorder::takeRhythm(const CycleChanges &cycle)
+{
+    if (!cycle.period || !cycle.surePulse || (cycle.period == period_ && cycle.surePulse == surePulse_))
+        return;
+    period_ = cycle.period;
+    surePulse_ = cycle.surePulse;
+    emit rhythmMeasured(*period_, *surePulse_);
 }
 
 void HistoryRecorder::writeToFile()

@@ -47,12 +47,19 @@ public:
 signals:
     // After every cycle that added to the record or started it afresh.
     void cycleRecorded(const orvanel::RecordedCycle &cycle);
+    // How often the relays are read, in milliseconds, when it changed: the period and the
+    // shortest pulse sure to be seen.
+    void rhythmMeasured(qint64 period, qint64 surePulse);
+    // Something the monitor tells the user once: listed devices it does not read, a period
+    // its list makes too long. Said within the cycle; whoever shows a box queues it.
+    void noticed(const QString &notice);
     // The run's file cannot be written; said once a run.
     void fileFailed(const QString &message);
     // A new file was begun (a new run, or the previous file was full).
     void fileChanged(const QString &fileName);
 
 private:
+    void takeRhythm(const CycleChanges &cycle);
     void writeToFile();
 
     Clock clock_;
@@ -61,6 +68,8 @@ private:
     StateTraces traces_;
     HistoryFile file_;
     RecordedCycle cycle_;
+    std::optional<std::int64_t> period_;
+    std::optional<std::int64_t> surePulse_;
 };
 
 } // namespace orvanel

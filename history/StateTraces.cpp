@@ -10,19 +10,23 @@ StateTraces::StateTraces(std::size_t maxStepsPerRelay)
 {
 }
 
-void StateTraces::noteCycle(
-    qint64 time, CycleStart start, RelayNumber head, std::span<const HistoryEntry> entries)
+void StateTraces::noteCycle(qint64 time, CycleStart start, RelayNumber head,
+    std::span<const HistoryEntry> entries, const ListWatch &list)
 {
     if (start != CycleStart::None) {
-        QSet<RelayNumber> window;
+        QSet<RelayNumber> watched(list.listed.begin(), list.listed.end());
         for (int index = 0; index < kWindowRelays; ++index)
-            window.insert(windowRelay(head, index));
+            watched.insert(windowRelay(head, index));
         for (auto trace = steps_.begin(); trace != steps_.end(); ++trace)
-            if (!window.contains(trace.key()))
+            if (!watched.contains(trace.key()))
                 setLevel(trace.key(), time, Level::Unknown);
-        for (const RelayNumber relay : std::as_const(window))
-            setLevel(relay, time, Level::Off);
+        for (int index = 0; index < kWindowRelays; ++index)
+            setLevel(windowRelay(head, index), time, Level::Off);
     }
+    for (const RelayNumber relay : list.ends)
+        setLevel(relay, time, Level::Unknown);
+    for (const RelayNumber relay : list.begins)
+        setLevel(relay, time, Level::Off);
     for (const HistoryEntry &entry : entries)
         setLevel(entry.relay, time, entry.change == Change::Off ? Level::Off : Level::On);
 }

@@ -27,8 +27,11 @@ public:
     explicit StateTraces(std::size_t maxStepsPerRelay = kMaxStepsPerRelay);
 
     // A starting cycle sets every relay of the window ON or OFF and every other relay
-    // unknown; any other cycle adds its edges.
-    void noteCycle(qint64 time, CycleStart start, RelayNumber head, std::span<const HistoryEntry> entries);
+    // unknown, but for the listed relays it reads outside the window; any cycle sets the
+    // listed relays it begins to read OFF (ON by its entries) and those it no longer reads
+    // unknown, and adds its edges.
+    void noteCycle(qint64 time, CycleStart start, RelayNumber head, std::span<const HistoryEntry> entries,
+        const ListWatch &list = {});
     // Forgets the past, keeping each relay's level from that moment on.
     void clear(qint64 time);
 

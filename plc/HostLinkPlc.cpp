@@ -51,6 +51,28 @@ QString unsupportedDevice(DeviceKind kind)
     return QStringLiteral("デバイス種別 %1 には対応していません").arg(int(kind));
 }
 
+// What is wrong with a consecutive read's reply, when the words tell.
+QString wordsProblem(const WordsReply &reply, std::size_t asked)
+{
+    if (reply.badWord)
+        return QStringLiteral("\"%1\" は 16 進数 4 桁のワードではありません").arg(printable(*reply.badWord));
+    if (reply.wordCount != 0 && reply.wordCount != asked)
+        return QStringLiteral("%1 ワードを求めて %2 ワードが返りました").arg(asked).arg(reply.wordCount);
+    return {};
+}
+
+// The bytes of "RDS R00000.H 10" and its CR, and of the reply's line end beyond its words.
+constexpr int kReadWordsRequestBytes = 16;
+constexpr int kReadWordsReplyEndBytes = 1;
+// The bytes of "RD R00000.U" and its CR, and of its reply "00000" CR LF.
+constexpr int kReadWordRequestBytes = 12;
+constexpr int kReadWordReplyBytes = 7;
+
+std::chrono::microseconds wireTime(std::chrono::nanoseconds byteTime, std::int64_t bytes)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(byteTime * bytes);
+}
+
 } // namespace
 
 HostLinkPlc::HostLinkPlc(std::unique_ptr<HostLinkTransport> transport)
@@ -75,7 +97,10 @@ void HostLinkPlc::connect()
     try {
         if (transport_->hasSessions())
             exchange(communicationStart(), ReplyForm::Started);
-        checkModel(exchange(modelQuery(), ReplyForm::ModelCode));
+        const std::int32_t model = exchange(modelQuery(), ReplyForm::ModelCode);
+        checkModel(model);
+        maxReadWords_ = maxReadWords(chosenModel_, model);
+        consecutiveReads_ = answersConsecutiveReads();
     } catch (...) {
         transport_->close(); // a PLC that did not answer as the chosen one is not kept linked
         throw;
@@ -114,6 +139,38 @@ void HostLinkPlc::writeDevice(DeviceKind kind, const RelayAddress &relay, std::i
     call(writeBitRequest(relay.text().toStdString(), value == 1), ReplyForm::Ok);
 }
 
+void HostLinkPlc::readWords(const RelayAddress &first, std::span<std::uint16_t> words)
+{
+    if (!consecutiveReads_) {
+        PlcAccess::readWords(first, words);
+        return;
+    }
+    if (!linked_)
+        throw PlcError(QStringLiteral("PLC と接続されていません"));
+    const int count = static_cast<int>(words.size());
+    if (count < 1 || count > maxReadWords_)
+        throw PlcError(QStringLiteral("PLC %1 から一度に読めるのは %2 ワードまでです (%3 ワード)")
+                           .arg(endpoint())
+                           .arg(maxReadWords_)
+                           .arg(count));
+    const std::string request = readWordsRequest(first.text().toStdString(), count);
+    const std::string bytes = transactLogged(request, maxWordsReplyBytes(count));
+    const WordsReply reply = parseWordsReply(bytes, words);
+    if (reply.status != ReplyStatus::Value)
+        refuseReply(request, bytes, reply.status, wordsProblem(reply, words.size()));
+}
+
+// Over TCP the bytes cost next to nothing; on a serial line every byte takes its time.
+ReadCost HostLinkPlc::readCost() const
+{
+    const std::chrono::nanoseconds byte = transport_->byteTime();
+    if (!consecutiveReads_)
+        return { 1, kRequestTurnaround + wireTime(byte, kReadWordRequestBytes + kReadWordReplyBytes), {} };
+    return { maxReadWords_,
+        kRequestTurnaround + wireTime(byte, kReadWordsRequestBytes + kReadWordsReplyEndBytes),
+        kWordTurnaround + wireTime(byte, kWordReplyBytes) };
+}
+
 std::int32_t HostLinkPlc::call(const std::string &request, ReplyForm form)
 {
     if (!linked_)
@@ -125,22 +182,40 @@ std::int32_t HostLinkPlc::call(const std::string &request, ReplyForm form)
 // the expected form fails the call but leaves the link up: the line itself was whole.
 std::int32_t HostLinkPlc::exchange(const std::string &request, ReplyForm form)
 {
-    qCInfo(lcPlc).noquote() << endpoint() << "<-" << requestText(request);
-    const std::string bytes = transact(request);
-    qCInfo(lcPlc).noquote() << endpoint() << "->" << printable(bytes);
+    const std::string bytes = transactLogged(request, kMaxReplyBytes);
     const Reply reply = parseReply(bytes, form);
-    if (reply.status == ReplyStatus::Value)
-        return reply.value;
-    if (reply.status == ReplyStatus::Malformed)
-        throw PlcError(QStringLiteral("PLC %1 の \"%2\" への応答 \"%3\" は不正です")
-                           .arg(endpoint(), requestText(request), printable(bytes)));
-    throw PlcError(QStringLiteral("PLC %1 が \"%2\" を拒否しました: %3")
-                       .arg(endpoint(), requestText(request), refusal(reply.status)));
+    if (reply.status != ReplyStatus::Value)
+        refuseReply(request, bytes, reply.status, {});
+    return reply.value;
+}
+
+std::string HostLinkPlc::transactLogged(const std::string &request, std::size_t replyLimit)
+{
+    qCInfo(lcPlc).noquote() << endpoint() << "<-" << requestText(request);
+    std::string bytes = transact(request, replyLimit);
+    qCInfo(lcPlc).noquote() << endpoint() << "->" << printable(bytes);
+    return bytes;
+}
+
+// A refusal of the devices asked for (E0) is a PlcRangeError, so that a caller reading
+// more than it must can leave them out.
+void HostLinkPlc::refuseReply(
+    const std::string &request, const std::string &bytes, ReplyStatus status, const QString &why)
+{
+    if (status == ReplyStatus::Malformed)
+        throw PlcError(QStringLiteral("PLC %1 の \"%2\" への応答 \"%3\" は不正です%4")
+                           .arg(endpoint(), requestText(request), printable(bytes),
+                               why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    const QString message = QStringLiteral("PLC %1 が \"%2\" を拒否しました: %3")
+                                .arg(endpoint(), requestText(request), refusal(status));
+    if (status == ReplyStatus::DeviceOutOfRange)
+        throw PlcRangeError(message);
+    throw PlcError(message);
 }
 
 // A network connection found closed, before the request or before its reply, is opened
 // again once: the PLC closes connections that stay idle (while a message box is open, say).
-std::string HostLinkPlc::transact(const std::string &request)
+std::string HostLinkPlc::transact(const std::string &request, std::size_t replyLimit)
 {
     bool reopened = false;
     for (;;) {
@@ -154,7 +229,7 @@ std::string HostLinkPlc::transact(const std::string &request)
             reopened = true;
             continue;
         }
-        if (std::optional<std::string> reply = sendAndReceive(request))
+        if (std::optional<std::string> reply = sendAndReceive(request, replyLimit))
             return *reply;
     }
 }
@@ -183,10 +258,12 @@ void HostLinkPlc::discardStrayBytes(const std::string &request)
 }
 
 // The reply bytes up to the first CR LF, or nothing when the link closed first.
-std::optional<std::string> HostLinkPlc::sendAndReceive(const std::string &request)
+std::optional<std::string> HostLinkPlc::sendAndReceive(const std::string &request, std::size_t replyLimit)
 {
     QIODevice &stream = transport_->device();
-    const QDeadlineTimer deadline(kReplyTime);
+    // A long reply on a slow line takes its bytes' time on top.
+    const QDeadlineTimer deadline(
+        kReplyTime + wireTime(transport_->byteTime(), static_cast<std::int64_t>(replyLimit)));
     stream.write(request.data(), static_cast<qint64>(request.size())); // the waits below send it
     std::string received;
     for (;;) {
@@ -194,8 +271,8 @@ std::optional<std::string> HostLinkPlc::sendAndReceive(const std::string &reques
         received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         if (holdsLineEnd(received))
             return received;
-        if (received.size() > kMaxReplyBytes)
-            loseLink(QStringLiteral("の応答が %1 バイトを超えても終わりません").arg(kMaxReplyBytes), request);
+        if (received.size() > replyLimit)
+            loseLink(QStringLiteral("の応答が %1 バイトを超えても終わりません").arg(replyLimit), request);
         if (!transport_->isOpen()) {
             transport_->close();
             return std::nullopt;
@@ -219,6 +296,24 @@ void HostLinkPlc::checkModel(std::int32_t answeredCode)
     if (!answeredModel(answeredCode))
         qCInfo(lcPlc).noquote() << endpoint() << "model code" << answeredCode
                                 << "is unknown to this program; accepted";
+}
+
+// Asked once a connection, with the first channel word, so that even the first cycle is
+// planned for what the PLC answers.
+bool HostLinkPlc::answersConsecutiveReads()
+{
+    const std::string request = readWordsRequest("0000", 1);
+    const std::string bytes = transactLogged(request, maxWordsReplyBytes(1));
+    std::uint16_t word = 0;
+    const WordsReply reply = parseWordsReply(bytes, std::span(&word, 1));
+    if (reply.status == ReplyStatus::Value)
+        return true;
+    if (reply.status != ReplyStatus::NotUnderstood)
+        refuseReply(request, bytes, reply.status, wordsProblem(reply, 1));
+    qCInfo(lcPlc).noquote() << endpoint()
+                            << "does not understand consecutive reads (E1): reading one word a request on "
+                               "this connection";
+    return false;
 }
 
 // "CQ" ends a serial line's session. A PLC that no longer answers it is left as it is: the

@@ -21,9 +21,11 @@ namespace orvanel {
 // like the rest of the program: every one is bounded in time, so a PLC that is unplugged or
 // silent gives a PlcError, never a hang.
 //
-// Only relays are reached: a relay ("RD R500", "WR R500 1") and a channel word by its first
-// relay ("RD R1000.U", the 16 relays as one word), each relay written as its address holds
-// it.
+// Only relays are reached: a relay ("RD R500", "WR R500 1"), a channel word by its first
+// relay ("RD R1000.U", the 16 relays as one word) and consecutive channel words in one
+// request ("RDS R1000.H 10"), each relay written as its address holds it. Connect asks
+// whether the PLC answers the consecutive read; one that does not understand it (E1) is
+// read a word a request on that connection.
 //
 // The link has no request numbers: before every request whatever the PLC sent unasked is
 // discarded, and a reply of more than one line fails the call, so that a stray line cannot
@@ -34,6 +36,11 @@ public:
     // Bytes nobody asked for that one request may find waiting; a peer that sends more
     // is flooding the link.
     static constexpr qint64 kMaxStrayBytes = 4096;
+    // What a request costs beyond its bytes on the wire: the PLC answers at the end of its
+    // scan (a few milliseconds), and the round trip. Measured by bench/HostLinkCycle_bench.
+    static constexpr std::chrono::microseconds kRequestTurnaround { 2000 };
+    // What one more word of a consecutive read costs beyond its bytes on the wire.
+    static constexpr std::chrono::microseconds kWordTurnaround { 1 };
 
     explicit HostLinkPlc(std::unique_ptr<HostLinkTransport> transport);
     HostLinkPlc(QString host, std::uint16_t port); // over Ethernet
@@ -43,9 +50,10 @@ public:
     void setPeer(const QString &) override { }
     // The entry of the model list (its code): connect checks the PLC's own model against it.
     void setModel(std::int32_t modelCode) override { chosenModel_ = modelCode; }
-    // Opens the link anew (closing any previous one), starts a serial session and asks the
-    // model: active only when a well-formed model code came back that does not belong to
-    // another entry of the model list.
+    // Opens the link anew (closing any previous one), starts a serial session, asks the
+    // model and tries a consecutive read of one word: active only when a well-formed model
+    // code came back that does not belong to another entry of the model list, and the read
+    // gave its word or E1.
     void connect() override;
     // False after disconnect and after any failure that lost the link. A connection that a
     // network PLC closed while idle does not count: the next call reopens it once.
@@ -53,6 +61,8 @@ public:
     void disconnect() override;
     std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
     void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override;
+    void readWords(const RelayAddress &first, std::span<std::uint16_t> words) override;
+    ReadCost readCost() const override;
     QString serialDevice() const override { return transport_->serialDevice(); }
 
     // The byte stream of the link, to measure bare round trips on it.
@@ -61,10 +71,14 @@ public:
 private:
     std::int32_t call(const std::string &request, hostlink::ReplyForm form);
     std::int32_t exchange(const std::string &request, hostlink::ReplyForm form);
-    std::string transact(const std::string &request);
+    std::string transactLogged(const std::string &request, std::size_t replyLimit);
+    std::string transact(const std::string &request, std::size_t replyLimit);
     void discardStrayBytes(const std::string &request);
-    std::optional<std::string> sendAndReceive(const std::string &request);
+    std::optional<std::string> sendAndReceive(const std::string &request, std::size_t replyLimit);
+    [[noreturn]] void refuseReply(const std::string &request, const std::string &bytes,
+        hostlink::ReplyStatus status, const QString &why);
     void checkModel(std::int32_t answeredCode);
+    bool answersConsecutiveReads();
     void endSession();
     void open();
     [[noreturn]] void loseLink(const QString &reason, const std::string &request);
@@ -73,6 +87,8 @@ private:
     std::unique_ptr<HostLinkTransport> transport_;
     std::int32_t chosenModel_ = -1;
     bool linked_ = false;
+    bool consecutiveReads_ = true; // whether this connection's PLC answers them
+    int maxReadWords_ = hostlink::kMaxReadWords;
 };
 
 } // namespace orvanel

@@ -1,6 +1,7 @@
 #include "plc/HostLinkProtocol.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace orvanel::hostlink {
 
@@ -25,6 +26,13 @@ std::int32_t decimalValue(std::string_view digits)
     for (char c : digits)
         value = value * 10 + (c - '0');
     return value;
+}
+
+bool isHexWord(std::string_view text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
 }
 
 std::string request(std::string_view command, std::string_view device)
@@ -112,6 +120,40 @@ std::string readWordRequest(std::string_view firstRelay)
 std::string writeBitRequest(std::string_view relay, bool on)
 {
     return request("WR", relay) + (on ? " 1\r" : " 0\r");
+}
+
+std::string readWordsRequest(std::string_view firstRelay, int count)
+{
+    return request("RDS", firstRelay) + ".H " + std::to_string(count) + '\r';
+}
+
+WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> words)
+{
+    WordsReply parsed;
+    if (bytes.size() > maxWordsReplyBytes(static_cast<int>(words.size())) || !bytes.ends_with(kLineEnd))
+        return parsed;
+    const std::string_view line = bytes.substr(0, bytes.size() - kLineEnd.size());
+    if (line.find_first_of("\r\n") != std::string_view::npos)
+        return parsed;
+    if (const Reply refusal = parseLine(line, ReplyForm::Ok); refusal.status != ReplyStatus::Malformed)
+        return { refusal.status == ReplyStatus::Value ? ReplyStatus::Malformed : refusal.status, 0, {} };
+    parsed.wordCount = static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')) + 1;
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (const std::string_view word = line.substr(start, end - start); !isHexWord(word)) {
+            parsed.badWord = std::string(word);
+            return parsed;
+        }
+        start = end + 1;
+    }
+    if (parsed.wordCount != words.size())
+        return parsed;
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        const char *digits = line.data() + word * kWordReplyBytes;
+        std::from_chars(digits, digits + 4, words[word], 16);
+    }
+    parsed.status = ReplyStatus::Value;
+    return parsed;
 }
 
 Reply parseReply(std::string_view bytes, ReplyForm form)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,10 +16,16 @@ namespace orvanel::hostlink {
 inline constexpr std::uint16_t kDefaultPort = 8501;
 // A relay number on the wire: 1 to 9 decimal digits, nothing else.
 inline constexpr std::size_t kMaxRelayDigits = 9;
-// The longest reply line the client accepts, CR LF included; the longest valid one has 7.
+// The longest reply line the client accepts to a single request, CR LF included; the
+// longest valid one has 7.
 inline constexpr std::size_t kMaxReplyBytes = 64;
 // The simulator's bound for one request line (the longest valid one is about 20 bytes).
 inline constexpr std::size_t kMaxRequestBytes = 256;
+// The most words one consecutive read may ask for; a KV Nano answers at most 256.
+inline constexpr int kMaxReadWords = 1000;
+// What one word costs a consecutive read's reply: four hexadecimal digits and a space (the
+// last word has CR LF instead).
+inline constexpr std::size_t kWordReplyBytes = 5;
 
 // Whether a text may go on the wire as a relay number. Anything else (a sign, a space, a
 // letter, CR or LF) could change the command it is put in, so it is refused beforehand.
@@ -29,6 +38,9 @@ std::string modelQuery(); // "?K"
 std::string readBitRequest(std::string_view relay); // "RD R500"
 std::string readWordRequest(std::string_view firstRelay); // "RD R1000.U"
 std::string writeBitRequest(std::string_view relay, bool on); // "WR R500 1"
+// "RDS R1000.H 10": count channel words, the first at the relay and each next one a
+// channel on, answered as four hexadecimal digits each.
+std::string readWordsRequest(std::string_view firstRelay, int count);
 
 // The reply form a request expects.
 enum class ReplyForm {
@@ -56,6 +68,21 @@ struct Reply {
 // The bytes received for one request: exactly one line ending with CR LF, nothing after it.
 // Two lines are malformed: without request numbers, nobody can tell which one answers.
 Reply parseReply(std::string_view bytes, ReplyForm form);
+
+// The longest reply the client accepts to a consecutive read of count words.
+constexpr std::size_t maxWordsReplyBytes(int count)
+{
+    return std::max(kMaxReplyBytes, static_cast<std::size_t>(count) * kWordReplyBytes + 1);
+}
+
+// A consecutive read's reply: exactly words.size() words of four hexadecimal digits,
+// separated by single spaces, then CR LF. Only a well-formed reply is written to words.
+struct WordsReply {
+    ReplyStatus status = ReplyStatus::Malformed;
+    std::size_t wordCount = 0; // the words the line holds, counted at its spaces
+    std::optional<std::string> badWord; // the first that is not four hexadecimal digits
+};
+WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> words);
 
 // Whether the received bytes hold the end of a reply line yet.
 bool holdsLineEnd(std::string_view bytes);

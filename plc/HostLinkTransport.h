@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 class QIODevice;
@@ -34,6 +35,8 @@ public:
     virtual bool reopensWhenClosed() const = 0;
     // The serial device the stream runs on; empty for a network connection.
     virtual QString serialDevice() const { return {}; }
+    // How long one byte takes on the wire; zero where that is next to nothing (a network).
+    virtual std::chrono::nanoseconds byteTime() const { return {}; }
 };
 
 } // namespace orvanel

@@ -1,8 +1,21 @@
 #include "plc/ModelList.h"
 
+#include "plc/HostLinkProtocol.h"
+
 #include <algorithm>
 
 namespace orvanel {
+
+namespace {
+
+const PlcModel *entryOf(std::int32_t code)
+{
+    const auto *found = std::find_if(
+        kPlcModels.begin(), kPlcModels.end(), [code](const PlcModel &model) { return model.code == code; });
+    return found == kPlcModels.end() ? nullptr : found;
+}
+
+} // namespace
 
 std::optional<AnsweredModel> answeredModel(std::int32_t answer)
 {
@@ -15,13 +28,19 @@ std::optional<AnsweredModel> answeredModel(std::int32_t answer)
 
 std::optional<QString> modelMismatch(std::int32_t chosenCode, std::int32_t answer)
 {
-    const auto *chosen = std::find_if(kPlcModels.begin(), kPlcModels.end(),
-        [chosenCode](const PlcModel &model) { return model.code == chosenCode; });
+    const PlcModel *chosen = entryOf(chosenCode);
     const std::optional<AnsweredModel> plcModel = answeredModel(answer);
-    if (chosen == kPlcModels.end() || !plcModel || plcModel->entryCode == (chosenCode & ~kXymCodeFlag))
+    if (!chosen || !plcModel || plcModel->entryCode == (chosenCode & ~kXymCodeFlag))
         return std::nullopt;
     return QStringLiteral("PLC の機種 (%1) と選択した機種 %2 が違います")
         .arg(QString::fromUtf16(plcModel->name), QString::fromUtf16(chosen->text));
+}
+
+int maxReadWords(std::int32_t chosenCode, std::int32_t answer)
+{
+    const std::optional<AnsweredModel> plcModel = answeredModel(answer);
+    const PlcModel *entry = plcModel ? entryOf(plcModel->entryCode) : entryOf(chosenCode);
+    return entry ? entry->maxReadWords : hostlink::kMaxReadWords;
 }
 
 } // namespace orvanel

@@ -10,6 +10,7 @@ namespace orvanel {
 struct PlcModel {
     const char16_t *text;
     std::int32_t code;
+    int maxReadWords; // the most channel words one consecutive read may ask of it
 };
 
 // Marks the "<XYM>" form of an entry: its code is its plain model's code plus this.
@@ -17,14 +18,14 @@ inline constexpr std::int32_t kXymCodeFlag = 0x1000;
 
 // The model list in its order.
 inline constexpr std::array<PlcModel, 8> kPlcModels { {
-    { u"KV-7000", 0x020D },
-    { u"KV-7000 <XYM>", 0x120D },
-    { u"KV-5500/ 5000/ 3000", 0x0203 },
-    { u"KV-5500/ 5000/ 3000 <XYM>", 0x1203 },
-    { u"KV-1000/ 700", 0x0007 },
-    { u"KV-1000 <XYM>", 0x1007 },
-    { u"KV Nano [KV-N*]", 0x0208 },
-    { u"KV Nano [KV-N*] <XYM>", 0x1208 },
+    { u"KV-7000", 0x020D, 1000 },
+    { u"KV-7000 <XYM>", 0x120D, 1000 },
+    { u"KV-5500/ 5000/ 3000", 0x0203, 1000 },
+    { u"KV-5500/ 5000/ 3000 <XYM>", 0x1203, 1000 },
+    { u"KV-1000/ 700", 0x0007, 1000 },
+    { u"KV-1000 <XYM>", 0x1007, 1000 },
+    { u"KV Nano [KV-N*]", 0x0208, 256 },
+    { u"KV Nano [KV-N*] <XYM>", 0x1208, 256 },
 } };
 
 // A model code that a PLC answers to "?K", the model's name and the plain code of the list
@@ -52,6 +53,10 @@ inline constexpr std::array<AnsweredModel, 12> kAnsweredModels { {
 
 // The model a "?K" answer names; nothing for a code this program does not know (a newer model).
 std::optional<AnsweredModel> answeredModel(std::int32_t answer);
+
+// The most channel words one consecutive read may ask of a PLC: that of the entry its "?K"
+// answer belongs to, or else of the chosen entry (by its code), or else the host link's.
+int maxReadWords(std::int32_t chosenCode, std::int32_t answer);
 
 // The message for a PLC whose model belongs to another list entry than the one chosen (by
 // its code); nothing when it belongs to the chosen one, when the answer is unknown or when

@@ -3,9 +3,20 @@
 #include "plc/RelayAddress.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <span>
 
 namespace orvanel {
+
+// What reading channel words costs on a link, for planning the reads of a cycle: one
+// request of n words costs about request + n × word.
+struct ReadCost {
+    int maxWords = 1; // the most words one request carries
+    std::chrono::microseconds request { 0 }; // its bytes, the PLC's scan, the round trip
+    std::chrono::microseconds word { 0 }; // each word it carries
+    bool operator==(const ReadCost &) const = default;
+};
 
 // The program's access to the PLC. Call order: setPeer, setModel, connect, then isActive.
 // A failing member throws PlcError and returns nothing.
@@ -20,6 +31,13 @@ public:
     virtual void disconnect() = 0;
     virtual std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) = 0;
     virtual void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) = 0;
+
+    // Consecutive channel words: word k is the low 16 bits of the channel word at the first
+    // relay + k × 100, written as many digits as the first one (at least). A failure leaves
+    // every word as it was. By default one readDevice a word; a link that reads them in
+    // fewer requests says how many in readCost.
+    virtual void readWords(const RelayAddress &first, std::span<std::uint16_t> words);
+    virtual ReadCost readCost() const { return {}; }
 
     // The serial device the link runs on, so that no other link opens it too; empty for a
     // link without one.

@@ -10,8 +10,10 @@ namespace orvanel {
 
 namespace {
 
-// QSerialPort would otherwise keep whatever a peer sends; a reply is a few bytes.
-constexpr qint64 kReadBufferBytes = 4 * hostlink::kMaxReplyBytes;
+// QSerialPort would otherwise keep whatever a peer sends; the longest reply is that of a
+// consecutive read.
+constexpr qint64 kReadBufferBytes
+    = static_cast<qint64>(hostlink::maxWordsReplyBytes(hostlink::kMaxReadWords));
 
 QSerialPort::Parity parityOf(SerialLine::Parity parity)
 {
@@ -38,6 +40,12 @@ bool isDeviceFailure(QSerialPort::SerialPortError error)
 }
 
 } // namespace
+
+std::chrono::nanoseconds serialByteTime(const SerialLine &line)
+{
+    const int bits = 1 + line.dataBits + (line.parity == SerialLine::Parity::None ? 0 : 1) + line.stopBits;
+    return std::chrono::nanoseconds(std::int64_t { bits } * 1'000'000'000 / line.baud);
+}
 
 bool setSerialFrame(QSerialPort &port, const SerialLine &line)
 {

@@ -7,6 +7,10 @@
 
 namespace orvanel {
 
+// How long a byte takes on the line: a start bit, its data bits, its parity bit and its
+// stop bits at the line's speed.
+std::chrono::nanoseconds serialByteTime(const SerialLine &line);
+
 // The host link over a PLC's serial port (RS-232C, often through a USB adapter). No flow
 // control; the frame and speed as the line says.
 class SerialTransport : public HostLinkTransport {
@@ -23,6 +27,7 @@ public:
     // A pulled adapter comes back under a new device node at best: only OPEN tries again.
     bool reopensWhenClosed() const override { return false; }
     QString serialDevice() const override { return line_.device; }
+    std::chrono::nanoseconds byteTime() const override { return serialByteTime(line_); }
 
 private:
     SerialLine line_;

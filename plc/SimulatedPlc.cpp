@@ -57,13 +57,22 @@ void SimulatedPlc::disconnect()
 
 std::int32_t SimulatedPlc::readDevice(DeviceKind kind, const RelayAddress &relay)
 {
-    requireLink();
-    ++readCount_;
-    if (failingRead_ > 0 && --failingRead_ == 0)
-        throw PlcError(QStringLiteral("PLC からの読み出しに失敗しました (%1)").arg(relay.text()));
+    countRead(relay);
     const std::int64_t first = relay.number();
     if (kind == DeviceKind::Relay)
         return currentValue(first);
+    return channelWord(first);
+}
+
+void SimulatedPlc::readWords(const RelayAddress &first, std::span<std::uint16_t> words)
+{
+    countRead(first);
+    for (std::size_t k = 0; k < words.size(); ++k)
+        words[k] = static_cast<std::uint16_t>(channelWord(first.number() + std::int64_t(k) * 100));
+}
+
+std::int32_t SimulatedPlc::channelWord(std::int64_t first) const
+{
     std::int32_t word = 0;
     for (int bit = 0; bit < 16; ++bit)
         if (currentValue(first + bit) != 0)
@@ -102,6 +111,14 @@ void SimulatedPlc::setWord(std::int64_t firstRelay, std::uint32_t word)
 void SimulatedPlc::force(std::int64_t relay, std::int32_t value)
 {
     forced_.insert(relay, value);
+}
+
+void SimulatedPlc::countRead(const RelayAddress &relay)
+{
+    requireLink();
+    ++readCount_;
+    if (failingRead_ > 0 && --failingRead_ == 0)
+        throw PlcError(QStringLiteral("PLC からの読み出しに失敗しました (%1)").arg(relay.text()));
 }
 
 void SimulatedPlc::requireLink() const

@@ -29,6 +29,9 @@ public:
     void disconnect() override;
     std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
     void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override;
+    // All the words in one read, as a PLC answers a consecutive read.
+    void readWords(const RelayAddress &first, std::span<std::uint16_t> words) override;
+    ReadCost readCost() const override { return readCost_; }
 
     // Direct access for tests and the demo, bypassing the link.
     void setRelay(std::int64_t relay, std::int32_t value);
@@ -40,8 +43,10 @@ public:
 
     // Failures on request.
     void setConnectOutcome(ConnectOutcome outcome) { connectOutcome_ = outcome; }
-    // The n-th read from now (1 = the next one) throws; 0 cancels.
+    // The n-th read from now (1 = the next one; a readWords is one) throws; 0 cancels.
     void failReadNumber(int n) { failingRead_ = n; }
+    // The cost the link claims, for planning the reads: a network's by default.
+    void setReadCost(const ReadCost &cost) { readCost_ = cost; }
     // The link drops: isActive becomes false and every call throws until connect.
     void dropLink() { active_ = false; }
 
@@ -52,6 +57,8 @@ public:
 
 private:
     void requireLink() const;
+    void countRead(const RelayAddress &relay);
+    std::int32_t channelWord(std::int64_t first) const;
     std::int32_t currentValue(std::int64_t relay) const;
     std::optional<std::int32_t> demoValue(std::int64_t relay) const;
 
@@ -61,6 +68,7 @@ private:
     QString peer_;
     std::int32_t modelCode_ = 0;
     ConnectOutcome connectOutcome_ = ConnectOutcome::Links;
+    ReadCost readCost_ { 1000, std::chrono::microseconds { 2000 }, std::chrono::microseconds { 1 } };
     int failingRead_ = 0;
     int readCount_ = 0;
     int writeCount_ = 0;

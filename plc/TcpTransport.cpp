@@ -16,8 +16,10 @@ namespace orvanel {
 
 namespace {
 
-// Qt would reserve as much memory as a peer sends; a reply is a few bytes.
-constexpr qint64 kReadBufferBytes = 4 * hostlink::kMaxReplyBytes;
+// Qt would reserve as much memory as a peer sends; the longest reply is that of a
+// consecutive read.
+constexpr qint64 kReadBufferBytes
+    = static_cast<qint64>(hostlink::maxWordsReplyBytes(hostlink::kMaxReadWords));
 
 // The system's resolver may take far longer than the connect time when no name server
 // answers, so a name is looked up on a thread of its own and given up at the deadline

@@ -24,9 +24,9 @@ std::int64_t relayArgument(const QString &text)
         digits.remove(0, 1);
     if (const std::optional<std::int64_t> relay = simulatorRelay(digits.toStdString()))
         return *relay;
-    throw Refusal {
-        QStringLiteral("\"%1\" is not a relay number (1 to 9 digits, last two 00 to 15)").arg(text)
-    };
+    throw Refusal { QStringLiteral("\"%1\" is not a relay number (0 to %2, last two digits 00 to 15)")
+                        .arg(text)
+                        .arg(HostLinkResponder::kLastRelay) };
 }
 
 int bitArgument(const QString &text)
@@ -121,6 +121,13 @@ QString SimulatorConsole::execute(const QString &line)
                 options_.strayLineDelay.reset();
             else
                 options_.strayLineDelay = delayArgument(words[1]);
+        } else if (command == u"rds") {
+            expect(1);
+            options_.consecutiveReads = switchArgument(words[1]);
+        } else if (command == u"answer") {
+            if (words.size() < 2)
+                throw Refusal { QStringLiteral("answer takes the line to answer with; try help") };
+            options_.nextReply = line.mid(line.indexOf(u' ') + 1).toStdString();
         } else if (command == u"drop") {
             expect(0);
             dropPeers_();
@@ -140,18 +147,21 @@ QString SimulatorConsole::execute(const QString &line)
 
 QString SimulatorConsole::help()
 {
-    return QStringLiteral("commands:\n"
-                          "  set <relay> 0|1        set a relay (set 1005 1)\n"
-                          "  word <relay> <value>   set the 16 relays of a channel (word 1000 0x8001)\n"
-                          "  force <relay> 0|1      the PLC program holds the relay: writes do not stick\n"
-                          "  release <relay>        end a force\n"
-                          "  get <relay>            show a relay\n"
-                          "  trace on|off           print every request and reply\n"
-                          "  silent on|off          stop answering requests\n"
-                          "  delay <ms>             answer every request this late (delay 900)\n"
-                          "  stray <ms>|off         send every reply again this long after it (stray 30)\n"
-                          "  drop                   close every connection (serial: end the session)\n"
-                          "  quit");
+    return QStringLiteral(
+        "commands:\n"
+        "  set <relay> 0|1        set a relay (set 1005 1)\n"
+        "  word <relay> <value>   set the 16 relays of a channel (word 1000 0x8001)\n"
+        "  force <relay> 0|1      the PLC program holds the relay: writes do not stick\n"
+        "  release <relay>        end a force\n"
+        "  get <relay>            show a relay\n"
+        "  trace on|off           print every request and reply\n"
+        "  silent on|off          stop answering requests\n"
+        "  delay <ms>             answer every request this late (delay 900)\n"
+        "  stray <ms>|off         send every reply again this long after it (stray 30)\n"
+        "  rds on|off             answer consecutive reads (RDS), or E1 as a PLC without them\n"
+        "  answer <line>          answer the next request with this line (answer 0000 00G1)\n"
+        "  drop                   close every connection (serial: end the session)\n"
+        "  quit");
 }
 
 } // namespace orvanel

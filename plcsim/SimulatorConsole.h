@@ -20,6 +20,8 @@ struct ServingOptions;
 //   silent on|off          stop answering (requests are still read)
 //   delay <ms>             answer every request this late
 //   stray <ms>|off         send every reply a second time, this long after the first
+//   rds on|off             answer consecutive reads, or refuse them with E1
+//   answer <line>          answer the next request with this line, whatever it asks
 //   drop                   close every connection (end the session of a serial line)
 //   help, quit
 class SimulatorConsole {

@@ -5,8 +5,8 @@
 
 namespace orvanel {
 
-SimulatorSerialLine::SimulatorSerialLine(QString device, std::int32_t baud, HostLinkResponder &responder,
-    const ServingOptions &options, Print print)
+SimulatorSerialLine::SimulatorSerialLine(
+    QString device, std::int32_t baud, HostLinkResponder &responder, ServingOptions &options, Print print)
     : device_(std::move(device))
     , baud_(baud)
     , responder_(responder)
@@ -32,7 +32,8 @@ bool SimulatorSerialLine::open()
         return false;
     }
     port_.clear();
-    session_ = new HostLinkSession(port_, responder_, options_, print_, HostLinkSession::Start::ByRequest);
+    session_ = new HostLinkSession(
+        port_, responder_, options_, print_, HostLinkSession::Start::ByRequest, serialByteTime(line));
     session_->setParent(this);
     return true;
 }

@@ -12,6 +12,7 @@ class HostLinkResponder;
 
 // Serves the host link on a serial device as a PLC's port does: 8 data bits, even parity,
 // 1 stop bit, no flow control, and nothing answered but "CR" until the session has begun.
+// Its bytes take the time they take at the baud rate, also on a pseudo-terminal.
 // When the device fails (an adapter pulled, a pseudo-terminal closed) the line tries to
 // open it again every second.
 class SimulatorSerialLine : public QObject {
@@ -20,7 +21,7 @@ public:
     using Print = HostLinkSession::Print;
 
     SimulatorSerialLine(QString device, std::int32_t baud, HostLinkResponder &responder,
-        const ServingOptions &options, Print print);
+        ServingOptions &options, Print print);
 
     // Opens the device; false with errorString() when it cannot.
     bool open();
@@ -37,7 +38,7 @@ private:
     QString device_;
     std::int32_t baud_;
     HostLinkResponder &responder_;
-    const ServingOptions &options_;
+    ServingOptions &options_;
     Print print_;
     QSerialPort port_;
     HostLinkSession *session_ = nullptr; // a child, for the replies it has yet to send

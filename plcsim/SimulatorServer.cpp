@@ -7,8 +7,8 @@
 
 namespace orvanel {
 
-SimulatorServer::SimulatorServer(HostLinkResponder &responder, const ServingOptions &options,
-    std::chrono::milliseconds idleTimeout, Print print)
+SimulatorServer::SimulatorServer(
+    HostLinkResponder &responder, ServingOptions &options, std::chrono::milliseconds idleTimeout, Print print)
     : responder_(responder)
     , options_(options)
     , idleTimeout_(idleTimeout)

@@ -24,7 +24,7 @@ public:
     using Print = HostLinkSession::Print;
 
     // An idle time-out of zero keeps idle connections open.
-    SimulatorServer(HostLinkResponder &responder, const ServingOptions &options,
+    SimulatorServer(HostLinkResponder &responder, ServingOptions &options,
         std::chrono::milliseconds idleTimeout, Print print);
 
     bool listen(const QHostAddress &address, quint16 port);
@@ -41,7 +41,7 @@ private:
     void forget(QTcpSocket *client);
 
     HostLinkResponder &responder_;
-    const ServingOptions &options_;
+    ServingOptions &options_;
     std::chrono::milliseconds idleTimeout_;
     Print print_;
     QTcpServer server_;

@@ -25,6 +25,8 @@ using namespace orvanel;
 
 // Console lines longer than this are dropped, so the input cannot grow the buffer unbounded.
 constexpr qsizetype kMaxConsoleLine = 1024;
+// The longest scan --scan-ms takes; a PLC's scan is a few milliseconds.
+constexpr int kMaxScanMs = 1000;
 
 void print(const QString &text)
 {
@@ -40,6 +42,7 @@ struct Options {
     bool demo;
     QString serialDevice; // empty: TCP
     std::int32_t baud;
+    std::chrono::milliseconds scanTime;
 };
 
 std::optional<Options> parseOptions(const QCoreApplication &application)
@@ -68,13 +71,19 @@ std::optional<Options> parseOptions(const QCoreApplication &application)
     const QCommandLineOption baud(QStringLiteral("baud"),
         QStringLiteral("Baud rate of --serial: %1.").arg(serialBaudList()), QStringLiteral("rate"),
         QString::number(SerialLine::kDefaultBaud));
-    parser.addOptions({ port, bind, idle, model, demo, serial, baud });
+    const QCommandLineOption scan(QStringLiteral("scan-ms"),
+        QStringLiteral("Answer each request at the end of a scan this long, like a PLC; 0 at once."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({ port, bind, idle, model, demo, serial, baud, scan });
     parser.process(application);
 
     Options options {};
     bool portOk = false;
     bool idleOk = false;
     bool modelOk = false;
+    bool scanOk = false;
+    const int scanMs = parser.value(scan).toInt(&scanOk);
+    options.scanTime = std::chrono::milliseconds(scanMs);
     const uint portNumber = parser.value(port).toUInt(&portOk);
     const double idleSeconds = parser.value(idle).toDouble(&idleOk);
     options.modelCode = parser.value(model).toInt(&modelOk);
@@ -101,6 +110,8 @@ std::optional<Options> parseOptions(const QCoreApplication &application)
         problem = QStringLiteral("--idle-timeout must be 0 to 86400 seconds");
     else if (!modelOk || options.modelCode < 0)
         problem = QStringLiteral("--model must be a non-negative integer");
+    else if (!scanOk || scanMs < 0 || scanMs > kMaxScanMs)
+        problem = QStringLiteral("--scan-ms must be 0 to %1").arg(kMaxScanMs);
     if (problem.isEmpty())
         return options;
     std::fprintf(stderr, "orvanel-plcsim: %s\n", problem.toUtf8().constData());
@@ -172,6 +183,7 @@ int main(int argc, char *argv[])
     plc.connect(); // the relays answer the link from the start
     HostLinkResponder responder(plc, options->modelCode);
     ServingOptions serving;
+    serving.scanTime = options->scanTime;
     if (!options->serialDevice.isEmpty()) {
         SimulatorSerialLine line(options->serialDevice, options->baud, responder, serving, print);
         if (!line.open()) {

@@ -23,9 +23,9 @@ public:
     int sampleRate() const { return sampleRate_; }
 
     // Hands the samples of the spoken text to the sink as they are made and returns, when
-    // the text is done or the sink stopped it, the phonemes the voice said in IPA, its words and clauses apart by
-    // blanks. Text in [[ ]] is taken as espeak-ng's phoneme names. An exception from the
-    // sink stops the synthesis and is rethrown.
+    // the text is done or the sink stopped it, the phonemes the voice said in IPA, its words and clauses
+    // apart by blanks. Text in [[ ]] is taken as espeak-ng's phoneme names. An exception from the sink stops
+    // the synthesis and is rethrown.
     QString synthesize(const QString &text, const SampleSink &sink);
 
     // The phonemes the voice says for the text, as synthesize returns them, without the

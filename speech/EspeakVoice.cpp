@@ -48,13 +48,13 @@ void EspeakVoice::speak(const QString &text)
         return;
     try {
         const OpenOutput open(*output_, engine_.sampleRate());
-        const QString phonemes
-            = engine_.synthesize(espeakInput(text, engine_), [this](const std::int16_t *samples, std::size_t count) {
-                  if (silenced_)
-                      return false;
-                  output_->write(samples, count);
-                  return true;
-              });
+        const QString phonemes = engine_.synthesize(
+            espeakInput(text, engine_), [this](const std::int16_t *samples, std::size_t count) {
+                if (silenced_)
+                    return false;
+                output_->write(samples, count);
+                return true;
+            });
         if (!silenced_)
             output_->finish();
         qCInfo(lcSpeech).noquote() << "said" << phonemes;

@@ -3,7 +3,9 @@
 #include "comments/CommentFile.h"
 #include "core/Dialogs.h"
 #include "core/WholeFile.h"
+#include "ui/Colours.h"
 #include "ui/GuardedSignals.h"
+#include "ui/TextControls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -127,6 +129,8 @@ QWidget *HistoryTab::buildChecklistPane()
     skippedRowsButton->setPalette(linkColour);
     skippedRowsButton->setCursor(Qt::PointingHandCursor);
     skippedRowsButton->hide();
+    rhythmLabel = new QLabel(QStringLiteral("読み出し周期: 未計測"));
+    rhythmLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(summaryLabel, 1);
@@ -138,6 +142,7 @@ QWidget *HistoryTab::buildChecklistPane()
     layout->addLayout(bar);
     layout->addWidget(skippedRowsButton, 0, Qt::AlignLeft);
     layout->addWidget(checklistView, 1);
+    layout->addWidget(rhythmLabel);
     return pane;
 }
 
@@ -181,6 +186,7 @@ void HistoryTab::wire()
         [this](const QString &fileName) { showFileState(QStringLiteral("記録ファイル: %1").arg(fileName)); });
     connect(&recorder_, &HistoryRecorder::fileFailed, this,
         [this](const QString &message) { showFileState(message.section(u'\n', 0, 0)); });
+    connect(&recorder_, &HistoryRecorder::rhythmMeasured, this, &HistoryTab::showRhythm);
     connect(&recorder_, &HistoryRecorder::cycleRecorded, chart, [this] {
         if (chart->isVisible() && !chart->lanes().empty())
             chart->update();
@@ -208,6 +214,15 @@ void HistoryTab::filterChanged()
 void HistoryTab::showFileState(const QString &text)
 {
     fileLabel->setText(text);
+}
+
+// A period the machine's pulses may slip through shows red.
+void HistoryTab::showRhythm(qint64 period, qint64 surePulse)
+{
+    rhythmLabel->setText(
+        QStringLiteral("読み出し周期 %1 ms　確実に捉えるパルス幅 %2 ms 以上").arg(period).arg(surePulse));
+    setTextColour(
+        rhythmLabel, period > ReadRhythm::kSlowPeriodMs ? kRed : palette().color(QPalette::WindowText));
 }
 
 QString HistoryTab::chooseCsvFile()

@@ -35,6 +35,8 @@ public:
     // The relays of the rows selected in the record and the checklist go to the chart.
     void addSelectionToChart();
     void showFileState(const QString &text);
+    // The measured period of the reads and the shortest pulse they are sure to see.
+    void showRhythm(qint64 period, qint64 surePulse);
 
     QLineEdit *filterEdit;
     QPushButton *saveRecordButton;
@@ -47,6 +49,7 @@ public:
     QPushButton *skippedRowsButton;
     QPushButton *saveChecklistButton;
     QTableView *checklistView;
+    QLabel *rhythmLabel;
     QPushButton *addToChartButton;
     QPushButton *clearChartButton;
     TimingChart *chart;

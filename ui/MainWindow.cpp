@@ -270,9 +270,10 @@ void MainWindow::wireHistory()
 {
     monitor_.setObserver(&history_);
     // The box comes after the cycle, which goes on meanwhile.
-    connect(
-        &history_, &HistoryRecorder::fileFailed, this,
-        [this](const QString &message) { dialogs_.showInformation(message); }, Qt::QueuedConnection);
+    for (const auto said : { &HistoryRecorder::fileFailed, &HistoryRecorder::noticed })
+        connect(
+            &history_, said, this, [this](const QString &message) { dialogs_.showInformation(message); },
+            Qt::QueuedConnection);
     ioListTimer_ = new QTimer(this);
     ioListTimer_->setSingleShot(true);
     ioListTimer_->setInterval(kIoListDelayMs);
@@ -284,7 +285,7 @@ void MainWindow::wireHistory()
     connect(&commentTable_, &QAbstractItemModel::rowsRemoved, this, tableChanged);
 }
 
-// The comment table's rows as the checklist's I/O list.
+// The comment table's rows as the checklist's I/O list, whose relays the monitor watches.
 void MainWindow::refreshIoList()
 {
     std::vector<IoListRow> rows;
@@ -292,6 +293,7 @@ void MainWindow::refreshIoList()
     for (int row = 1; row < commentTable_.rowCount(); ++row)
         rows.push_back({ commentTable_.cell(0, row), commentTable_.cell(1, row) });
     history_.checklist().setIoList(rows);
+    monitor_.setListedRelays(history_.checklist().relays());
 }
 
 void MainWindow::showSimulatedPlcMark(bool simulated)

@@ -125,8 +125,8 @@ public:
     // The commissioning record of this run: every change, the checklist, the run's file.
     HistoryRecorder &history() { return history_; }
     CommentTable &commentTable() { return commentTable_; }
-    // Hands the comment table's rows to the checklist; edits do so by themselves once
-    // typing pauses.
+    // Hands the comment table's rows to the checklist, and its devices to the monitor;
+    // edits do so by themselves once typing pauses.
     void refreshIoList();
 
     double textScale() const { return textScale_; }

@@ -22,6 +22,7 @@ namespace {
 
 using test::PlcSimulatorProcess;
 using ::testing::AllOf;
+using ::testing::ElementsAre;
 using ::testing::Ge;
 using ::testing::HasSubstr;
 using ::testing::Le;
@@ -138,10 +139,57 @@ TEST_F(HostLinkMonitorTest, AVanishedPlcGivesOneMessageAndOpenConnectsAgain)
     EXPECT_THAT(dialogs.information, SizeIs(1));
 }
 
-// Every reply just within its time limit: the reads of one cycle would hold the window for
-// about 9 s. They end after 2 s with one message, and OPEN starts again.
+TEST_F(HostLinkMonitorTest, TheWindowIsReadInOneRequestACycle)
+{
+    simulator.received();
+    runCycles(3);
+    EXPECT_THAT(simulator.received(), ElementsAre("RDS R0000.H 10", "RDS R0000.H 10", "RDS R0000.H 10"));
+}
+
+struct FaultyReplyCase {
+    const char *reply;
+    const char *fault;
+};
+
+// Whatever is wrong with the window's reply, the cycle fails as a failing read does and
+// stores none of its words; OPEN starts again.
+TEST_F(HostLinkMonitorTest, AFaultyReplyFailsTheCycleAndStoresNoneOfTheWords)
+{
+    simulator.command("word 0 0x00FF");
+    runCycles(1);
+    const MonitorState before = form->monitorState();
+    ASSERT_EQ(before.readWords[0], 0x00FF);
+    simulator.command("word 0 0x0F0F");
+    simulator.command("word 900 0x0001");
+    for (const FaultyReplyCase &c :
+        { FaultyReplyCase { "0F0F 0000 0000", "10 ワードを求めて 3 ワードが返りました" },
+            FaultyReplyCase { "0F0F 0000 0000 0000 0000 0000 0000 0000 0000 0001 0000",
+                "10 ワードを求めて 11 ワードが返りました" },
+            FaultyReplyCase {
+                "0F0F 0000 0000 0000 0000 0000 0000 0000 0000 000X", "\"000X\" は 16 進数 4 桁" },
+            FaultyReplyCase { "E0", "を拒否しました: E0 デバイス番号が範囲外です" } }) {
+        dialogs.information.clear();
+        form->ui.openButton->click();
+        simulator.command(QStringLiteral("answer %1").arg(QLatin1String(c.reply)));
+        EXPECT_NE(cyclesUntil([&] { return !dialogs.information.isEmpty(); }, 1), kNoCycles) << c.reply;
+        ASSERT_THAT(dialogs.information, SizeIs(1)) << c.reply;
+        EXPECT_THAT(
+            dialogs.information[0].toStdString(), AllOf(HasSubstr("\"RDS R0000.H 10\""), HasSubstr(c.fault)));
+        EXPECT_FALSE(form->ui.monitorTimer->isActive());
+        EXPECT_EQ(form->monitorState().readWords, before.readWords) << c.reply;
+        EXPECT_EQ(form->monitorState().bits, before.bits) << c.reply;
+    }
+    form->ui.openButton->click();
+    EXPECT_LE(cyclesUntil([&] { return form->monitorState().readWords[9] == 1; }, 2), 1);
+}
+
+// A PLC without the consecutive read, answering each read just within its time limit: the
+// ten reads of one cycle would hold the window for about 9 s. They end after 2 s with one
+// message, and OPEN starts again.
 TEST_F(HostLinkMonitorTest, APlcAnsweringJustInTimeEndsTheCycleWithOneMessage)
 {
+    simulator.command("rds off");
+    form->ui.openButton->click();
     simulator.command("delay 900");
     simulator.received();
     EXPECT_NE(cyclesUntil([&] { return !dialogs.information.isEmpty(); }, 1), kNoCycles);
@@ -153,6 +201,7 @@ TEST_F(HostLinkMonitorTest, APlcAnsweringJustInTimeEndsTheCycleWithOneMessage)
     EXPECT_FALSE(form->ui.monitorTimer->isActive());
 
     simulator.command("delay 0");
+    simulator.command("rds on");
     simulator.command("set 107 1");
     form->ui.openButton->click();
     EXPECT_TRUE(plc->isActive());

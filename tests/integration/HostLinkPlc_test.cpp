@@ -15,6 +15,7 @@ namespace {
 
 using test::plcErrorOf;
 using test::PlcSimulatorProcess;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -60,16 +61,23 @@ protected:
             DeviceKind::ChannelWord, RelayAddress::fromText(QString::fromLatin1(firstRelay)));
     }
 
+    std::vector<std::uint16_t> words(const char *firstRelay, std::size_t count)
+    {
+        std::vector<std::uint16_t> read(count);
+        plc.readWords(RelayAddress::fromText(QString::fromLatin1(firstRelay)), read);
+        return read;
+    }
+
     PlcSimulatorProcess simulator;
     HostLinkPlc plc { PlcSimulatorProcess::kHost, simulator.port() };
 };
 
-TEST_F(HostLinkPlcTest, ConnectsByAskingTheModelAndDisconnects)
+TEST_F(HostLinkPlcTest, ConnectsByAskingTheModelAndTheConsecutiveReadAndDisconnects)
 {
-    EXPECT_THAT(simulator.received(), ElementsAre("?K"));
+    EXPECT_THAT(simulator.received(), ElementsAre("?K", "RDS R0000.H 1"));
     plc.connect();
     EXPECT_TRUE(plc.isActive());
-    EXPECT_THAT(simulator.received(), ElementsAre("?K"));
+    EXPECT_THAT(simulator.received(), ElementsAre("?K", "RDS R0000.H 1"));
 
     plc.disconnect();
     EXPECT_FALSE(plc.isActive());
@@ -100,6 +108,82 @@ TEST_F(HostLinkPlcTest, ReadsEachBitOfAChannelWord)
     simulator.command("word 1100 0xFFFF");
     EXPECT_EQ(word("1100"), 0xFFFF);
     EXPECT_THAT(simulator.received(), ::testing::Contains("RD R1100.U"));
+}
+
+using Words = std::vector<std::uint16_t>;
+
+TEST_F(HostLinkPlcTest, ReadsConsecutiveWordsInOneRequest)
+{
+    simulator.command("word 1000 0x8001");
+    simulator.command("word 1200 0xFFFF");
+    simulator.received();
+    EXPECT_EQ(words("1000", 3), (Words { 0x8001, 0, 0xFFFF }));
+    EXPECT_THAT(simulator.received(), ElementsAre("RDS R1000.H 3"));
+    EXPECT_EQ(plc.readCost().maxWords, 1000);
+
+    Words past(2, 7);
+    try {
+        plc.readWords(RelayAddress::fromText(u"99900"), past);
+        ADD_FAILURE() << "no PlcRangeError";
+    } catch (const PlcRangeError &error) {
+        EXPECT_THAT(error.message().toStdString(), HasSubstr("\"RDS R99900.H 2\" を拒否しました: E0"));
+    }
+    EXPECT_EQ(past, (Words { 7, 7 }));
+    EXPECT_TRUE(plc.isActive());
+}
+
+// A PLC without the consecutive read answers it E1 at connect: it is read a word a request
+// on that connection.
+TEST_F(HostLinkPlcTest, APlcRefusingConsecutiveReadsIsReadAWordARequest)
+{
+    simulator.command("rds off");
+    simulator.command("word 100 5");
+    plc.connect();
+    EXPECT_EQ(words("0000", 3), (Words { 0, 5, 0 }));
+    EXPECT_THAT(simulator.received(),
+        ElementsAre("?K", "RDS R0000.H 1", "?K", "RDS R0000.H 1", "RD R0000.U", "RD R0100.U", "RD R0200.U"));
+    EXPECT_EQ(plc.readCost().maxWords, 1);
+
+    simulator.command("rds on");
+    words("0000", 3);
+    EXPECT_THAT(simulator.received(), ElementsAre("RD R0000.U", "RD R0100.U", "RD R0200.U"));
+    plc.connect();
+    EXPECT_EQ(plc.readCost().maxWords, 1000);
+    simulator.command("rds off");
+    EXPECT_THAT(plcErrorOf([&] { words("0000", 3); }), HasSubstr("\"RDS R0000.H 3\" を拒否しました: E1"));
+}
+
+TEST(HostLinkNano, AKvNanoIsAskedForAtMost256WordsARequest)
+{
+    PlcSimulatorProcess simulator({ "--model", "128" });
+    HostLinkPlc plc(PlcSimulatorProcess::kHost, simulator.port());
+    plc.connect();
+    EXPECT_EQ(plc.readCost().maxWords, 256);
+    Words words(257);
+    EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), words); }),
+        HasSubstr("一度に読めるのは 256 ワードまでです"));
+    EXPECT_THAT(simulator.received(), ElementsAre("?K", "RDS R0000.H 1"));
+}
+
+struct BadWordsCase {
+    const char *reply;
+    const char *message;
+};
+
+TEST_F(HostLinkPlcTest, AMalformedConsecutiveReplyFailsWithItsFaultAndWritesNothing)
+{
+    for (const BadWordsCase &c : { BadWordsCase { "0000 0001", "3 ワードを求めて 2 ワードが返りました" },
+             BadWordsCase { "0000 0001 0002 0003", "3 ワードを求めて 4 ワードが返りました" },
+             BadWordsCase { "0000 00G1 0002", "\"00G1\" は 16 進数 4 桁のワードではありません" },
+             BadWordsCase { "00000 00001 00002", "\"00000\" は 16 進数 4 桁のワードではありません" } }) {
+        simulator.command(QStringLiteral("answer %1").arg(QLatin1String(c.reply)));
+        Words words(3, 7);
+        EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), words); }),
+            AllOf(HasSubstr("\"RDS R0000.H 3\" への応答"), HasSubstr(c.message)))
+            << c.reply;
+        EXPECT_EQ(words, (Words { 7, 7, 7 })) << c.reply;
+        EXPECT_TRUE(plc.isActive());
+    }
 }
 
 TEST_F(HostLinkPlcTest, InvertsRelaysAndSeesForcedOnesHold)
@@ -179,7 +263,7 @@ TEST_F(HostLinkPlcTest, RefusesWhatItCannotSendBeforeSending)
     EXPECT_THAT(plcErrorOf([&] { plc.writeDevice(DeviceKind::ChannelWord, relay500, 1); }),
         HasSubstr("デバイス種別 25"));
 
-    EXPECT_THAT(simulator.received(), ElementsAre("?K"));
+    EXPECT_THAT(simulator.received(), ElementsAre("?K", "RDS R0000.H 1"));
     EXPECT_EQ(simulator.command("get 500"), "ok 0");
     EXPECT_EQ(simulator.command("get 600"), "ok 0");
     EXPECT_TRUE(plc.isActive());

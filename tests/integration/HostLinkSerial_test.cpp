@@ -86,10 +86,9 @@ TEST_F(HostLinkSerialTest, TheWindowStartsTheSessionReadsInvertsAndEndsTheSessio
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     form.ui.monitorTimer->stop();
     const std::vector<std::string> cycle = simulator.received();
-    ASSERT_GE(cycle.size(), 12U);
-    EXPECT_THAT(std::vector<std::string>(cycle.begin(), cycle.begin() + 12),
-        ElementsAre("CR", "?K", "RD R0000.U", "RD R0100.U", "RD R0200.U", "RD R0300.U", "RD R0400.U",
-            "RD R0500.U", "RD R0600.U", "RD R0700.U", "RD R0800.U", "RD R0900.U"));
+    ASSERT_GE(cycle.size(), 4U);
+    EXPECT_THAT(std::vector<std::string>(cycle.begin(), cycle.begin() + 4),
+        ElementsAre("CR", "?K", "RDS R0000.H 1", "RDS R0000.H 10"));
     EXPECT_EQ(form.ui.lastRelayEdit->text(), "0915"); // the last of the edges the first cycle found
     EXPECT_EQ(form.ui.lastEdgeEdit->text(), "ON");
 

@@ -1,6 +1,8 @@
 #include "plc/HostLinkProtocol.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 namespace orvanel::hostlink {
@@ -18,6 +20,8 @@ TEST(HostLinkRequests, NameRelaysAndChannelWords)
     EXPECT_EQ(readBitRequest("0500"), "RD R0500\r");
     EXPECT_EQ(writeBitRequest("500", true), "WR R500 1\r");
     EXPECT_EQ(writeBitRequest("500", false), "WR R500 0\r");
+    EXPECT_EQ(readWordsRequest("00000", 10), "RDS R00000.H 10\r");
+    EXPECT_EQ(readWordsRequest("1200", 1000), "RDS R1200.H 1000\r");
 }
 
 struct RelayTextCase {
@@ -126,6 +130,53 @@ TEST(HostLinkReplies, LongLinesAreMalformedWhateverTheyEndWith)
     EXPECT_TRUE(holdsLineEnd("00012\r\n"));
     EXPECT_FALSE(holdsLineEnd("00012\r"));
 }
+
+struct WordsCase {
+    std::string_view bytes;
+    ReplyStatus status;
+    std::size_t wordCount;
+    std::optional<std::string> badWord;
+};
+
+void PrintTo(const WordsCase &c, std::ostream *os)
+{
+    *os << "'" << spelledOut(c.bytes) << "'";
+}
+
+class WordsReplies : public ::testing::TestWithParam<WordsCase> { };
+
+// Three words asked for: anything but three words of four hexadecimal digits, single spaces
+// between, leaves the words as they were.
+TEST_P(WordsReplies, AreExactlyTheWordsAskedForOrWriteNothing)
+{
+    const WordsCase &c = GetParam();
+    std::array<std::uint16_t, 3> words { 7, 7, 7 };
+    const WordsReply reply = parseWordsReply(c.bytes, words);
+    EXPECT_EQ(reply.status, c.status);
+    if (c.status == kValue) {
+        EXPECT_EQ(words, (std::array<std::uint16_t, 3> { 0x0000, 0x8001, 0xFFFF }));
+        return;
+    }
+    EXPECT_EQ(words, (std::array<std::uint16_t, 3> { 7, 7, 7 }));
+    EXPECT_EQ(reply.wordCount, c.wordCount);
+    EXPECT_EQ(reply.badWord, c.badWord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, WordsReplies,
+    ::testing::Values(WordsCase { "0000 8001 FFFF\r\n", kValue, 3, {} },
+        WordsCase { "0000 8001 ffff\r\n", kValue, 3, {} }, WordsCase { "0000 8001\r\n", kMalformed, 2, {} },
+        WordsCase { "0000 8001 FFFF 0000\r\n", kMalformed, 4, {} },
+        WordsCase { "0000 80G1 FFFF\r\n", kMalformed, 3, "80G1" },
+        WordsCase { "0000 801 FFFF\r\n", kMalformed, 3, "801" },
+        WordsCase { "0000  8001 FFFF\r\n", kMalformed, 4, "" },
+        WordsCase { "0000 8001 FFFF \r\n", kMalformed, 4, "" },
+        WordsCase { "0000,8001,FFFF\r\n", kMalformed, 1, "0000,8001,FFFF" },
+        WordsCase { "00000 32769 65535\r\n", kMalformed, 3, "00000" },
+        WordsCase { "0000 8001 FFFF\r\n0000\r\n", kMalformed, 0, {} },
+        WordsCase { "0000 8001 FFFF", kMalformed, 0, {} }, WordsCase { "\r\n", kMalformed, 1, "" },
+        WordsCase { "OK\r\n", kMalformed, 0, {} },
+        WordsCase { "E0\r\n", ReplyStatus::DeviceOutOfRange, 0, {} },
+        WordsCase { "E1\r\n", ReplyStatus::NotUnderstood, 0, {} }));
 
 TEST(HostLinkText, SpellsOutControlBytes)
 {

@@ -15,6 +15,11 @@ public:
         calls << QStringLiteral("read %1 %2").arg(int(kind)).arg(relay.text());
         return SimulatedPlc::readDevice(kind, relay);
     }
+    void readWords(const RelayAddress &first, std::span<std::uint16_t> words) override
+    {
+        calls << QStringLiteral("read words %1 %2").arg(first.text()).arg(words.size());
+        SimulatedPlc::readWords(first, words);
+    }
     void writeDevice(DeviceKind kind, const RelayAddress &relay, std::int32_t value) override
     {
         calls << QStringLiteral("write %1 %2 %3").arg(int(kind)).arg(relay.text()).arg(value);

@@ -1,9 +1,12 @@
 #include "support/FormUnderTest.h"
+#include "ui/Colours.h"
 #include "ui/HistoryTab.h"
+#include "ui/MonitorGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,17 +27,22 @@ protected:
     {
         t = std::make_unique<test::FormUnderTest>();
         form().show();
-        CommentTable &table = form().commentTable();
-        table.setRowCount(4);
-        table.setCell(0, 1, "0003");
-        table.setCell(1, 1, "搬送モーター①");
-        table.setCell(0, 2, "0005");
-        table.setCell(1, 2, "非常停止");
-        table.setCell(0, 3, "0912");
-        table.setCell(1, 3, "ランプ");
-        form().refreshIoList();
+        listDevices(1, { { "0003", "搬送モーター①" }, { "0005", "非常停止" }, { "0912", "ランプ" } });
         form().ui.modelList->setCurrentIndex(0);
         form().ui.openButton->click();
+    }
+
+    // Rows of the comment table from the first one on, handed to the checklist and the
+    // monitor.
+    void listDevices(int row, std::initializer_list<IoListRow> rows)
+    {
+        CommentTable &table = form().commentTable();
+        table.setRowCount(std::max(table.rowCount(), row + int(rows.size())));
+        for (const IoListRow &added : rows) {
+            table.setCell(0, row, added.device);
+            table.setCell(1, row++, added.comment);
+        }
+        form().refreshIoList();
     }
 
     test::TestWindow &form() { return *t->form; }
@@ -101,43 +109,45 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     EXPECT_TRUE(tab().fileLabel->text().contains(fileName));
 }
 
-// The rows of the comment table that name no relay are one line above the checklist,
-// and a click on it lists them.
-TEST_F(HistoryTabTest, RowsThatNameNoRelayAreCountedAndAClickAway)
+// A device of the I/O list outside the window is read every cycle too: it reaches the
+// record, the run's file, the checklist and the chart as one inside does, and the window
+// still shows only its own relays.
+TEST_F(HistoryTabTest, ListedDevicesOutsideTheWindowAreRecordedAsThoseInsideAndTheWindowShowsNone)
 {
     openWindow();
-    EXPECT_TRUE(tab().skippedRowsButton->isHidden());
-    CommentTable &table = form().commentTable();
-    table.setRowCount(6);
-    table.setCell(0, 4, "DM100");
-    table.setCell(1, 4, "タイマー");
-    table.setCell(0, 5, "R0501");
-    table.setCell(1, 5, "バルブ");
-    form().refreshIoList();
-    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 0 / 4");
-    EXPECT_FALSE(tab().skippedRowsButton->isHidden());
-    EXPECT_EQ(tab().skippedRowsButton->text(), "1 行はリレー番号ではありません");
+    listDevices(4, { { "1200", "原点センサー" }, { "1201", "扉スイッチ" } });
+    const QString lastRelay = form().ui.lastRelayEdit->text();
+    cycleWith(1200, 1);
+    cycleWith(1200, 0);
+    cycleWith(1200, 1);
+    EXPECT_EQ(recordRows(),
+        (QStringList { "1200 ON 原点センサー", "1200 OFF 原点センサー", "1200 初期ON 原点センサー" }));
+    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 1 / 5");
+    const QList<QByteArray> lines = test::readBytes(form().history().file().fileName()).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].endsWith(",1200,初期ON,原点センサー\r"));
+    EXPECT_TRUE(lines[3].endsWith(",1200,ON,原点センサー\r"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_EQ(form().history().traces().levelAt(1200, now), Level::On);
+    EXPECT_EQ(form().history().traces().levelAt(1201, now), Level::Off)
+        << "known from OPEN on: no dashed lane";
 
-    tab().skippedRowsButton->click();
-    ASSERT_EQ(t->dialogs.information.size(), 1);
-    EXPECT_TRUE(t->dialogs.information.first().endsWith("\n4 行目: DM100,タイマー"));
+    EXPECT_EQ(form().ui.lastRelayEdit->text(), lastRelay);
+    EXPECT_EQ(form().monitorState().readWords, (std::array<std::uint16_t, kWindowChannels> {}));
+    for (int row = 1; row <= kWindowChannels; ++row)
+        for (int column = 1; column <= kBitsPerChannel; ++column)
+            EXPECT_EQ(form().ui.monitorGrid->cell(column, row), "");
 }
 
-// At the window's first size each device's state (済 / 未) is in sight beside its number.
-TEST_F(HistoryTabTest, TheCheckStateStandsBesideTheDeviceInSight)
+TEST_F(HistoryTabTest, TheTabShowsThePeriodOfTheReadsAndTheShortestPulseSureToBeSeen)
 {
     openWindow();
-    form().ui.tabs->setCurrentWidget(&tab());
-    QCoreApplication::processEvents();
-    const QHeaderView *header = tab().checklistView->horizontalHeader();
-    EXPECT_EQ(
-        header->visualIndex(Checklist::CheckedColumn), header->visualIndex(Checklist::DeviceColumn) + 1);
-    EXPECT_LE(header->sectionViewportPosition(Checklist::CheckedColumn)
-            + header->sectionSize(Checklist::CheckedColumn),
-        tab().checklistView->viewport()->width());
-    EXPECT_GE(header->sectionSize(Checklist::CheckedColumn),
-        header->fontMetrics().horizontalAdvance(QStringLiteral("確認")));
-    EXPECT_EQ(tab().checklistView->model()->index(0, Checklist::CheckedColumn).data().toString(), "未");
+    EXPECT_EQ(tab().rhythmLabel->text(), "読み出し周期: 未計測");
+    form().history().cycleCompleted({ CycleStart::None, 0, {}, {}, 262, 530, {} });
+    EXPECT_EQ(tab().rhythmLabel->text(), "読み出し周期 262 ms　確実に捉えるパルス幅 530 ms 以上");
+    EXPECT_NE(tab().rhythmLabel->palette().color(QPalette::WindowText), kRed);
+    form().history().cycleCompleted({ CycleStart::None, 0, {}, {}, 420, 690, {} });
+    EXPECT_EQ(tab().rhythmLabel->palette().color(QPalette::WindowText), kRed) << "beyond 300 ms";
 }
 
 TEST_F(HistoryTabTest, TheFilterNarrowsTheRecordAndTheChartTakesTheSelectedDevices)

@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, FailingCycleShowsOneBoxAndStopsTheTimer)
     auto form = makeForm();
     form->ui.modelList->setCurrentIndex(0);
     form->ui.openButton->click();
-    plc.failReadNumber(5);
+    plc.failReadNumber(1);
     form->fireMonitorTimer();
     EXPECT_EQ(dialogs.information.size(), 1);
     EXPECT_FALSE(form->ui.monitorTimer->isActive());
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, TheHeartbeatFollowsEveryCycleThatReadThePlc)
     EXPECT_EQ(cycles.count(), 1);
     EXPECT_EQ(form->ui.heartbeatMark->text(), "■");
 
-    plc.failReadNumber(3);
+    plc.failReadNumber(1);
     form->fireMonitorTimer();
     EXPECT_EQ(cycles.count(), 1);
     EXPECT_EQ(form->ui.heartbeatMark->text(), "■");

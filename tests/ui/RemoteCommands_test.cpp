@@ -233,6 +233,25 @@ TEST_F(RemoteCommands, TheCommandLineShowsAsPlainText)
     }
 }
 
+// The devices of the list outside the window are read too, but "RD" reports the window's
+// words and its last change only.
+TEST_F(RemoteCommands, ReadReportsTheWindowWhateverTheListWatches)
+{
+    form().commentTable().setRowCount(3);
+    setComment(1, QStringLiteral("0003"), QStringLiteral("原点"));
+    setComment(2, QStringLiteral("1200"), QStringLiteral("原点センサー"));
+    form().refreshIoList();
+    under.plc.setRelay(3, 1);
+    under.plc.setRelay(1200, 1);
+    form().fireMonitorTimer();
+    under.plc.setRelay(1200, 0);
+    form().fireMonitorTimer();
+    EXPECT_EQ(under.plc.calls, (QStringList { "read words 0000 13", "read words 0000 13" }))
+        << "the window's request reads through to channel 12";
+    EXPECT_EQ(form().ui.lastRelayEdit->text(), "0003");
+    EXPECT_EQ(send("RD\r\n"), "0008" + zeros(36) + zeros(40) + " 0000 \x8c\xb4\x93\x5f\r\n");
+}
+
 // A head device written in hexadecimal is no relay number: it reads as 0.
 TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
 {
@@ -243,7 +262,7 @@ TEST_F(RemoteCommands, RelayNumbersAreReadAsDecimalOnly)
         EXPECT_EQ(form().ui.monitorGrid->cell(0, 1), "0000") << head;
         under.plc.calls.clear();
         form().fireMonitorTimer();
-        EXPECT_EQ(under.plc.calls.value(0), "read 25 0000") << head;
+        EXPECT_EQ(under.plc.calls.value(0), "read words 0000 10") << head;
         EXPECT_TRUE(under.dialogs.nothingShown());
     }
     EXPECT_THROW(send("WR $100\r\n"), PlcError) << "a relay address is decimal digits only";
