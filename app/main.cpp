@@ -2,6 +2,7 @@
 #include "app/ConnectionControl.h"
 #include "app/LiveView.h"
 #include "app/SayCommand.h"
+#include "app/SheetCommand.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/IniFile.h"
@@ -16,6 +17,7 @@
 #include "ui/TerminationSignals.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -67,6 +69,16 @@ int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
     return orvanel::sayComment(*options.say, options.wavFile, out, err);
 }
 
+// --check-sheet needs fonts for the PDF, but never a display: the offscreen platform.
+int runCheckSheet(int argc, char *argv[], const orvanel::RunOptions &options)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return orvanel::writeCheckSheetOf(options.comments, options.checkSheet, out, err);
+}
+
 int runWindow(int argc, char *argv[], const orvanel::RunOptions &options)
 {
     QApplication application(argc, argv);
@@ -112,5 +124,7 @@ int main(int argc, char *argv[])
         orvanel::enableLogging();
     if (options->say)
         return runSay(argc, argv, *options);
+    if (!options->checkSheet.isEmpty())
+        return runCheckSheet(argc, argv, *options);
     return runWindow(argc, argv, *options);
 }

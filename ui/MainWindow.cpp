@@ -9,6 +9,7 @@
 #include "plc/ModelList.h"
 #include "plc/PlcAccess.h"
 #include "remote/RemotePort.h"
+#include "sheets/IoList.h"
 #include "speech/VoiceHolder.h"
 #include "ui/Colours.h"
 #include "ui/CommentGridAccess.h"
@@ -59,7 +60,7 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dia
     , dialogs_(dialogs)
     , settings_(std::move(settings))
     , links_(links)
-    , history_(defaultHistoryFolder())
+    , history_(HistoryFolders {})
     , monitor_(plc, commentTable_)
     , remote_(plc, monitor_.state())
 {
@@ -74,7 +75,7 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Dia
     commentTab = new QWidget;
     tabs->addTab(ioTab, QStringLiteral(" I/O チェック"));
     tabs->addTab(commentTab, QStringLiteral(" コメント"));
-    historyTab = new HistoryTab(history_, dialogs_);
+    historyTab = new HistoryTab(history_, dialogs_, settings_);
     tabs->addTab(historyTab, QStringLiteral(" 履歴"));
     tabs->setGeometry(rect());
 
@@ -240,11 +241,7 @@ void MainWindow::wireHistory()
 // The comment table's rows as the checklist's I/O list.
 void MainWindow::refreshIoList()
 {
-    std::vector<IoListRow> rows;
-    rows.reserve(std::size_t(commentTable_.rowCount()));
-    for (int row = 1; row < commentTable_.rowCount(); ++row)
-        rows.push_back({ commentTable_.cell(0, row), commentTable_.cell(1, row) });
-    history_.checklist().setIoList(rows);
+    history_.checklist().setIoList(ioListRows(commentTable_));
 }
 
 void MainWindow::showSimulatedPlcMark(bool simulated)
@@ -383,8 +380,10 @@ void MainWindow::openLinks()
 {
     ConnectionControls view = connectionControls();
     links_.open(view);
-    if (plc_.isActive())
+    if (plc_.isActive()) {
         monitor_.linkOpened();
+        history_.checklist().setPlcModel(modelList->currentText());
+    }
 }
 
 void MainWindow::closeLinks()
@@ -465,14 +464,18 @@ void MainWindow::answerRemoteLine(const QByteArray &line)
     remote_.handleLine(view, line);
 }
 
+// The check follows the comment file: the one kept for it comes back.
 void MainWindow::loadCommentsFrom(const QString &fileName)
 {
     readCommentFile(commentTable_, fileName);
+    history_.checklist().openList(fileName);
+    refreshIoList();
 }
 
 void MainWindow::saveCommentsTo(const QString &fileName)
 {
     saveCommentFile(commentTable_, fileName);
+    history_.checklist().listSaved(fileName);
 }
 
 void MainWindow::loadComments()

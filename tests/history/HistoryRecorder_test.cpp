@@ -50,7 +50,8 @@ class RecorderTest : public test::FileTest {
 protected:
     void makeRecorder(const QString &folder, HistoryFileLimits limits = {})
     {
-        recorder = std::make_unique<HistoryRecorder>(folder, limits, [this] { return now; });
+        recorder = std::make_unique<HistoryRecorder>(
+            HistoryFolders { folder, path(QStringLiteral("checks")) }, limits, [this] { return now; });
         cycle.setObserver(recorder.get());
         failures = std::make_unique<QSignalSpy>(recorder.get(), &HistoryRecorder::fileFailed);
     }

@@ -38,7 +38,8 @@ int main(int argc, char *argv[])
     plc.connect();
     const NoComments comments;
     orvanel::MonitorCycle cycle(plc, comments);
-    orvanel::HistoryRecorder recorder(QString::fromLocal8Bit(argv[1]));
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    orvanel::HistoryRecorder recorder({ folder, folder + QStringLiteral("/checks") });
     cycle.setObserver(&recorder);
     NoWindow window;
     for (long number = 1;; ++number) {
