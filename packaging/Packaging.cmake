@@ -44,7 +44,10 @@ set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps finds the shared libraries (the Qt libraries bring the X11 platform plug-in
 # along). Listed here is what the program loads or reads at run time: the Japanese voice data,
 # the dictionary that /etc/mecabrc points MeCab to, the per-kanji readings of KANJIDIC, the
-# window font the program asks for and Qt's Japanese texts for its standard buttons and dialogs.
+# window font the program asks for, the check sheet PDF's font and Qt's Japanese texts for its
+# standard buttons and dialogs. libxlsxwriter, which writes the check sheet's workbook, and Qt's
+# print support come through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, mecab-ipadic-utf8, kanjidic, fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "espeak-ng-data, mecab-ipadic-utf8, kanjidic, fonts-noto-cjk, fonts-ipaexfont-gothic, qt6-translations-l10n")
 include(CPack)

@@ -40,7 +40,7 @@ struct PrintedPage {
 
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    PrintedTable table { {}, CheckSheet::columnTitles(), { 17, 66, 33, 33, 14, 14, 48, 22, 30 }, {}, {} };
+    PrintedTable table { {}, CheckSheet::columnTitles(), { 17, 60, 33, 33, 14, 14, 45, 22, 39 }, {}, {} };
     for (const CheckSheet::Row &row : sheet.rows) {
         table.rows.push_back(CheckSheet::fields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);
@@ -50,7 +50,7 @@ PrintedTable deviceTable(const CheckSheet &sheet)
 
 PrintedTable openTable(const CheckSheet &sheet)
 {
-    PrintedTable table { QStringLiteral("未確認・NG のデバイス"),
+    PrintedTable table { QStringLiteral("未確認と NG のデバイス"),
         { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("結果"),
             QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
         { 17, 96, 16, 84, 30, 34 }, {}, {} };
