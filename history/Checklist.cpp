@@ -189,6 +189,7 @@ void Checklist::noteChanges(std::span<const HistoryEntry> entries)
         if (index >= 0)
             deviceChanged(std::size_t(index), was);
     }
+    flushChangedRows();
     keep(edgesRecord(cycleEdges_.front().time, cycleEdges_));
     if (summary_ != before)
         emit summaryChanged(summary_);
@@ -208,6 +209,7 @@ void Checklist::mark(std::span<const int> rows, MarkKind kind, const QString &no
         deviceChanged(std::size_t(state_.setMark(relay, mark)), was);
         keep(markRecord(relay, mark));
     }
+    flushChangedRows();
     if (summary_ != before)
         emit summaryChanged(summary_);
 }
@@ -229,7 +231,8 @@ void Checklist::setInspector(const QString &name)
 }
 
 // A listed device's row follows it: its count moves, and it leaves the view of the devices
-// not yet done when it is done.
+// not yet done when it is done. Rows that only change are told together (flushChangedRows),
+// since a cycle may change 160 of them.
 void Checklist::deviceChanged(std::size_t device, CheckResult before)
 {
     if (device >= state_.listed().size())
@@ -238,21 +241,31 @@ void Checklist::deviceChanged(std::size_t device, CheckResult before)
     count(summary_, before, -1);
     count(summary_, changed.result(), +1);
     const auto place = std::lower_bound(shown_.begin(), shown_.end(), device);
+    const int row = int(place - shown_.begin());
     const bool isShown = place != shown_.end() && *place == device;
-    if (isShown && !shows(changed)) {
-        const int row = int(place - shown_.begin());
+    if (isShown && shows(changed)) {
+        changedRows_ = { std::min(changedRows_.first, row), std::max(changedRows_.second, row) };
+        return;
+    }
+    if (isShown == shows(changed))
+        return;
+    flushChangedRows();
+    if (isShown) {
         beginRemoveRows({}, row, row);
         shown_.erase(place);
         endRemoveRows();
-    } else if (!isShown && shows(changed)) {
-        const int row = int(place - shown_.begin());
+    } else {
         beginInsertRows({}, row, row);
         shown_.insert(place, device);
         endInsertRows();
-    } else if (isShown) {
-        const int row = int(place - shown_.begin());
-        emit dataChanged(index(row, FirstOnColumn), index(row, MarkedAtColumn));
     }
+}
+
+void Checklist::flushChangedRows()
+{
+    if (changedRows_.second >= 0)
+        emit dataChanged(index(changedRows_.first, FirstOnColumn), index(changedRows_.second, MarkedAtColumn));
+    changedRows_ = kNoRows;
 }
 
 void Checklist::setUncheckedOnly(bool uncheckedOnly)

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -101,6 +102,7 @@ private:
     void keep(const QByteArray &record);
     void applyIoList();
     void deviceChanged(std::size_t device, CheckResult before);
+    void flushChangedRows();
     void rebuildShown();
     bool shows(const DeviceCheck &device) const;
     QString field(const DeviceCheck &device, int column) const;
@@ -117,6 +119,9 @@ private:
     // What changed while the check was being read, to apply once it is.
     QByteArray pending_;
     std::vector<CheckEdge> cycleEdges_;
+    // The first and last row changed and not yet told to the views.
+    static constexpr std::pair<int, int> kNoRows { std::numeric_limits<int>::max(), -1 };
+    std::pair<int, int> changedRows_ = kNoRows;
     std::unique_ptr<CheckWriter> writer_;
 };
 
