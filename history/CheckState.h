@@ -3,6 +3,7 @@
 #include "monitor/RelayNumbers.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -131,3 +132,5 @@ QString markText(MarkKind kind);
 QString checkSummaryText(const CheckSummary &summary);
 
 } // namespace orvanel
+
+Q_DECLARE_METATYPE(orvanel::CheckState)

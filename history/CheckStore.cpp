@@ -2,12 +2,12 @@
 
 #include "core/Errors.h"
 #include "core/WholeFile.h"
+#include "history/HistoryFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace orvanel {
@@ -32,8 +32,7 @@ QString listKey(const QString &listFile)
 
 QString defaultChecksFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/orvanel/checks");
+    return dataFolder(QStringLiteral("checks"));
 }
 
 CheckStore::CheckStore(QString folder, CheckStoreLimits limits)

@@ -162,7 +162,7 @@ void CheckWriter::openCheck(const Command &command)
         failure = error.message();
     }
     // The window waits for its check whether or not the disk can keep it.
-    events_.opened(command.generation, std::move(state));
+    events_.opened(command.generation, state);
     if (failure)
         fail(*failure);
     else

@@ -20,7 +20,7 @@ class CheckWriter {
 public:
     struct Events {
         // On the writer's thread: the check an open found, or the fresh one it began.
-        std::function<void(std::uint64_t generation, CheckState state)> opened;
+        std::function<void(std::uint64_t generation, const CheckState &state)> opened;
         // On the writer's thread: the check cannot be written; told once until the next open.
         std::function<void(const QString &message)> failed;
     };

@@ -47,19 +47,13 @@ Checklist::Checklist(Clock clock, QObject *parent)
 Checklist::Checklist(const CheckStore &store, Clock clock, QObject *parent)
     : Checklist(std::move(clock), parent)
 {
+    // The writer reports from its own thread; the check it read is taken in on this one.
+    connect(this, &Checklist::checkArrived, this, &Checklist::checkRead, Qt::QueuedConnection);
     CheckWriter::Events events;
-    events.opened = [this](std::uint64_t generation, CheckState state) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, state = std::move(state)]() mutable {
-                checkRead(generation, std::move(state));
-            },
-            Qt::QueuedConnection);
+    events.opened = [this](std::uint64_t generation, const CheckState &state) {
+        emit checkArrived(generation, state, QPrivateSignal());
     };
-    events.failed = [this](const QString &message) {
-        QMetaObject::invokeMethod(
-            this, [this, message] { emit storeFailed(message); }, Qt::QueuedConnection);
-    };
+    events.failed = [this](const QString &message) { emit storeFailed(message); };
     writer_ = std::make_unique<CheckWriter>(store, std::move(events));
     openList(QString());
 }
@@ -93,7 +87,7 @@ void Checklist::openList(const QString &listFile)
     writer_->open(generation_, listFile, state_);
 }
 
-void Checklist::checkRead(std::uint64_t generation, CheckState state)
+void Checklist::checkRead(quint64 generation, CheckState state)
 {
     if (generation != generation_)
         return;
@@ -264,7 +258,8 @@ void Checklist::deviceChanged(std::size_t device, CheckResult before)
 void Checklist::flushChangedRows()
 {
     if (changedRows_.second >= 0)
-        emit dataChanged(index(changedRows_.first, FirstOnColumn), index(changedRows_.second, MarkedAtColumn));
+        emit dataChanged(
+            index(changedRows_.first, FirstOnColumn), index(changedRows_.second, MarkedAtColumn));
     changedRows_ = kNoRows;
 }
 

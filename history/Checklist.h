@@ -92,13 +92,16 @@ signals:
     void summaryChanged(orvanel::CheckSummary summary);
     // Another check took the place of the one shown: read from disk or begun afresh.
     void checkOpened();
-    // The check cannot be kept on disk; said once until the next comment file.
+    // The check cannot be kept on disk; said once until the next comment file (from the
+    // writer's thread: connect across threads).
     void storeFailed(const QString &message);
+    // The writer read the check of an open.
+    void checkArrived(quint64 generation, const orvanel::CheckState &state, QPrivateSignal);
 
 private:
     CheckState freshState(const QString &listFile) const;
     void replaceState(CheckState state);
-    void checkRead(std::uint64_t generation, CheckState state);
+    void checkRead(quint64 generation, CheckState state);
     void keep(const QByteArray &record);
     void applyIoList();
     void deviceChanged(std::size_t device, CheckResult before);

@@ -273,7 +273,7 @@ QString HistoryTab::chooseFile(const QString &filter, const QString &extension)
     const QString chosen = dialogs_.chooseSaveFile(QString(), filter);
     if (chosen.isEmpty())
         return {};
-    const QString fileName = QFileInfo(chosen).fileName().contains(u'.') ? chosen : chosen + extension;
+    QString fileName = QFileInfo(chosen).fileName().contains(u'.') ? chosen : chosen + extension;
     if (commentFileExists(fileName) && !dialogs_.askYesNo(QString::fromUtf16(kOverwriteQuestion)))
         return {};
     return fileName;

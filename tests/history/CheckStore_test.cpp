@@ -1,3 +1,4 @@
+#include "KilledRecorder.h"
 #include "history/CheckJournal.h"
 #include "history/CheckStore.h"
 #include "history/Checklist.h"
@@ -5,10 +6,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -219,12 +218,13 @@ TEST_F(CheckStoreTest, AFolderThatCannotBeWrittenIsToldOnceAndTheCheckGoesOn)
 {
     writeFile(QStringLiteral("checks"), "a file where the folder should be");
     auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    checklist->waitWritten();
     QSignalSpy failures(checklist.get(), &Checklist::storeFailed);
     checklist->setIoList(list);
+    checklist->openList(listA);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
     exercise(*checklist, 500);
     checklist->waitWritten();
-    QCoreApplication::processEvents();
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().first().toString().contains("書き込めません"));
     EXPECT_EQ(checklist->summary().done, 1);
@@ -235,17 +235,7 @@ TEST_F(CheckStoreTest, AFolderThatCannotBeWrittenIsToldOnceAndTheCheckGoesOn)
 TEST_F(CheckStoreTest, AKilledProcessLeavesEveryCompletedCycleInItsCheck)
 {
     const QString records = path(QStringLiteral("history"));
-    QProcess child;
-    child.start(QStringLiteral(ORVANEL_RECORDING_CHILD), { records });
-    ASSERT_TRUE(child.waitForStarted(5000));
-    QByteArray output;
-    long completed = 0;
-    while (completed < 20 && child.waitForReadyRead(5000)) {
-        output += child.readAllStandardOutput();
-        completed = output.count("\n");
-    }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(5000));
+    const long completed = test::killRecorderAfter(records, 20);
     ASSERT_GE(completed, 20);
 
     const std::optional<CheckState> kept = CheckStore(records + QStringLiteral("/checks")).read(QString());

@@ -1,3 +1,4 @@
+#include "KilledRecorder.h"
 #include "history/HistoryRecorder.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
@@ -227,18 +228,7 @@ TEST_F(RecorderTest, AFullDiskGivesOneMessageKeepsTheLinesWrittenAndTriesAgainAt
 // reported complete has all its lines in the file, and no line is cut.
 TEST_F(RecorderTest, AKilledProcessLeavesEveryCompletedCycleInTheFile)
 {
-    QProcess child;
-    child.start(QStringLiteral(ORVANEL_RECORDING_CHILD), { historyFolder() });
-    ASSERT_TRUE(child.waitForStarted(5000));
-    QByteArray output;
-    long completed = 0;
-    while (completed < 20 && child.waitForReadyRead(5000)) {
-        output += child.readAllStandardOutput();
-        completed = output.count("\n");
-    }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(5000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const long completed = test::killRecorderAfter(historyFolder(), 20);
     ASSERT_GE(completed, 20);
 
     const QStringList files = recordFiles();
