@@ -139,13 +139,12 @@ QString sheetFileOf(const QString &text)
     return file.absoluteFilePath();
 }
 
-QString commentFileOf(const QString &text)
+// A file to read: a comment file, or a check file.
+QString readableFileOf(const QString &option, const QString &text)
 {
     const QFileInfo file(text);
     if (!file.isFile() || !file.isReadable())
-        throw UsageError {
-            QStringLiteral("--comments: \"%1\" is no comment file that can be read").arg(text)
-        };
+        throw UsageError { QStringLiteral("--%1: \"%2\" is no file that can be read").arg(option, text) };
     return file.absoluteFilePath();
 }
 
@@ -187,6 +186,10 @@ struct Options {
     QCommandLineOption comments { QStringLiteral("comments"),
         QStringLiteral("With --check-sheet: the comment file (the I/O list) whose check the sheet shows."),
         QStringLiteral("file") };
+    QCommandLineOption check { QStringLiteral("check"),
+        QStringLiteral("With --check-sheet, instead of --comments: a check file itself, such as a check set "
+                       "aside by 新しいチェックを開始."),
+        QStringLiteral("file") };
 };
 
 RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
@@ -206,11 +209,15 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
     if (parser.isSet(options.say))
         run.say = parser.value(options.say);
     run.wavFile = parser.value(options.wav);
-    if (parser.isSet(options.comments) != parser.isSet(options.checkSheet))
-        throw UsageError { QStringLiteral("--check-sheet and --comments go together.") };
+    const int sources = int(parser.isSet(options.comments)) + int(parser.isSet(options.check));
+    if (sources > 1 || (sources == 1) != parser.isSet(options.checkSheet))
+        throw UsageError { QStringLiteral("--check-sheet goes with either --comments or --check.") };
     if (parser.isSet(options.checkSheet)) {
         run.checkSheet = sheetFileOf(parser.value(options.checkSheet));
-        run.comments = commentFileOf(parser.value(options.comments));
+        if (parser.isSet(options.comments))
+            run.comments = readableFileOf(QStringLiteral("comments"), parser.value(options.comments));
+        else
+            run.checkFile = readableFileOf(QStringLiteral("check"), parser.value(options.check));
     }
     if (parser.isSet(options.serve)) {
         try {
@@ -233,7 +240,7 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
     const QCommandLineOption versionOption = parser.addVersionOption();
     const Options options;
     parser.addOptions({ options.log, options.plc, options.plcSerial, options.settings, options.say,
-        options.wav, options.serve, options.checkSheet, options.comments });
+        options.wav, options.serve, options.checkSheet, options.comments, options.check });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");

@@ -12,6 +12,17 @@
 
 namespace orvanel {
 
+namespace {
+
+int writeSheet(const CheckState &state, const QString &sheetFile, QTextStream &out)
+{
+    writeCheckSheet(sheetFile, checkSheet(state));
+    out << QStringLiteral("wrote %1").arg(sheetFile) << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
 int writeCheckSheetOf(
     const QString &commentFile, const QString &sheetFile, QTextStream &out, QTextStream &err)
 {
@@ -35,13 +46,25 @@ int writeCheckSheetOf(
             state.lastChange = state.started;
         }
         state.setList(listedDevices(ioListRows(table)), state.lastChange);
-        writeCheckSheet(sheetFile, checkSheet(state));
+        return writeSheet(state, sheetFile, out);
     } catch (const AppError &error) {
         err << error.message() << Qt::endl;
         return 1;
     }
-    out << QStringLiteral("wrote %1").arg(sheetFile) << Qt::endl;
-    return 0;
+}
+
+int writeCheckSheetOfCheckFile(
+    const QString &checkFile, const QString &sheetFile, QTextStream &out, QTextStream &err)
+{
+    try {
+        const std::optional<CheckRead> read = readCheckPath(checkFile);
+        if (!read)
+            throw FileOpenError(QStringLiteral("ファイル %1 は開けません。").arg(checkFile));
+        return writeSheet(read->state, sheetFile, out);
+    } catch (const AppError &error) {
+        err << error.message() << Qt::endl;
+        return 1;
+    }
 }
 
 } // namespace orvanel

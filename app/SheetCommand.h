@@ -13,5 +13,9 @@ namespace orvanel {
 // check cannot be read or the sheet cannot be written.
 int writeCheckSheetOf(
     const QString &commentFile, const QString &sheetFile, QTextStream &out, QTextStream &err);
+// --check-sheet with --check: the sheet of the check file as it was kept (a check set aside
+// included). Returns 0, or 1 with the reason on `err`.
+int writeCheckSheetOfCheckFile(
+    const QString &checkFile, const QString &sheetFile, QTextStream &out, QTextStream &err);
 
 } // namespace orvanel

@@ -76,6 +76,8 @@ int runCheckSheet(int argc, char *argv[], const orvanel::RunOptions &options)
     const QGuiApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!options.checkFile.isEmpty())
+        return orvanel::writeCheckSheetOfCheckFile(options.checkFile, options.checkSheet, out, err);
     return orvanel::writeCheckSheetOf(options.comments, options.checkSheet, out, err);
 }
 

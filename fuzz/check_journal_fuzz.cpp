@@ -12,7 +12,8 @@ using namespace orvanel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = checkFileStart() + QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes
+        = checkFileStart() + QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<CheckRead> read = readCheckFile(bytes);
     FUZZ_CHECK(read.has_value());
     FUZZ_CHECK(read->wholeBytes >= kCheckFileMagicSize && read->wholeBytes <= bytes.size());

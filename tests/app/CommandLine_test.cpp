@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 #include "core/IniFile.h"
+#include "history/CheckJournal.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
@@ -229,8 +231,10 @@ TEST(CommandLine, CheckSheetNeedsCommentsAWritablePlaceAndAKnownExtension)
         QStringList arguments;
         const char *reason;
     } bad[] {
-        { { "--check-sheet", dir.filePath("sheet.xlsx") }, "--check-sheet and --comments go together" },
-        { { "--comments", comments }, "--check-sheet and --comments go together" },
+        { { "--check-sheet", dir.filePath("sheet.xlsx") }, "goes with either --comments or --check" },
+        { { "--comments", comments }, "goes with either --comments or --check" },
+        { { "--check-sheet", dir.filePath("sheet.xlsx"), "--comments", comments, "--check", comments },
+            "goes with either --comments or --check" },
         { { "--check-sheet", dir.filePath("sheet.ods"), "--comments", comments },
             "neither in .xlsx nor in .pdf" },
         { { "--check-sheet", dir.filePath("no/sheet.pdf"), "--comments", comments }, "does not exist" },
@@ -256,10 +260,12 @@ TEST(CommandLine, TheProgramWritesTheCheckSheetWithoutADisplay)
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    const auto run = [&](const QString &sheet) {
+    const auto run = [&](const QString &sheet, const QStringList &source = {}) {
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ORVANEL_PATH), { "--check-sheet", sheet, "--comments", comments });
+        program.start(QStringLiteral(ORVANEL_PATH),
+            QStringList { "--check-sheet", sheet }
+                + (source.isEmpty() ? QStringList { "--comments", comments } : source));
         EXPECT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         return std::pair { program.exitCode(), program.readAllStandardError() };
@@ -272,6 +278,19 @@ TEST(CommandLine, TheProgramWritesTheCheckSheetWithoutADisplay)
     EXPECT_EQ(status, 2);
     EXPECT_THAT(error.toStdString(), HasSubstr("neither in .xlsx nor in .pdf"));
     EXPECT_EQ(run(QStringLiteral("/nonexistent/sheet.pdf")).first, 2);
+
+    // A check set aside is read from its own file.
+    CheckState old;
+    old.started = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    old.setList(std::vector<ListedDevice> { { 500, QStringLiteral("旧リスト") } }, old.started);
+    const QString checkFile = dir.filePath(QStringLiteral("old.check"));
+    test::writeBytes(checkFile, checkFileStart() + stateRecord(old));
+    EXPECT_EQ(run(dir.filePath("old.pdf"), { "--check", checkFile }).first, 0);
+    EXPECT_GT(QFileInfo(dir.filePath("old.pdf")).size(), 1000);
+    test::writeBytes(checkFile, "not a check");
+    const auto [damagedStatus, damagedError] = run(dir.filePath("old.pdf"), { "--check", checkFile });
+    EXPECT_EQ(damagedStatus, 1);
+    EXPECT_THAT(damagedError.toStdString(), HasSubstr("チェックの記録ではありません"));
 }
 
 // A choice on the command line lasts for the run: the window writes its settings at the end
