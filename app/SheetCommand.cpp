@@ -16,7 +16,7 @@ namespace {
 
 int writeSheet(const CheckState &state, const QString &sheetFile, QTextStream &out)
 {
-    writeCheckSheet(sheetFile, checkSheet(state));
+    writeCheckSheet(sheetFile, state);
     out << QStringLiteral("wrote %1").arg(sheetFile) << Qt::endl;
     return 0;
 }

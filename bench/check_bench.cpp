@@ -75,7 +75,7 @@ void writeSheet(benchmark::State &state, const QString &name)
     QTemporaryDir dir;
     const CheckState &check = bigCheck();
     for (auto _ : state)
-        writeCheckSheet(dir.filePath(name), checkSheet(check));
+        writeCheckSheet(dir.filePath(name), check);
 }
 
 void BM_WorkbookOfTheCheck(benchmark::State &state)

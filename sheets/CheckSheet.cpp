@@ -79,7 +79,7 @@ QString CheckSheet::edgesNote() const
         .arg(c.toString(qulonglong(edgesSeen)), c.toString(qulonglong(edges.size())));
 }
 
-CheckSheet checkSheet(const CheckState &state)
+CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
 {
     CheckSheet sheet;
     sheet.listFile = QDir::toNativeSeparators(state.listFile);
@@ -93,16 +93,18 @@ CheckSheet checkSheet(const CheckState &state)
         = QStringLiteral("IOC-%1-%2")
               .arg(QDateTime::fromMSecsSinceEpoch(state.started).toString(QStringLiteral("yyyyMMdd-hhmmss")),
                   sheet.fingerprint.left(8).toUpper());
+    sheet.edgesSeen = state.edgesSeen;
     sheet.rows.reserve(state.listed().size());
     for (const DeviceCheck &device : state.listed())
         sheet.rows.push_back(sheetRow(device));
+    if (edges == SheetEdges::Left)
+        return sheet;
     sheet.edges.reserve(state.edges().size());
     for (const CheckEdge &edge : state.edges()) {
         const DeviceCheck *device = state.device(edge.relay);
         sheet.edges.push_back({ sheetTime(edge.time), relayText(edge.relay),
             edge.on ? QStringLiteral("ON") : QStringLiteral("OFF"), device ? device->comment : QString() });
     }
-    sheet.edgesSeen = state.edgesSeen;
     return sheet;
 }
 
@@ -116,7 +118,7 @@ std::optional<SheetFormat> sheetFormatOf(const QString &fileName)
     return std::nullopt;
 }
 
-void writeCheckSheet(const QString &fileName, const CheckSheet &sheet)
+void writeCheckSheet(const QString &fileName, const CheckState &state)
 {
     const std::optional<SheetFormat> format = sheetFormatOf(fileName);
     const auto failure = [&](const QString &reason) {
@@ -132,8 +134,9 @@ void writeCheckSheet(const QString &fileName, const CheckSheet &sheet)
     part.close();
     part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QString error = *format == SheetFormat::Workbook ? writeWorkbook(part.fileName(), sheet)
-                                                           : writePdf(part.fileName(), sheet);
+    const QString error = *format == SheetFormat::Workbook
+        ? writeWorkbook(part.fileName(), checkSheet(state, SheetEdges::Listed))
+        : writePdf(part.fileName(), checkSheet(state));
     if (!error.isEmpty())
         throw failure(error);
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(fileName).constData())

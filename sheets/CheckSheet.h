@@ -54,14 +54,16 @@ struct CheckSheet {
     QString edgesNote() const;
 };
 
-CheckSheet checkSheet(const CheckState &state);
+// The sheet of the check; the edges' rows only when asked for (the workbook lists them).
+enum class SheetEdges { Left, Listed };
+CheckSheet checkSheet(const CheckState &state, SheetEdges edges = SheetEdges::Left);
 
 enum class SheetFormat { Workbook, Pdf };
 // By the file name's extension (.xlsx, .pdf, in any case); nothing for another one.
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName);
 
-// Writes the sheet in the file's format, replacing the file only once the sheet is
+// Writes the check's sheet in the file's format, replacing the file only once the sheet is
 // complete. Throws FileCreateError.
-void writeCheckSheet(const QString &fileName, const CheckSheet &sheet);
+void writeCheckSheet(const QString &fileName, const CheckState &state);
 
 } // namespace orvanel

@@ -37,9 +37,9 @@ constexpr char16_t kSettingsSection[] = u"Check";
 constexpr char16_t kInspectorKey[] = u"Inspector";
 constexpr int kRowHeight = 22;
 
-void showPreview(QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+void showPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint)
 {
-    QPrintPreviewDialog preview(&printer);
+    QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("チェックシートの印刷"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter *pages) { paint(*pages); });
     preview.exec();
@@ -82,7 +82,9 @@ HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLoca
     , recorder_(recorder)
     , dialogs_(dialogs)
     , settings_(std::move(settings))
-    , printPreview_(showPreview)
+    , printPreview_([this](QPrinter &printer, const std::function<void(QPrinter &)> &paint) {
+        showPreview(this, printer, paint);
+    })
 {
     auto *tables = new QSplitter(Qt::Horizontal);
     tables->addWidget(buildRecordPane());
@@ -374,7 +376,7 @@ void HistoryTab::exportSheet()
     auto failure = std::make_shared<QString>();
     sheetThread_.reset(QThread::create([state = sheetState(), fileName, failure] {
         try {
-            writeCheckSheet(fileName, checkSheet(state));
+            writeCheckSheet(fileName, state);
         } catch (const AppError &error) {
             *failure = error.message();
         }

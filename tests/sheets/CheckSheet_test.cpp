@@ -83,7 +83,7 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceAndTheEdgesAll
 {
     const QString file = path(QStringLiteral("check.xlsx"));
     const CheckSheet sheet = checkSheet(state);
-    writeCheckSheet(file, sheet);
+    writeCheckSheet(file, state);
     const QJsonObject book = readWorkbook(file);
     EXPECT_EQ(book[u"names"].toArray(), (QJsonArray { "I／Oチェック", "変化の記録" }));
     const QJsonObject devices = book[u"sheets"][0].toObject();
@@ -140,7 +140,7 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     state.setList(many, at(5));
     const QString file = path(QStringLiteral("check.pdf"));
     const CheckSheet sheet = checkSheet(state);
-    writeCheckSheet(file, sheet);
+    writeCheckSheet(file, state);
 
     const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" }));
     for (const char *shown : { "I/Oチェックシート", "確認者", "立会者", "承認者", "日付",
@@ -172,10 +172,9 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
 TEST_F(CheckSheetTest, AFileThatCannotBeWrittenFailsAndLeavesNothingBehind)
 {
     writeFile(QStringLiteral("old.xlsx"), "the old file");
-    EXPECT_THROW(
-        writeCheckSheet(path(QStringLiteral("missing/check.pdf")), checkSheet(state)), FileCreateError);
-    EXPECT_THROW(writeCheckSheet(path(QStringLiteral("check.ods")), checkSheet(state)), FileCreateError);
-    writeCheckSheet(path(QStringLiteral("old.xlsx")), checkSheet(state));
+    EXPECT_THROW(writeCheckSheet(path(QStringLiteral("missing/check.pdf")), state), FileCreateError);
+    EXPECT_THROW(writeCheckSheet(path(QStringLiteral("check.ods")), state), FileCreateError);
+    writeCheckSheet(path(QStringLiteral("old.xlsx")), state);
     EXPECT_TRUE(test::readBytes(path(QStringLiteral("old.xlsx"))).startsWith("PK")) << "replaced whole";
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".orvanel")).size(), 0);
