@@ -219,8 +219,9 @@ void HistoryTab::wire()
     const std::pair<QAction *, MarkKind> marks[] { { excludeAction, MarkKind::Excluded },
         { failAction, MarkKind::Failed }, { holdAction, MarkKind::OnHold },
         { unmarkAction, MarkKind::None } };
-    for (const auto &[markAction, kind] : marks)
-        connectGuarded(dialogs_, markAction, &QAction::triggered, this, [this, kind] { markSelected(kind); });
+    for (const auto &mark : marks)
+        connectGuarded(dialogs_, mark.first, &QAction::triggered, this,
+            [this, kind = mark.second] { markSelected(kind); });
     connectGuarded(dialogs_, printAction, &QAction::triggered, this, [this] { printSheet(); });
     connectGuarded(
         dialogs_, checklistView, &QTableView::customContextMenuRequested, this, [this](const QPoint &where) {
