@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/Logging.h"
+#include "history/CheckSheet.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -122,6 +123,31 @@ QString settingsFileOf(const QString &text)
     return file.absoluteFilePath();
 }
 
+QString sheetFileOf(const QString &text)
+{
+    const QFileInfo file(text);
+    if (!sheetFormatOf(text))
+        throw UsageError {
+            QStringLiteral("--check-sheet: \"%1\" ends neither in .xlsx nor in .pdf").arg(text)
+        };
+    if (file.isDir() || file.fileName().startsWith(u'.'))
+        throw UsageError { QStringLiteral("--check-sheet: \"%1\" is not a file name").arg(text) };
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        throw UsageError { QStringLiteral("--check-sheet: the folder %1 does not exist or cannot be written")
+                               .arg(file.absolutePath()) };
+    return file.absoluteFilePath();
+}
+
+// A file to read: a comment file, or a check file.
+QString readableFileOf(const QString &option, const QString &text)
+{
+    const QFileInfo file(text);
+    if (!file.isFile() || !file.isReadable())
+        throw UsageError { QStringLiteral("--%1: \"%2\" is no file that can be read").arg(option, text) };
+    return file.absoluteFilePath();
+}
+
 struct Options {
     QCommandLineOption log { QStringLiteral("log"),
         QStringLiteral(
@@ -152,6 +178,18 @@ struct Options {
             "Serve the last change to phones on the network, at PORT of every network or of ADDRESS "
             "only; overrides the settings' [Serve] for this run."),
         QStringLiteral("[ADDRESS:]PORT") };
+    QCommandLineOption checkSheet { QStringLiteral("check-sheet"),
+        QStringLiteral(
+            "Write the sign-off sheet of the check of the --comments file into <file> (.xlsx or .pdf) "
+            "and end. No window opens; no display is needed."),
+        QStringLiteral("file") };
+    QCommandLineOption comments { QStringLiteral("comments"),
+        QStringLiteral("With --check-sheet: the comment file (the I/O list) whose check the sheet shows."),
+        QStringLiteral("file") };
+    QCommandLineOption check { QStringLiteral("check"),
+        QStringLiteral("With --check-sheet, instead of --comments: a check file itself, such as a check set "
+                       "aside by 新しいチェックを開始."),
+        QStringLiteral("file") };
 };
 
 RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
@@ -171,6 +209,16 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
     if (parser.isSet(options.say))
         run.say = parser.value(options.say);
     run.wavFile = parser.value(options.wav);
+    const int sources = int(parser.isSet(options.comments)) + int(parser.isSet(options.check));
+    if (sources > 1 || (sources == 1) != parser.isSet(options.checkSheet))
+        throw UsageError { QStringLiteral("--check-sheet goes with either --comments or --check.") };
+    if (parser.isSet(options.checkSheet)) {
+        run.checkSheet = sheetFileOf(parser.value(options.checkSheet));
+        if (parser.isSet(options.comments))
+            run.comments = readableFileOf(QStringLiteral("comments"), parser.value(options.comments));
+        else
+            run.checkFile = readableFileOf(QStringLiteral("check"), parser.value(options.check));
+    }
     if (parser.isSet(options.serve)) {
         try {
             run.serve = readServeAddress(parser.value(options.serve));
@@ -192,7 +240,7 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
     const QCommandLineOption versionOption = parser.addVersionOption();
     const Options options;
     parser.addOptions({ options.log, options.plc, options.plcSerial, options.settings, options.say,
-        options.wav, options.serve });
+        options.wav, options.serve, options.checkSheet, options.comments, options.check });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");

@@ -28,12 +28,19 @@ struct RunOptions {
     QString wavFile; // --wav FILE: what --say speaks goes into this WAV file
     // --serve [ADDRESS:]PORT: the phone view for this run, over the settings' [Serve]
     std::optional<ServeAddress> serve;
+    // --check-sheet OUT --comments FILE: write the sign-off sheet of FILE's check and end,
+    // no window (absolute paths; empty without the option); --check CHECKFILE in place of
+    // --comments: the sheet of that check file.
+    QString checkSheet;
+    QString comments;
+    QString checkFile;
 };
 
 // The command line read: the options to run with, or the exit status when the run ends
 // here (--help and --version print to standard output and end with 0; anything the
 // program does not know or cannot use, and --wav without --say, ends with 2 and the reason
-// on standard error).
+// on standard error; so does a --check-sheet whose file cannot be written there or is
+// neither .xlsx nor .pdf, and a --comments or --check file that cannot be read).
 struct CommandLine {
     std::optional<RunOptions> options;
     int exitStatus = 0;

@@ -36,17 +36,16 @@ std::vector<LiveChange> liveChanges(const RecordedCycle &cycle)
     return changes;
 }
 
-// The count and the first devices not yet checked; the search ends as soon as a message's
-// worth is found, so a huge list costs no more than a small one.
+// The count and the first devices not yet done (済 or 対象外); the search ends as soon as a
+// message's worth is found, so a huge list costs no more than a small one.
 LiveChecklist liveChecklist(const Checklist &checklist)
 {
     const Checklist::Summary summary = checklist.summary();
-    LiveChecklist live { summary.checked, summary.total, {} };
+    LiveChecklist live { summary.done + summary.excluded, summary.total(), {} };
     for (int row = 0; row < checklist.rowCount() && int(live.unchecked.size()) < kMaxUncheckedSent; ++row) {
-        const RelayNumber relay = checklist.relayAtRow(row);
-        const RelayProgress *progress = checklist.progress(relay);
-        if (progress == nullptr || !progress->checked())
-            live.unchecked.push_back({ relayText(relay), checklist.commentAtRow(row) });
+        const DeviceCheck &device = checklist.deviceAtRow(row);
+        if (!device.done())
+            live.unchecked.push_back({ relayText(device.relay), device.comment });
     }
     return live;
 }

@@ -1,10 +1,12 @@
 #include "app/CommandLine.h"
 #include "app/SayCommand.h"
+#include "app/SheetCommand.h"
 #include "app/WindowRun.h"
 #include "core/Logging.h"
 #include "speech/EspeakVoice.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -33,6 +35,18 @@ int runSay(int argc, char *argv[], const orvanel::RunOptions &options)
     return orvanel::sayComment(*options.say, options.wavFile, out, err);
 }
 
+// --check-sheet needs fonts for the PDF, but never a display: the offscreen platform.
+int runCheckSheet(int argc, char *argv[], const orvanel::RunOptions &options)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!options.checkFile.isEmpty())
+        return orvanel::writeCheckSheetOfCheckFile(options.checkFile, options.checkSheet, out, err);
+    return orvanel::writeCheckSheetOf(options.comments, options.checkSheet, out, err);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,6 +63,8 @@ int main(int argc, char *argv[])
         orvanel::enableLogging();
     if (options->say)
         return runSay(argc, argv, *options);
+    if (!options->checkSheet.isEmpty())
+        return runCheckSheet(argc, argv, *options);
     QApplication application(argc, argv);
     return orvanel::runWindow(application, *options, orvanel::japaneseVoiceIfAny());
 }

@@ -96,7 +96,7 @@ void BM_RecorderCycleWhileShown(benchmark::State &state)
 {
     QTemporaryDir dir;
     qint64 now = kStart;
-    HistoryRecorder recorder(dir.path(), {}, [&] { return now; });
+    HistoryRecorder recorder({ dir.filePath("history"), dir.filePath("checks") }, {}, [&] { return now; });
     fill(recorder.record());
     recorder.record().publishPending();
     std::vector<IoListRow> ioList;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace orvanel {
 
@@ -18,6 +19,8 @@ public:
     virtual void showPlain(const QString &text) = 0;
     // "情報" question with Yes (default) and No; anything but Yes is No.
     virtual bool askYesNo(const QString &text) = 0;
+    // A line of text the user types, starting from the given one; nothing when cancelled.
+    virtual std::optional<QString> askText(const QString &prompt, const QString &initial) = 0;
     // File dialogs opened in the given folder with a filter of the form
     // "name (*.ext)|*.ext|..."; an empty result means the user cancelled.
     virtual QString chooseOpenFile(const QString &folder, const QString &filter) = 0;

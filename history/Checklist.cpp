@@ -1,8 +1,11 @@
 #include "history/Checklist.h"
 
 #include "core/ShownText.h"
+#include "history/CheckJournal.h"
+#include "history/CheckWriter.h"
 #include "history/HistoryCsv.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace orvanel {
@@ -14,100 +17,266 @@ QString timeOrEmpty(qint64 time)
     return time < 0 ? QString() : historyTimeText(time);
 }
 
+void count(CheckSummary &summary, CheckResult result, int delta)
+{
+    switch (result) {
+    case CheckResult::Done:
+        summary.done += delta;
+        break;
+    case CheckResult::Failed:
+        summary.failed += delta;
+        break;
+    case CheckResult::Excluded:
+        summary.excluded += delta;
+        break;
+    case CheckResult::OnHold:
+    case CheckResult::Unchecked:
+        summary.unchecked += delta;
+        break;
+    }
+}
+
 } // namespace
 
-Checklist::Checklist(QObject *parent)
+Checklist::Checklist(Clock clock, QObject *parent)
     : QAbstractTableModel(parent)
+    , clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
 {
+    state_ = freshState(QString());
+}
+
+Checklist::Checklist(const CheckStore &store, Clock clock, QObject *parent)
+    : Checklist(std::move(clock), parent)
+{
+    // The writer reports from its own thread; the check it read is taken in on this one.
+    connect(this, &Checklist::checkArrived, this, &Checklist::checkRead, Qt::QueuedConnection);
+    CheckWriter::Events events;
+    events.opened = [this](std::uint64_t generation, const CheckState &state) {
+        emit checkArrived(generation, state, QPrivateSignal());
+    };
+    events.failed = [this](const QString &message) { emit storeFailed(message); };
+    writer_ = std::make_unique<CheckWriter>(store, std::move(events));
+    openList(QString());
+}
+
+// The writer ends first, so that nothing it reports reaches a list being destroyed.
+Checklist::~Checklist()
+{
+    writer_.reset();
+}
+
+CheckState Checklist::freshState(const QString &listFile) const
+{
+    CheckState fresh;
+    fresh.listFile = listFile;
+    fresh.plcModel = state_.plcModel;
+    fresh.inspector = state_.inspector;
+    fresh.started = clock_();
+    fresh.lastChange = fresh.started;
+    fresh.setList(ioList_, fresh.started);
+    return fresh;
+}
+
+void Checklist::openList(const QString &listFile)
+{
+    ++generation_;
+    pending_.clear();
+    replaceState(freshState(listFile));
+    if (!writer_)
+        return;
+    loading_ = true;
+    writer_->open(generation_, listFile, state_);
+}
+
+void Checklist::checkRead(quint64 generation, CheckState state)
+{
+    if (generation != generation_)
+        return;
+    loading_ = false;
+    applyCheckRecords(state, pending_);
+    pending_.clear();
+    replaceState(std::move(state));
+    applyIoList();
+}
+
+void Checklist::listSaved(const QString &listFile)
+{
+    state_.listFile = listFile;
+    if (writer_)
+        writer_->moveTo(listFile, metaRecord(clock_(), CheckMeta::ListFile, listFile), clock_());
+}
+
+void Checklist::startNewCheck()
+{
+    ++generation_;
+    loading_ = false;
+    pending_.clear();
+    replaceState(freshState(state_.listFile));
+    if (writer_)
+        writer_->startNew(state_, state_.started);
+}
+
+void Checklist::waitWritten()
+{
+    if (writer_)
+        writer_->waitWritten();
+}
+
+void Checklist::replaceState(CheckState state)
+{
+    beginResetModel();
+    state_ = std::move(state);
+    summary_ = state_.summary();
+    rebuildShown();
+    endResetModel();
+    emit summaryChanged(summary_);
+    emit checkOpened();
+}
+
+void Checklist::keep(const QByteArray &record)
+{
+    if (loading_)
+        pending_ += record;
+    if (writer_)
+        writer_->append(record);
 }
 
 void Checklist::setIoList(std::span<const IoListRow> rows)
 {
+    ioList_ = listedDevices(rows);
+    std::vector<SkippedIoRow> skipped = skippedIoRows(rows);
+    const bool skippedChanged = skipped != skipped_;
+    skipped_ = std::move(skipped);
+    applyIoList();
+    // The count of the skipped rows shows with the summary.
+    if (skippedChanged)
+        emit summaryChanged(summary_);
+}
+
+void Checklist::applyIoList()
+{
+    const qint64 now = clock_();
+    if (state_.listed().size() == ioList_.size()
+        && std::equal(ioList_.begin(), ioList_.end(), state_.listed().begin(),
+            [](const ListedDevice &a, const DeviceCheck &b) {
+                return a.relay == b.relay && a.comment == b.comment;
+            }))
+        return;
     beginResetModel();
-    items_.clear();
-    itemOfRelay_.clear();
-    skipped_.clear();
-    // The lookup's rule: the first row of a relay decides its comment.
-    QHash<RelayNumber, bool> seen;
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        const IoListRow &row = rows[index];
-        const std::optional<RelayNumber> relay = relayOfDeviceText(row.device);
-        if (!relay) {
-            if (!row.device.isEmpty() || !row.comment.isEmpty())
-                skipped_.push_back({ int(index) + 1, row.device, row.comment });
-            continue;
-        }
-        if (seen.contains(*relay))
-            continue;
-        seen.insert(*relay, true);
-        if (row.comment.isEmpty())
-            continue;
-        itemOfRelay_.insert(*relay, int(items_.size()));
-        items_.push_back({ *relay, row.comment });
-    }
-    checkedCount_ = int(
-        std::count_if(items_.begin(), items_.end(), [this](const Item &item) { return checked(item); }));
+    state_.setList(ioList_, now);
+    summary_ = state_.summary();
     rebuildShown();
     endResetModel();
-    emit summaryChanged(summary());
+    // While the check is read, its own list is replaced once it is there.
+    if (!loading_ && writer_)
+        writer_->append(listRecord(now, ioList_));
+    emit summaryChanged(summary_);
 }
 
 std::vector<RelayNumber> Checklist::relays() const
 {
     std::vector<RelayNumber> relays;
-    relays.reserve(items_.size());
-    for (const Item &item : items_)
-        relays.push_back(item.relay);
+    relays.reserve(ioList_.size());
+    for (const ListedDevice &device : ioList_)
+        relays.push_back(device.relay);
     return relays;
-}
-
-bool Checklist::checked(const Item &item) const
-{
-    const auto found = progress_.constFind(item.relay);
-    return found != progress_.cend() && found->checked();
-}
-
-const RelayProgress *Checklist::progress(RelayNumber relay) const
-{
-    const auto found = progress_.constFind(relay);
-    return found == progress_.cend() ? nullptr : &*found;
 }
 
 void Checklist::noteChanges(std::span<const HistoryEntry> entries)
 {
-    const Summary before = summary();
-    for (const HistoryEntry &entry : entries) {
-        if (entry.change == Change::StartOn)
-            continue;
-        RelayProgress &progress = progress_[entry.relay];
-        const bool wasChecked = progress.checked();
-        qint64 &first = entry.change == Change::On ? progress.firstOn : progress.firstOff;
-        if (first < 0)
-            first = entry.time;
-        ++progress.edges;
-        const auto item = itemOfRelay_.constFind(entry.relay);
-        if (item != itemOfRelay_.cend())
-            itemChanged(*item, !wasChecked && progress.checked());
+    cycleEdges_.clear();
+    for (const HistoryEntry &entry : entries)
+        if (entry.change != Change::StartOn)
+            cycleEdges_.push_back({ entry.time, entry.relay, entry.change == Change::On });
+    if (cycleEdges_.empty())
+        return;
+    const Summary before = summary_;
+    for (const CheckEdge &edge : cycleEdges_) {
+        const int known = state_.indexOf(edge.relay);
+        const CheckResult was
+            = known >= 0 ? state_.devices()[std::size_t(known)].result() : CheckResult::Unchecked;
+        const int index = state_.noteEdge(edge.time, edge.relay, edge.on);
+        if (index >= 0)
+            deviceChanged(std::size_t(index), was);
     }
-    if (summary() != before)
-        emit summaryChanged(summary());
+    flushChangedRows();
+    keep(edgesRecord(cycleEdges_.front().time, cycleEdges_));
+    if (summary_ != before)
+        emit summaryChanged(summary_);
 }
 
-void Checklist::itemChanged(int item, bool becameChecked)
+void Checklist::mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who)
 {
-    if (becameChecked)
-        ++checkedCount_;
-    const auto place = std::lower_bound(shown_.begin(), shown_.end(), item);
-    if (place == shown_.end() || *place != item)
+    // A mark taken back still says in the journal who took it back and when.
+    const DeviceMark mark { kind, kind == MarkKind::None ? QString() : note, who, clock_() };
+    std::vector<RelayNumber> relays;
+    for (const int row : rows)
+        if (row >= 0 && row < rowCount())
+            relays.push_back(relayAtRow(row));
+    const Summary before = summary_;
+    for (const RelayNumber relay : relays) {
+        const CheckResult was = state_.device(relay)->result();
+        deviceChanged(std::size_t(state_.setMark(relay, mark)), was);
+        keep(markRecord(relay, mark));
+    }
+    flushChangedRows();
+    if (summary_ != before)
+        emit summaryChanged(summary_);
+}
+
+void Checklist::setPlcModel(const QString &model)
+{
+    if (model == state_.plcModel)
         return;
+    state_.plcModel = model;
+    keep(metaRecord(clock_(), CheckMeta::PlcModel, model));
+}
+
+void Checklist::setInspector(const QString &name)
+{
+    if (name == state_.inspector)
+        return;
+    state_.inspector = name;
+    keep(metaRecord(clock_(), CheckMeta::Inspector, name));
+}
+
+// A listed device's row follows it: its count moves, and it leaves the view of the devices
+// not yet done when it is done. Rows that only change are told together (flushChangedRows),
+// since a cycle may change 160 of them.
+void Checklist::deviceChanged(std::size_t device, CheckResult before)
+{
+    if (device >= state_.listed().size())
+        return;
+    const DeviceCheck &changed = state_.devices()[device];
+    count(summary_, before, -1);
+    count(summary_, changed.result(), +1);
+    const auto place = std::lower_bound(shown_.begin(), shown_.end(), device);
     const int row = int(place - shown_.begin());
-    if (becameChecked && uncheckedOnly_) {
+    const bool isShown = place != shown_.end() && *place == device;
+    if (isShown && shows(changed)) {
+        changedRows_ = { std::min(changedRows_.first, row), std::max(changedRows_.second, row) };
+        return;
+    }
+    if (isShown == shows(changed))
+        return;
+    flushChangedRows();
+    if (isShown) {
         beginRemoveRows({}, row, row);
         shown_.erase(place);
         endRemoveRows();
-        return;
+    } else {
+        beginInsertRows({}, row, row);
+        shown_.insert(place, device);
+        endInsertRows();
     }
-    emit dataChanged(index(row, FirstOnColumn), index(row, CheckedColumn));
+}
+
+void Checklist::flushChangedRows()
+{
+    if (changedRows_.second >= 0)
+        emit dataChanged(
+            index(changedRows_.first, FirstOnColumn), index(changedRows_.second, MarkedAtColumn));
+    changedRows_ = kNoRows;
 }
 
 void Checklist::setUncheckedOnly(bool uncheckedOnly)
@@ -120,31 +289,43 @@ void Checklist::setUncheckedOnly(bool uncheckedOnly)
     endResetModel();
 }
 
+bool Checklist::shows(const DeviceCheck &device) const
+{
+    return !uncheckedOnly_ || !device.done();
+}
+
 void Checklist::rebuildShown()
 {
     shown_.clear();
-    for (int item = 0; item < int(items_.size()); ++item)
-        if (!uncheckedOnly_ || !checked(items_[std::size_t(item)]))
-            shown_.push_back(item);
+    const std::span<const DeviceCheck> listed = state_.listed();
+    for (std::size_t device = 0; device < listed.size(); ++device)
+        if (shows(listed[device]))
+            shown_.push_back(device);
 }
 
-QString Checklist::field(const Item &item, int column) const
+QString Checklist::field(const DeviceCheck &device, int column) const
 {
-    const RelayProgress *seen = progress(item.relay);
-    const RelayProgress progress = seen ? *seen : RelayProgress {};
     switch (column) {
     case DeviceColumn:
-        return relayText(item.relay);
+        return relayText(device.relay);
     case CommentColumn:
-        return item.comment;
+        return device.comment;
     case FirstOnColumn:
-        return timeOrEmpty(progress.firstOn);
+        return timeOrEmpty(device.firstOn);
     case FirstOffColumn:
-        return timeOrEmpty(progress.firstOff);
+        return timeOrEmpty(device.firstOff);
     case EdgesColumn:
-        return QString::number(progress.edges);
+        return QString::number(device.edges);
+    case CheckedColumn:
+        return resultText(device.result());
+    case MarkColumn:
+        return markText(device.mark.kind);
+    case NoteColumn:
+        return device.mark.note;
+    case MarkedByColumn:
+        return device.mark.who;
     default:
-        return progress.checked() ? QStringLiteral("済") : QStringLiteral("未");
+        return timeOrEmpty(device.mark.when);
     }
 }
 
@@ -155,10 +336,10 @@ QByteArray Checklist::csv() const
     for (int column = 0; column < ColumnCount; ++column)
         header << headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     bytes += csvLine(header);
-    for (const Item &item : items_) {
+    for (const DeviceCheck &device : state_.listed()) {
         QStringList fields;
         for (int column = 0; column < ColumnCount; ++column)
-            fields << field(item, column);
+            fields << field(device, column);
         bytes += csvLine(fields);
     }
     return bytes;
@@ -178,9 +359,9 @@ QVariant Checklist::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Item &item = items_[shown_[std::size_t(index.row())]];
+    const DeviceCheck &device = deviceAtRow(index.row());
     if (role == Qt::DisplayRole)
-        return field(item, index.column());
+        return field(device, index.column());
     if (role == Qt::TextAlignmentRole && index.column() == EdgesColumn)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -192,13 +373,9 @@ QVariant Checklist::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     static const QStringList titles { QStringLiteral("デバイス"), QStringLiteral("コメント"),
         QStringLiteral("最初のON"), QStringLiteral("最初のOFF"), QStringLiteral("変化回数"),
-        QStringLiteral("確認") };
+        QStringLiteral("確認"), QStringLiteral("印"), QStringLiteral("メモ"), QStringLiteral("確認者"),
+        QStringLiteral("記入日時") };
     return titles.value(section);
-}
-
-QString checklistSummaryText(Checklist::Summary summary)
-{
-    return QStringLiteral("確認済み %1 / %2").arg(summary.checked).arg(summary.total);
 }
 
 QString skippedRowsText(std::size_t count)

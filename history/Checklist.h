@@ -1,40 +1,31 @@
 #pragma once
 
+#include "history/CheckState.h"
+#include "history/CheckStore.h"
 #include "history/HistoryEntry.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
-#include <QHash>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace orvanel {
 
-// A row of the comment table as the window hands it over.
-struct IoListRow {
-    QString device;
-    QString comment;
-};
+class CheckWriter;
 
-// A row of the I/O list whose device text names no relay (relayOfDeviceText): a header,
-// a note, a data device. It is no I/O to check.
-struct SkippedIoRow {
-    int tableRow; // the comment table's row, the first being 1
-    QString device;
-    QString comment;
-};
-
-// How far one relay is checked during this program run.
-struct RelayProgress {
-    qint64 firstOn = -1; // time of its first ON edge; -1 before it
-    qint64 firstOff = -1;
-    int edges = 0;
-    bool checked() const { return firstOn >= 0 && firstOff >= 0; }
-};
-
-// The machine's I/O list with how far each entry is checked: an entry is checked once an
-// ON edge and an OFF edge of it were seen. Starting states are not edges and count for
-// nothing. As a Qt model: device, comment, first ON, first OFF, edges, checked.
+// The check of the machine's I/O list, as a Qt model of the listed devices: device,
+// comment, first ON, first OFF, edges, result, and the engineer's mark (mark, note, who,
+// when). A device is 済 once an ON edge and an OFF edge of it were seen, unless marked NG;
+// starting states are not edges and count for nothing.
+//
+// The check belongs to the comment file the table was loaded from or saved to, and lasts:
+// with a store, every change goes to a CheckWriter, which keeps it on disk away from the
+// window's thread, and opening the same file again brings the check back. While a check is
+// being read the list shows without progress, and what happens meanwhile is applied on top
+// once it is read.
 class Checklist : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -45,15 +36,31 @@ public:
         FirstOffColumn,
         EdgesColumn,
         CheckedColumn,
+        MarkColumn,
+        NoteColumn,
+        MarkedByColumn,
+        MarkedAtColumn,
         ColumnCount
     };
-    struct Summary {
-        int checked = 0;
-        int total = 0;
-        bool operator==(const Summary &) const = default;
-    };
+    using Summary = CheckSummary;
+    using Clock = std::function<qint64()>; // milliseconds since the epoch
 
-    explicit Checklist(QObject *parent = nullptr);
+    // A check in memory only.
+    explicit Checklist(Clock clock = {}, QObject *parent = nullptr);
+    // A check kept in the store, beginning with the check of the table never saved.
+    Checklist(const CheckStore &store, Clock clock, QObject *parent = nullptr);
+    ~Checklist() override;
+
+    // The table now holds the comment file (empty: a table never saved): its check follows.
+    void openList(const QString &listFile);
+    // The table was saved to the comment file: the check goes with it.
+    void listSaved(const QString &listFile);
+    // Sets the check aside (it stays on disk) and begins a fresh one for the same list.
+    void startNewCheck();
+    bool loading() const { return loading_; }
+    const CheckState &state() const { return state_; }
+    // Blocks until every change so far is with the system (not necessarily on the disk).
+    void waitWritten();
 
     // The rows are the comment table's in order, rows[i] being its row i + 1. The entries
     // are the relays that have a comment as the table's lookup finds it: the first row of
@@ -63,17 +70,21 @@ public:
     void setIoList(std::span<const IoListRow> rows);
     std::span<const SkippedIoRow> skippedRows() const { return skipped_; }
     void noteChanges(std::span<const HistoryEntry> entries);
+    // Marks the devices shown in the rows; MarkKind::None takes the marks back.
+    void mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who);
+    void setPlcModel(const QString &model);
+    void setInspector(const QString &name);
 
-    Summary summary() const { return { checkedCount_, int(items_.size()) }; }
+    Summary summary() const { return summary_; }
     // The relays of the entries, in list order.
     std::vector<RelayNumber> relays() const;
-    const RelayProgress *progress(RelayNumber relay) const;
 
-    // Shows only the entries not yet checked.
+    // Shows only the entries not yet done (済 or 対象外).
     void setUncheckedOnly(bool uncheckedOnly);
     bool uncheckedOnly() const { return uncheckedOnly_; }
-    RelayNumber relayAtRow(int row) const { return items_[shown_[std::size_t(row)]].relay; }
-    const QString &commentAtRow(int row) const { return items_[shown_[std::size_t(row)]].comment; }
+    const DeviceCheck &deviceAtRow(int row) const { return state_.devices()[shown_[std::size_t(row)]]; }
+    RelayNumber relayAtRow(int row) const { return deviceAtRow(row).relay; }
+    const QString &commentAtRow(int row) const { return deviceAtRow(row).comment; }
 
     // Every entry, shown or not, as CSV with a header line: the commissioning report.
     QByteArray csv() const;
@@ -84,31 +95,45 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 signals:
-    void summaryChanged(orvanel::Checklist::Summary summary);
+    void summaryChanged(orvanel::CheckSummary summary);
+    // Another check took the place of the one shown: read from disk or begun afresh.
+    void checkOpened();
+    // The check cannot be kept on disk; said once until the next comment file (from the
+    // writer's thread: connect across threads).
+    void storeFailed(const QString &message);
+    // The writer read the check of an open.
+    void checkArrived(quint64 generation, const orvanel::CheckState &state, QPrivateSignal);
 
 private:
-    struct Item {
-        RelayNumber relay;
-        QString comment;
-    };
-
-    bool checked(const Item &item) const;
-    QString field(const Item &item, int column) const;
+    CheckState freshState(const QString &listFile) const;
+    void replaceState(CheckState state);
+    void checkRead(quint64 generation, CheckState state);
+    void keep(const QByteArray &record);
+    void applyIoList();
+    void deviceChanged(std::size_t device, CheckResult before);
+    void flushChangedRows();
     void rebuildShown();
-    void itemChanged(int item, bool becameChecked);
+    bool shows(const DeviceCheck &device) const;
+    QString field(const DeviceCheck &device, int column) const;
 
-    std::vector<Item> items_;
+    Clock clock_;
+    CheckState state_;
+    std::vector<ListedDevice> ioList_;
+    Summary summary_;
+    // Devices in view (indexes into the state's devices), in list order.
+    std::vector<std::size_t> shown_;
     std::vector<SkippedIoRow> skipped_;
-    QHash<RelayNumber, int> itemOfRelay_;
-    QHash<RelayNumber, RelayProgress> progress_;
-    // Items in view, in list order.
-    std::vector<int> shown_;
     bool uncheckedOnly_ = false;
-    int checkedCount_ = 0;
+    bool loading_ = false;
+    std::uint64_t generation_ = 0;
+    // What changed while the check was being read, to apply once it is.
+    QByteArray pending_;
+    std::vector<CheckEdge> cycleEdges_;
+    // The first and last row changed and not yet told to the views.
+    static constexpr std::pair<int, int> kNoRows { std::numeric_limits<int>::max(), -1 };
+    std::pair<int, int> changedRows_ = kNoRows;
+    std::unique_ptr<CheckWriter> writer_;
 };
-
-// "確認済み 37 / 120".
-QString checklistSummaryText(Checklist::Summary summary);
 
 // "3 行はリレー番号ではありません"; empty for none.
 QString skippedRowsText(std::size_t count);

@@ -22,10 +22,15 @@ const QRegularExpression &recordFileName()
 
 } // namespace
 
+QString dataFolder(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvanel/")
+        + name;
+}
+
 QString defaultHistoryFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/orvanel/history");
+    return dataFolder(QStringLiteral("history"));
 }
 
 HistoryFile::HistoryFile(QString folder, HistoryFileLimits limits)

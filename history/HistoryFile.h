@@ -15,8 +15,10 @@ struct HistoryFileLimits {
     int keptFiles = 50;
 };
 
-// The folder of the record's files: $XDG_DATA_HOME/orvanel/history, or
-// ~/.local/share/orvanel/history without it.
+// The program's folder of that name for data: $XDG_DATA_HOME/orvanel/<name>, or
+// ~/.local/share/orvanel/<name> without it.
+QString dataFolder(const QString &name);
+// The folder of the record's files, dataFolder("history").
 QString defaultHistoryFolder();
 
 // The record of one run on disk: a file in the folder named by the run's start time

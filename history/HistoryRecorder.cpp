@@ -7,10 +7,11 @@
 namespace orvanel {
 
 HistoryRecorder::HistoryRecorder(
-    const QString &folder, HistoryFileLimits limits, Clock clock, QObject *parent)
+    const HistoryFolders &folders, HistoryFileLimits limits, Clock clock, QObject *parent)
     : QObject(parent)
     , clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
-    , file_(folder, limits)
+    , checklist_(CheckStore(folders.checks), clock_)
+    , file_(folders.records, limits)
 {
 }
 

@@ -21,17 +21,23 @@ struct RecordedCycle {
     std::vector<HistoryEntry> entries;
 };
 
+// Where the record and the checks are kept.
+struct HistoryFolders {
+    QString records = defaultHistoryFolder();
+    QString checks = defaultChecksFolder();
+};
+
 // The commissioning record: sees every monitor cycle, keeps its changes in memory (the
 // record, the checklist, the traces of the timing chart) and appends them to the run's
-// file before the cycle ends. Whoever else wants the changes, such as a remote display,
-// listens to cycleRecorded and reads the checklist's summary.
+// file before the cycle ends. The checklist keeps its check on disk from a thread of its own. Whoever else
+// wants the changes, such as a remote display, listens to cycleRecorded and reads the checklist's summary.
 class HistoryRecorder : public QObject, public CycleObserver {
     Q_OBJECT
 public:
     using Clock = std::function<qint64()>; // milliseconds since the epoch
 
-    explicit HistoryRecorder(
-        const QString &folder, HistoryFileLimits limits = {}, Clock clock = {}, QObject *parent = nullptr);
+    explicit HistoryRecorder(const HistoryFolders &folders, HistoryFileLimits limits = {}, Clock clock = {},
+        QObject *parent = nullptr);
 
     void cycleCompleted(const CycleChanges &cycle) override;
 

@@ -2,21 +2,31 @@
 
 #include "comments/CommentFile.h"
 #include "core/Dialogs.h"
+#include "core/Errors.h"
+#include "core/IniFile.h"
 #include "core/WholeFile.h"
+#include "history/CheckSheet.h"
+#include "history/PdfSheet.h"
 #include "ui/Colours.h"
 #include "ui/GuardedSignals.h"
 #include "ui/TextControls.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 #include <set>
 
@@ -25,7 +35,18 @@ namespace orvanel {
 namespace {
 
 constexpr char16_t kCsvFilter[] = u"CSVファイル (*.csv)|*.csv";
+constexpr char16_t kSheetFilter[] = u"Excel ブック (*.xlsx)|*.xlsx|PDF (*.pdf)|*.pdf";
+constexpr char16_t kSettingsSection[] = u"Check";
+constexpr char16_t kInspectorKey[] = u"Inspector";
 constexpr int kRowHeight = 22;
+
+void showPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint)
+{
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(QStringLiteral("チェックシートの印刷"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter *pages) { paint(*pages); });
+    preview.exec();
+}
 
 QTableView *makeTable(QAbstractItemModel *model, std::initializer_list<int> widths)
 {
@@ -58,10 +79,15 @@ std::vector<int> selectedRows(const QTableView *view)
 
 } // namespace
 
-HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, TimingChart::Clock clock, QWidget *parent)
+HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLocation settings,
+    TimingChart::Clock clock, QWidget *parent)
     : QWidget(parent)
     , recorder_(recorder)
     , dialogs_(dialogs)
+    , settings_(std::move(settings))
+    , printPreview_([this](QPrinter &printer, const std::function<void(QPrinter &)> &paint) {
+        showPreview(this, printer, paint);
+    })
 {
     auto *tables = new QSplitter(Qt::Horizontal);
     tables->addWidget(buildRecordPane());
@@ -76,8 +102,15 @@ HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, TimingChart:
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(parts);
+    buildChecklistActions();
     wire();
     showChecklistCounts(recorder_.checklist().summary());
+    showCheck();
+}
+
+HistoryTab::~HistoryTab()
+{
+    waitForSheet();
 }
 
 QWidget *HistoryTab::buildRecordPane()
@@ -114,10 +147,16 @@ QWidget *HistoryTab::buildChecklistPane()
     summaryLabel->setFont(bold);
     uncheckedOnlyBox = new QCheckBox(QStringLiteral("未確認のみ"));
     saveChecklistButton = new QPushButton(QStringLiteral("チェックリストを保存"));
-    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 40 });
+    exportSheetButton = new QPushButton(QStringLiteral("チェックシートを出力…"));
+    newCheckButton = new QPushButton(QStringLiteral("新しいチェックを開始"));
+    checkLabel = new QLabel;
+    checkLabel->setTextFormat(Qt::PlainText);
+    checkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 50, 50, 120, 80 });
     // The state of a device stands next to its number, in sight at any width; the report
     // keeps the model's order.
     checklistView->horizontalHeader()->moveSection(Checklist::CheckedColumn, Checklist::CommentColumn);
+    checklistView->setContextMenuPolicy(Qt::CustomContextMenu);
     skippedRowsButton = new QPushButton;
     skippedRowsButton->setFlat(true);
     // It reads as a link: a click shows the rows.
@@ -136,12 +175,17 @@ QWidget *HistoryTab::buildChecklistPane()
     bar->addWidget(summaryLabel, 1);
     bar->addWidget(uncheckedOnlyBox);
     bar->addWidget(saveChecklistButton);
+    auto *sheetBar = new QHBoxLayout;
+    sheetBar->addWidget(checkLabel, 1);
+    sheetBar->addWidget(exportSheetButton);
+    sheetBar->addWidget(newCheckButton);
     auto *pane = new QWidget;
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(skippedRowsButton, 0, Qt::AlignLeft);
     layout->addWidget(checklistView, 1);
+    layout->addLayout(sheetBar);
     layout->addWidget(rhythmLabel);
     return pane;
 }
@@ -166,6 +210,24 @@ QWidget *HistoryTab::buildChartPane(TimingChart::Clock clock)
     return pane;
 }
 
+// The marks act on the checklist's selection, from its context menu or by their keys while
+// it has the focus; printing works anywhere on the tab.
+void HistoryTab::buildChecklistActions()
+{
+    const auto action = [this](const QString &text, const QKeySequence &keys, QWidget *owner) {
+        auto *made = new QAction(text, owner);
+        made->setShortcut(keys);
+        made->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        owner->addAction(made);
+        return made;
+    };
+    excludeAction = action(QStringLiteral("対象外"), Qt::Key_X, checklistView);
+    failAction = action(QStringLiteral("NG…"), Qt::Key_N, checklistView);
+    holdAction = action(QStringLiteral("保留…"), Qt::Key_H, checklistView);
+    unmarkAction = action(QStringLiteral("取消"), Qt::Key_Delete, checklistView);
+    printAction = action(QStringLiteral("印刷…"), QKeySequence::Print, this);
+}
+
 void HistoryTab::wire()
 {
     connectGuarded(dialogs_, filterEdit, &QLineEdit::textChanged, this, [this] { filterChanged(); });
@@ -173,6 +235,30 @@ void HistoryTab::wire()
     connectGuarded(dialogs_, clearButton, &QPushButton::clicked, this, [this] { clearRecord(); });
     connectGuarded(dialogs_, uncheckedOnlyBox, &QCheckBox::toggled, this, [this] { uncheckedOnlyToggled(); });
     connectGuarded(dialogs_, saveChecklistButton, &QPushButton::clicked, this, [this] { saveChecklist(); });
+    connectGuarded(dialogs_, exportSheetButton, &QPushButton::clicked, this, [this] { exportSheet(); });
+    connectGuarded(dialogs_, newCheckButton, &QPushButton::clicked, this, [this] { startNewCheck(); });
+    const std::pair<QAction *, MarkKind> marks[] { { excludeAction, MarkKind::Excluded },
+        { failAction, MarkKind::Failed }, { holdAction, MarkKind::OnHold },
+        { unmarkAction, MarkKind::None } };
+    for (const auto &mark : marks)
+        connectGuarded(dialogs_, mark.first, &QAction::triggered, this,
+            [this, kind = mark.second] { markSelected(kind); });
+    connectGuarded(dialogs_, printAction, &QAction::triggered, this, [this] { printSheet(); });
+    connectGuarded(
+        dialogs_, checklistView, &QTableView::customContextMenuRequested, this, [this](const QPoint &where) {
+            QMenu menu;
+            menu.addActions({ excludeAction, failAction, holdAction, unmarkAction });
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("確認者を変更…"), this,
+                [this] { runGuarded(dialogs_, [this] { changeInspector(); }); });
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("チェックシートを出力…"), this,
+                [this] { runGuarded(dialogs_, [this] { exportSheet(); }); });
+            menu.addAction(printAction);
+            menu.addAction(QStringLiteral("新しいチェックを開始…"), this,
+                [this] { runGuarded(dialogs_, [this] { startNewCheck(); }); });
+            menu.exec(checklistView->viewport()->mapToGlobal(where));
+        });
     connectGuarded(
         dialogs_, addToChartButton, &QPushButton::clicked, this, [this] { addSelectionToChart(); });
     connectGuarded(
@@ -182,6 +268,12 @@ void HistoryTab::wire()
     connectGuarded(dialogs_, skippedRowsButton, &QPushButton::clicked, this, [this] { showSkippedRows(); });
     connect(&recorder_.checklist(), &Checklist::summaryChanged, this,
         [this](Checklist::Summary summary) { showChecklistCounts(summary); });
+
+    connect(&recorder_.checklist(), &Checklist::checkOpened, this, [this] { showCheck(); });
+    connect(&recorder_.checklist(), &Checklist::storeFailed, this, [this](const QString &message) {
+        showFileState(message.section(u'\n', 0, 0));
+        dialogs_.showInformation(message);
+    });
     connect(&recorder_, &HistoryRecorder::fileChanged, this,
         [this](const QString &fileName) { showFileState(QStringLiteral("記録ファイル: %1").arg(fileName)); });
     connect(&recorder_, &HistoryRecorder::fileFailed, this,
@@ -195,7 +287,7 @@ void HistoryTab::wire()
 
 void HistoryTab::showChecklistCounts(Checklist::Summary summary)
 {
-    summaryLabel->setText(checklistSummaryText(summary));
+    summaryLabel->setText(checkSummaryText(summary));
     const std::size_t skipped = recorder_.checklist().skippedRows().size();
     skippedRowsButton->setText(skippedRowsText(skipped));
     skippedRowsButton->setVisible(skipped > 0);
@@ -225,12 +317,12 @@ void HistoryTab::showRhythm(qint64 period, qint64 surePulse)
         rhythmLabel, period > ReadRhythm::kSlowPeriodMs ? kRed : palette().color(QPalette::WindowText));
 }
 
-QString HistoryTab::chooseCsvFile()
+QString HistoryTab::chooseFile(const QString &filter, const QString &extension)
 {
-    const QString chosen = dialogs_.chooseSaveFile(QString(), QString::fromUtf16(kCsvFilter));
+    const QString chosen = dialogs_.chooseSaveFile(QString(), filter);
     if (chosen.isEmpty())
         return {};
-    QString fileName = withDefaultExtension(chosen);
+    QString fileName = QFileInfo(chosen).fileName().contains(u'.') ? chosen : chosen + extension;
     if (commentFileExists(fileName) && !dialogs_.askYesNo(QString::fromUtf16(kOverwriteQuestion)))
         return {};
     return fileName;
@@ -238,16 +330,144 @@ QString HistoryTab::chooseCsvFile()
 
 void HistoryTab::saveRecord()
 {
-    const QString fileName = chooseCsvFile();
+    const QString fileName = chooseFile(QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.record().csv());
 }
 
 void HistoryTab::saveChecklist()
 {
-    const QString fileName = chooseCsvFile();
+    const QString fileName = chooseFile(QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.checklist().csv());
+}
+
+QString HistoryTab::inspector()
+{
+    IniFile settings(settings_.path());
+    QString name
+        = settings.readString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), {});
+    if (name.trimmed().isEmpty()) {
+        name = dialogs_.askText(QStringLiteral("確認者の名前を入力してください。"), QString())
+                   .value_or(QString())
+                   .trimmed();
+        if (name.isEmpty())
+            return {};
+        settings.writeString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), name);
+    }
+    recorder_.checklist().setInspector(name);
+    return name;
+}
+
+void HistoryTab::changeInspector()
+{
+    IniFile settings(settings_.path());
+    const QString old
+        = settings.readString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), {});
+    const QString name = dialogs_.askText(QStringLiteral("確認者の名前を入力してください。"), old)
+                             .value_or(QString())
+                             .trimmed();
+    if (name.isEmpty())
+        return;
+    settings.writeString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), name);
+    recorder_.checklist().setInspector(name);
+}
+
+void HistoryTab::markSelected(MarkKind kind)
+{
+    const std::vector<int> rows = selectedRows(checklistView);
+    if (rows.empty())
+        return;
+    const QString who = inspector();
+    if (who.isEmpty())
+        return;
+    QString note;
+    if (kind == MarkKind::Failed || kind == MarkKind::OnHold) {
+        const QString prompt = kind == MarkKind::Failed
+            ? QStringLiteral("NG の内容（例: 配線逆、センサ不良）")
+            : QStringLiteral("保留の理由");
+        const std::optional<QString> typed = dialogs_.askText(prompt, QString());
+        if (!typed)
+            return;
+        note = typed->trimmed();
+    }
+    recorder_.checklist().mark(rows, kind, note, who);
+}
+
+// The check as the sheet shows it: with the 確認者 of the settings when the check names none.
+CheckState HistoryTab::sheetState()
+{
+    CheckState state = recorder_.checklist().state();
+    if (state.inspector.isEmpty())
+        state.inspector
+            = IniFile(settings_.path())
+                  .readString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), {});
+    return state;
+}
+
+void HistoryTab::exportSheet()
+{
+    if (sheetThread_ && sheetThread_->isRunning()) {
+        dialogs_.showInformation(
+            QStringLiteral("チェックシートを書いています。終わってからもう一度どうぞ。"));
+        return;
+    }
+    const QString fileName = chooseFile(QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
+    if (fileName.isEmpty())
+        return;
+    if (!sheetFormatOf(fileName))
+        throw FileCreateError(
+            QStringLiteral("ファイル \"%1\" を作成できません。 拡張子は .xlsx か .pdf にしてください。")
+                .arg(fileName));
+    waitForSheet();
+    auto failure = std::make_shared<QString>();
+    sheetThread_.reset(QThread::create([state = sheetState(), fileName, failure] {
+        try {
+            writeCheckSheet(fileName, state);
+        } catch (const AppError &error) {
+            *failure = error.message();
+        }
+    }));
+    connect(sheetThread_.get(), &QThread::finished, this, [this, fileName, failure] {
+        if (failure->isEmpty())
+            showFileState(QStringLiteral("チェックシート: %1").arg(fileName));
+        else
+            dialogs_.showError(*failure);
+    });
+    showFileState(QStringLiteral("チェックシートを書いています: %1").arg(fileName));
+    sheetThread_->start();
+}
+
+void HistoryTab::waitForSheet()
+{
+    if (sheetThread_)
+        sheetThread_->wait();
+}
+
+void HistoryTab::printSheet()
+{
+    const CheckSheet sheet = checkSheet(sheetState());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheetPageLayout());
+    printer.setDocName(QStringLiteral("I/Oチェックシート %1").arg(sheet.reportNumber));
+    printPreview_(printer, [&sheet](QPrinter &pages) { paintCheckSheet(pages, sheet); });
+}
+
+void HistoryTab::startNewCheck()
+{
+    if (!dialogs_.askYesNo(QStringLiteral("新しいチェックを開始しますか？\r"
+                                          "今のチェックは保存されたまま残り、読むことができます。")))
+        return;
+    recorder_.checklist().startNewCheck();
+}
+
+void HistoryTab::showCheck()
+{
+    const CheckState &state = recorder_.checklist().state();
+    const QString list = state.listFile.isEmpty() ? QStringLiteral("保存されていない表")
+                                                  : QFileInfo(state.listFile).fileName();
+    checkLabel->setText(
+        QStringLiteral("チェック: %1（開始 %2）").arg(list, historyTimeText(state.started).left(16)));
 }
 
 void HistoryTab::clearRecord()

@@ -1,28 +1,40 @@
 #pragma once
 
+#include "core/SettingsPath.h"
 #include "history/HistoryRecorder.h"
 #include "ui/TimingChart.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTableView;
+class QThread;
 
 namespace orvanel {
 
 class Dialogs;
 
-// The third tab: the record of this run (newest first, with a filter), the checklist of
-// the I/O list with its count, and the timing chart of the relays the user picks. Its
-// controls sit in layouts, so that it fills whatever size the tab has.
+// The third tab: the record of this run (newest first, with a filter), the check of the
+// I/O list with its count, its marks and its sign-off sheet, and the timing chart of the
+// relays the user picks. Its controls sit in layouts, so that it fills whatever size the
+// tab has.
 class HistoryTab : public QWidget {
     Q_OBJECT
 public:
-    HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, TimingChart::Clock clock = {},
-        QWidget *parent = nullptr);
+    // Shows the print preview of the printer, whose pages the function paints.
+    using PrintPreview = std::function<void(QPrinter &printer, const std::function<void(QPrinter &)> &paint)>;
+
+    // The settings file keeps the 確認者's name in [Check] Inspector.
+    HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLocation settings,
+        TimingChart::Clock clock = {}, QWidget *parent = nullptr);
+    ~HistoryTab() override;
 
     // Handlers of its controls.
     void filterChanged();
@@ -32,6 +44,16 @@ public:
     void saveChecklist();
     // Lists the rows of the I/O list that name no relay.
     void showSkippedRows();
+    // Marks the devices of the selected checklist rows; NG and 保留 ask for a note.
+    void markSelected(MarkKind kind);
+    void changeInspector();
+    // The sign-off sheet: written by a thread of its own, or printed after a preview.
+    void exportSheet();
+    void printSheet();
+    void startNewCheck();
+    void setPrintPreview(PrintPreview preview) { printPreview_ = std::move(preview); }
+    // Blocks until a sheet being written is done (tests; the tab's end).
+    void waitForSheet();
     // The relays of the rows selected in the record and the checklist go to the chart.
     void addSelectionToChart();
     void showFileState(const QString &text);
@@ -48,8 +70,16 @@ public:
     // "3 行はリレー番号ではありません", hidden while every row names a relay.
     QPushButton *skippedRowsButton;
     QPushButton *saveChecklistButton;
+    QPushButton *exportSheetButton;
+    QPushButton *newCheckButton;
+    QLabel *checkLabel;
     QTableView *checklistView;
     QLabel *rhythmLabel;
+    QAction *excludeAction;
+    QAction *failAction;
+    QAction *holdAction;
+    QAction *unmarkAction;
+    QAction *printAction;
     QPushButton *addToChartButton;
     QPushButton *clearChartButton;
     TimingChart *chart;
@@ -58,14 +88,23 @@ private:
     QWidget *buildRecordPane();
     QWidget *buildChecklistPane();
     QWidget *buildChartPane(TimingChart::Clock clock);
+    void buildChecklistActions();
     void wire();
-    // Asks for a file name (CSV, confirming an overwrite); empty when the user cancelled.
-    QString chooseCsvFile();
+    // Asks for a file name (confirming an overwrite), with the extension when none was
+    // typed; empty when the user cancelled.
+    QString chooseFile(const QString &filter, const QString &extension);
     std::vector<TimingChart::Lane> selectedLanes() const;
     void showChecklistCounts(Checklist::Summary summary);
+    // The 確認者, asked once and kept in the settings; empty when the user cancelled.
+    QString inspector();
+    CheckState sheetState();
+    void showCheck();
 
     HistoryRecorder &recorder_;
     Dialogs &dialogs_;
+    SettingsLocation settings_;
+    PrintPreview printPreview_;
+    std::unique_ptr<QThread> sheetThread_;
 };
 
 } // namespace orvanel

@@ -19,6 +19,7 @@
 #include "ui/GridPainter.h"
 #include "ui/GuardedSignals.h"
 #include "ui/HistoryTab.h"
+#include "ui/IoList.h"
 #include "ui/LinkControl.h"
 #include "ui/MonitorControls.h"
 #include "ui/RemoteControls.h"
@@ -61,7 +62,7 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
     , dialogs_(dialogs)
     , settings_(std::move(settings))
     , links_(links)
-    , history_(defaultHistoryFolder())
+    , history_(HistoryFolders {})
     , monitor_(plc, commentTable_)
     , remote_(plc, monitor_.state())
 {
@@ -76,7 +77,7 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
     ui_.commentTab = new QWidget;
     ui_.tabs->addTab(ui_.ioTab, QStringLiteral(" I/O チェック"));
     ui_.tabs->addTab(ui_.commentTab, QStringLiteral(" コメント"));
-    ui_.historyTab = new HistoryTab(history_, dialogs_);
+    ui_.historyTab = new HistoryTab(history_, dialogs_, settings_);
     ui_.tabs->addTab(ui_.historyTab, QStringLiteral(" 履歴"));
     ui_.tabs->setGeometry(rect());
 
@@ -236,8 +237,11 @@ void MainWindow::wireHandlers()
     onKeyDown(ui_.commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
-    connect(&commentTable_, &CommentTable::fileNameRestored, this,
-        [this](const QString &fileName) { setTextIfChanged(ui_.commentFileEdit, fileName); });
+    // An undone load gives back the list before it, and with it that list's check.
+    connect(&commentTable_, &CommentTable::fileNameRestored, this, [this](const QString &fileName) {
+        setTextIfChanged(ui_.commentFileEdit, fileName);
+        history_.checklist().openList(fileName);
+    });
     connect(&remotePort_, &RemotePort::bytesReceived, ui_.lineDetector, &LineDetector::feed);
     onSignal(ui_.lineDetector, &LineDetector::lineReceived,
         [this](const QByteArray &line) { answerRemoteLine(line); });
@@ -288,11 +292,7 @@ void MainWindow::wireHistory()
 // The comment table's rows as the checklist's I/O list, whose relays the monitor watches.
 void MainWindow::refreshIoList()
 {
-    std::vector<IoListRow> rows;
-    rows.reserve(std::size_t(commentTable_.rowCount()));
-    for (int row = 1; row < commentTable_.rowCount(); ++row)
-        rows.push_back({ commentTable_.cell(0, row), commentTable_.cell(1, row) });
-    history_.checklist().setIoList(rows);
+    history_.checklist().setIoList(ioListRows(commentTable_));
     monitor_.setListedRelays(history_.checklist().relays());
 }
 
@@ -466,8 +466,10 @@ void MainWindow::openLinks()
 {
     ConnectionControls view = connectionControls();
     links_.open(view);
-    if (plc_.isActive())
+    if (plc_.isActive()) {
         monitor_.linkOpened();
+        history_.checklist().setPlcModel(ui_.modelList->currentText());
+    }
 }
 
 void MainWindow::closeLinks()
@@ -548,14 +550,18 @@ void MainWindow::answerRemoteLine(const QByteArray &line)
     remote_.handleLine(view, line);
 }
 
+// The check follows the comment file: the one kept for it comes back.
 void MainWindow::loadCommentsFrom(const QString &fileName)
 {
     readCommentFile(commentTable_, fileName);
+    history_.checklist().openList(fileName);
+    refreshIoList();
 }
 
 void MainWindow::saveCommentsTo(const QString &fileName)
 {
     saveCommentFile(commentTable_, fileName);
+    history_.checklist().listSaved(fileName);
 }
 
 void MainWindow::loadComments()

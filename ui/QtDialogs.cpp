@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -59,6 +61,19 @@ bool QtDialogs::askYesNo(const QString &text)
             == QMessageBox::Yes;
     qCInfo(lcDialogs) << "answer" << (yes ? "yes" : "no");
     return yes;
+}
+
+std::optional<QString> QtDialogs::askText(const QString &prompt, const QString &initial)
+{
+    qCInfo(lcDialogs).noquote() << "text" << displayText(prompt);
+    if (!asking_)
+        return std::nullopt;
+    bool given = false;
+    const QString text = QInputDialog::getText(
+        window_, QStringLiteral("情報"), displayText(prompt), QLineEdit::Normal, initial, &given);
+    if (!given)
+        return std::nullopt;
+    return text;
 }
 
 QString QtDialogs::chooseOpenFile(const QString &folder, const QString &filter)

@@ -21,6 +21,7 @@ public:
     void showError(const QString &message) override;
     void showPlain(const QString &text) override;
     bool askYesNo(const QString &text) override;
+    std::optional<QString> askText(const QString &prompt, const QString &initial) override;
     QString chooseOpenFile(const QString &folder, const QString &filter) override;
     QString chooseSaveFile(const QString &folder, const QString &filter) override;
 

@@ -1,11 +1,14 @@
 #include "app/CommandLine.h"
 #include "core/IniFile.h"
+#include "history/CheckJournal.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 #include <gmock/gmock.h>
@@ -212,6 +215,82 @@ TEST(CommandLine, TheProgramEndsABadValueWithTwoAndNoWindow)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_THAT(program.readAllStandardError().toStdString(), HasSubstr("--plc-serial: baud rate 1234"));
+}
+
+TEST(CommandLine, CheckSheetNeedsCommentsAWritablePlaceAndAKnownExtension)
+{
+    QTemporaryDir dir;
+    const QString comments = dir.filePath(QStringLiteral("io.csv"));
+    test::writeBytes(comments, "0500,motor\r\n");
+    const ReadLine good = read({ "--check-sheet", dir.filePath("sheet.PDF"), "--comments", comments });
+    ASSERT_TRUE(good.result.options);
+    EXPECT_EQ(good.result.options->checkSheet, dir.filePath("sheet.PDF"));
+    EXPECT_EQ(good.result.options->comments, comments);
+
+    const struct {
+        QStringList arguments;
+        const char *reason;
+    } bad[] {
+        { { "--check-sheet", dir.filePath("sheet.xlsx") }, "goes with either --comments or --check" },
+        { { "--comments", comments }, "goes with either --comments or --check" },
+        { { "--check-sheet", dir.filePath("sheet.xlsx"), "--comments", comments, "--check", comments },
+            "goes with either --comments or --check" },
+        { { "--check-sheet", dir.filePath("sheet.ods"), "--comments", comments },
+            "neither in .xlsx nor in .pdf" },
+        { { "--check-sheet", dir.filePath("no/sheet.pdf"), "--comments", comments }, "does not exist" },
+        { { "--check-sheet", dir.filePath("sheet.pdf"), "--comments", dir.filePath("none.csv") },
+            "--comments:" },
+    };
+    for (const auto &[arguments, reason] : bad) {
+        const ReadLine line = read(arguments);
+        EXPECT_FALSE(line.result.options);
+        EXPECT_EQ(line.result.exitStatus, 2) << arguments.join(' ').toStdString();
+        EXPECT_THAT(line.err.toStdString(), HasSubstr(reason));
+    }
+}
+
+// The program itself writes the sheet with no display at all, and ends a bad path with 2.
+TEST(CommandLine, TheProgramWritesTheCheckSheetWithoutADisplay)
+{
+    QTemporaryDir dir;
+    const QString comments = dir.filePath(QStringLiteral("io.csv"));
+    test::writeBytes(comments, "0500,\x94\xf1\x8f\xed\x92\xe2\x8e\x7e\r\n"); // 非常停止 in code page 932
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    const auto run = [&](const QString &sheet, const QStringList &source = {}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ORVANEL_PATH),
+            QStringList { "--check-sheet", sheet }
+                + (source.isEmpty() ? QStringList { "--comments", comments } : source));
+        EXPECT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        return std::pair { program.exitCode(), program.readAllStandardError() };
+    };
+    for (const char *name : { "sheet.xlsx", "sheet.pdf" }) {
+        EXPECT_EQ(run(dir.filePath(name)).first, 0) << name;
+        EXPECT_GT(QFileInfo(dir.filePath(name)).size(), 1000) << name;
+    }
+    const auto [status, error] = run(dir.filePath("sheet.txt"));
+    EXPECT_EQ(status, 2);
+    EXPECT_THAT(error.toStdString(), HasSubstr("neither in .xlsx nor in .pdf"));
+    EXPECT_EQ(run(QStringLiteral("/nonexistent/sheet.pdf")).first, 2);
+
+    // A check set aside is read from its own file.
+    CheckState old;
+    old.started = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    old.setList(std::vector<ListedDevice> { { 500, QStringLiteral("旧リスト") } }, old.started);
+    const QString checkFile = dir.filePath(QStringLiteral("old.check"));
+    test::writeBytes(checkFile, checkFileStart() + stateRecord(old));
+    EXPECT_EQ(run(dir.filePath("old.pdf"), { "--check", checkFile }).first, 0);
+    EXPECT_GT(QFileInfo(dir.filePath("old.pdf")).size(), 1000);
+    test::writeBytes(checkFile, "not a check");
+    const auto [damagedStatus, damagedError] = run(dir.filePath("old.pdf"), { "--check", checkFile });
+    EXPECT_EQ(damagedStatus, 1);
+    EXPECT_THAT(damagedError.toStdString(), HasSubstr("チェックの記録ではありません"));
 }
 
 // A choice on the command line lasts for the run: the window writes its settings at the end

@@ -1,3 +1,4 @@
+#include "KilledRecorder.h"
 #include "history/HistoryRecorder.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
@@ -49,7 +50,8 @@ class RecorderTest : public test::FileTest {
 protected:
     void makeRecorder(const QString &folder, HistoryFileLimits limits = {})
     {
-        recorder = std::make_unique<HistoryRecorder>(folder, limits, [this] { return now; });
+        recorder = std::make_unique<HistoryRecorder>(
+            HistoryFolders { folder, path(QStringLiteral("checks")) }, limits, [this] { return now; });
         cycle.setObserver(recorder.get());
         failures = std::make_unique<QSignalSpy>(recorder.get(), &HistoryRecorder::fileFailed);
     }
@@ -225,18 +227,7 @@ TEST_F(RecorderTest, AFullDiskGivesOneMessageKeepsTheLinesWrittenAndTriesAgainAt
 // reported complete has all its lines in the file, and no line is cut.
 TEST_F(RecorderTest, AKilledProcessLeavesEveryCompletedCycleInTheFile)
 {
-    QProcess child;
-    child.start(QStringLiteral(ORVANEL_RECORDING_CHILD), { historyFolder() });
-    ASSERT_TRUE(child.waitForStarted(5000));
-    QByteArray output;
-    long completed = 0;
-    while (completed < 20 && child.waitForReadyRead(5000)) {
-        output += child.readAllStandardOutput();
-        completed = output.count("\n");
-    }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(5000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const long completed = test::killRecorderAfter(historyFolder(), 20);
     ASSERT_GE(completed, 20);
 
     const QStringList files = recordFiles();

@@ -84,6 +84,9 @@ int main(int argc, char *argv[])
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, settings);
+    // The window keeps its record and checks in a folder of its own; the phone view's
+    // pairings go to the folder asked for, so that they outlive a restart.
+    qputenv("XDG_DATA_HOME", (dataFolder.isEmpty() ? dataHome.path() : dataFolder).toUtf8());
     for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
         if (arguments[at] == u"--comments")
             readCommentFile(form.commentTable(), arguments[at + 1]);

@@ -12,6 +12,16 @@ bool RecordingDialogs::askYesNo(const QString &text)
     return answer;
 }
 
+std::optional<QString> RecordingDialogs::askText(const QString &prompt, const QString &)
+{
+    textPrompts << prompt;
+    if (texts.empty())
+        return std::nullopt;
+    QString text = texts.front();
+    texts.pop_front();
+    return text;
+}
+
 QString RecordingDialogs::chooseOpenFile(const QString &folder, const QString &)
 {
     fileDialogFolders << folder;

@@ -15,6 +15,8 @@ public:
     void showError(const QString &message) override { errors << message; }
     void showPlain(const QString &text) override { plain << text; }
     bool askYesNo(const QString &text) override;
+    // Answers with the next queued text; cancels when none is queued.
+    std::optional<QString> askText(const QString &prompt, const QString &initial) override;
     QString chooseOpenFile(const QString &folder, const QString &filter) override;
     QString chooseSaveFile(const QString &folder, const QString &filter) override;
 
@@ -26,6 +28,8 @@ public:
     QStringList questions;
     QStringList fileDialogFolders;
     std::deque<bool> answers;
+    QStringList textPrompts;
+    std::deque<QString> texts;
     std::deque<QString> chosenFiles;
 };
 

@@ -8,6 +8,8 @@
 #include "ui/ConnectionControl.h"
 #include "ui/MainWindow.h"
 
+#include <QTemporaryDir>
+
 namespace orvanel::test {
 
 // What the program's start gives the main window: its serial port, the connection
@@ -25,9 +27,29 @@ struct WindowLinks {
     Announcer silent;
 };
 
+// A data folder of the window's own ($XDG_DATA_HOME while it lives), so that the record and
+// the checks of one test never reach another's window.
+struct WindowDataFolder {
+    WindowDataFolder()
+        : before(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    }
+    ~WindowDataFolder()
+    {
+        if (qgetenv("XDG_DATA_HOME") == folder.path().toUtf8())
+            qputenv("XDG_DATA_HOME", before);
+    }
+    WindowDataFolder(const WindowDataFolder &) = delete;
+    WindowDataFolder &operator=(const WindowDataFolder &) = delete;
+
+    QTemporaryDir folder;
+    QByteArray before;
+};
+
 // The real main window on the caller's PLC, dialogs and voice, wired as the program wires
 // it; ui holds its controls as a user finds them.
-class TestWindow : private WindowLinks, public MainWindow {
+class TestWindow : private WindowDataFolder, private WindowLinks, public MainWindow {
 public:
     TestWindow(PlcAccess &plc, Dialogs &dialogs, SettingsLocation settings)
         : TestWindow(plc, dialogs, silent, std::move(settings))

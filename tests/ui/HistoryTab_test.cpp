@@ -1,19 +1,26 @@
+#include "core/IniFile.h"
+#include "history/CheckStore.h"
 #include "support/FormUnderTest.h"
 #include "ui/Colours.h"
 #include "ui/HistoryTab.h"
 #include "ui/MonitorGrid.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -23,10 +30,12 @@ namespace {
 // The real window with a comment table of three I/O, opened on the simulated PLC.
 class HistoryTabTest : public ::testing::Test {
 protected:
-    void openWindow()
+    void openWindow(const std::function<void()> &beforeOpen = {})
     {
         t = std::make_unique<test::FormUnderTest>();
         form().show();
+        if (beforeOpen)
+            beforeOpen();
         listDevices(1, { { "0003", "搬送モーター①" }, { "0005", "非常停止" }, { "0912", "ランプ" } });
         form().ui.modelList->setCurrentIndex(0);
         form().ui.openButton->click();
@@ -96,7 +105,7 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     EXPECT_EQ(recordRows(),
         (QStringList { "0912 ON ランプ", "0003 OFF 搬送モーター①", "0005 OFF 非常停止", "0005 ON 非常停止",
             "0003 初期ON 搬送モーター①" }));
-    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 1 / 3");
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
     tab().uncheckedOnlyBox->setChecked(true);
     EXPECT_EQ(tab().checklistView->model()->rowCount(), 2);
 
@@ -122,7 +131,7 @@ TEST_F(HistoryTabTest, ListedDevicesOutsideTheWindowAreRecordedAsThoseInsideAndT
     cycleWith(1200, 1);
     EXPECT_EQ(recordRows(),
         (QStringList { "1200 ON 原点センサー", "1200 OFF 原点センサー", "1200 初期ON 原点センサー" }));
-    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 1 / 5");
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 4");
     const QList<QByteArray> lines = test::readBytes(form().history().file().fileName()).split('\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].endsWith(",1200,初期ON,原点センサー\r"));
@@ -188,19 +197,18 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     tab().clearButton->click();
     EXPECT_EQ(tab().recordView->model()->rowCount(), 0);
     EXPECT_EQ(test::readBytes(form().history().file().fileName()), onDisk);
-    EXPECT_EQ(tab().summaryLabel->text(), "確認済み 1 / 3") << "the checklist stays";
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2") << "the checklist stays";
     EXPECT_TRUE(t->dialogs.information.isEmpty());
     EXPECT_TRUE(t->dialogs.errors.isEmpty());
 }
 
 TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
 {
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    QTemporaryDir scratch;
-    test::writeBytes(scratch.filePath("plain"), "a file where a folder should be");
-    qputenv("XDG_DATA_HOME", scratch.filePath("plain").toUtf8());
-    openWindow();
-    qputenv("XDG_DATA_HOME", dataHome);
+    openWindow([] {
+        const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        QDir().mkpath(dataHome + "/orvanel");
+        test::writeBytes(dataHome + "/orvanel/history", "a file where a folder should be");
+    });
     for (int i = 0; i < 4; ++i) {
         cycleWith(3, i % 2 == 0);
         QCoreApplication::processEvents();
@@ -211,6 +219,122 @@ TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
     EXPECT_TRUE(form().ui.monitorTimer->isActive());
     EXPECT_EQ(form().ui.lastEdgeEdit->text(), "OFF");
     EXPECT_EQ(recordRows().size(), 4);
+}
+
+TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
+{
+    openWindow();
+    const QString settings = t->dir.filePath("orvanel.ini");
+    EXPECT_EQ(tab().failAction->shortcut(), QKeySequence(Qt::Key_N));
+    EXPECT_EQ(tab().excludeAction->shortcut(), QKeySequence(Qt::Key_X));
+    EXPECT_EQ(tab().holdAction->shortcut(), QKeySequence(Qt::Key_H));
+    EXPECT_EQ(tab().unmarkAction->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(tab().printAction->shortcut(), QKeySequence(QKeySequence::Print));
+
+    t->dialogs.texts = { "  山田  ", "配線逆" };
+    tab().checklistView->selectRow(0);
+    tab().failAction->trigger();
+    EXPECT_EQ(t->dialogs.textPrompts.size(), 2);
+    EXPECT_EQ(IniFile(settings).readString("Check", "Inspector", {}), "山田");
+    EXPECT_TRUE(test::readBytes(settings).startsWith("[Ports]\n")) << "the other sections stay as they were";
+    const Checklist &checklist = form().history().checklist();
+    EXPECT_EQ(checklist.deviceAtRow(0).mark,
+        (DeviceMark { MarkKind::Failed, "配線逆", "山田", checklist.deviceAtRow(0).mark.when }));
+
+    tab().checklistView->selectRow(1);
+    tab().excludeAction->trigger();
+    EXPECT_EQ(t->dialogs.textPrompts.size(), 2) << "the name is asked once; 対象外 needs no note";
+    EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 1 / 対象外 1 / 未確認 1");
+    tab().checklistView->selectAll();
+    tab().unmarkAction->trigger();
+    EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 0 / 対象外 0 / 未確認 3");
+    t->dialogs.texts = { "部品待ち" };
+    tab().checklistView->selectRow(2);
+    tab().holdAction->trigger();
+    EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
+    // A cancelled note leaves the device as it was.
+    tab().failAction->trigger();
+    EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
+}
+
+TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
+{
+    openWindow();
+    const QString listA = t->dir.filePath("a.csv");
+    const QString listB = t->dir.filePath("b.csv");
+    const auto save = [&](const QString &file) {
+        t->dialogs.chosenFiles.push_back(file);
+        form().ui.saveCommentsButton->click();
+    };
+    save(listA);
+    save(listB);
+    const auto load = [&](const QString &file) {
+        t->dialogs.chosenFiles.push_back(file);
+        form().ui.loadCommentsButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
+    };
+    load(listA);
+    cycleWith(3, 1);
+    cycleWith(3, 0);
+    cycleWith(3, 1);
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
+    EXPECT_TRUE(tab().checkLabel->text().contains("a.csv"));
+    load(listB);
+    EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 0 / 対象外 0 / 未確認 3");
+    load(listA);
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
+
+    // Undoing a load gives back the list before it, and that list's check.
+    load(listB);
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(form().ui.commentGrid, &undo);
+    EXPECT_EQ(form().ui.commentFileEdit->text(), listA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
+}
+
+TEST_F(HistoryTabTest, ANewCheckIsAskedForFirstAndTheOldOneStaysOnDisk)
+{
+    openWindow();
+    cycleWith(3, 1);
+    cycleWith(3, 0);
+    cycleWith(3, 1);
+    tab().newCheckButton->click();
+    ASSERT_EQ(t->dialogs.questions.size(), 1);
+    EXPECT_TRUE(t->dialogs.questions.first().startsWith("新しいチェックを開始しますか？"));
+    EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2") << "No keeps the check";
+    t->dialogs.answers = { true };
+    tab().newCheckButton->click();
+    EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 0 / 対象外 0 / 未確認 3");
+    form().history().checklist().waitWritten();
+    const QString checks = qEnvironmentVariable("XDG_DATA_HOME") + "/orvanel/checks";
+    EXPECT_EQ(QDir(checks).entryList({ "unsaved.*.check" }, QDir::Files).size(), 1);
+}
+
+TEST_F(HistoryTabTest, TheSheetIsWrittenByAThreadAndPrintedThroughAPreview)
+{
+    openWindow();
+    cycleWith(3, 1);
+    cycleWith(3, 0);
+    t->dialogs.chosenFiles = { t->dir.filePath("sheet"), t->dir.filePath("sheet.pdf") };
+    tab().exportSheetButton->click();
+    tab().waitForSheet();
+    tab().exportSheetButton->click();
+    tab().waitForSheet();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.xlsx")).startsWith("PK"));
+    EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(tab().fileLabel->text().contains("sheet.pdf"));
+    EXPECT_TRUE(t->dialogs.errors.isEmpty());
+
+    const QString printed = t->dir.filePath("printed.pdf");
+    tab().setPrintPreview([&](QPrinter &printer, const std::function<void(QPrinter &)> &paint) {
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        printer.setOutputFileName(printed);
+        paint(printer);
+    });
+    tab().printAction->trigger();
+    EXPECT_TRUE(test::readBytes(printed).startsWith("%PDF"));
 }
 
 } // namespace

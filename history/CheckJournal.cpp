@@ -1,0 +1,372 @@
+#include "history/CheckJournal.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace orvanel {
+
+namespace {
+
+enum class RecordType : std::uint8_t { State = 1, Edges = 2, List = 3, Mark = 4, Meta = 5 };
+
+// A record's payload as it is built.
+class PayloadWriter {
+public:
+    PayloadWriter(RecordType type, qint64 time)
+    {
+        bytes_.append(char(type));
+        i64(time);
+    }
+
+    void u8(std::uint8_t value) { bytes_.append(char(value)); }
+    void u32(quint32 value)
+    {
+        char raw[4];
+        qToLittleEndian(value, raw);
+        bytes_.append(raw, 4);
+    }
+    void i64(qint64 value)
+    {
+        char raw[8];
+        qToLittleEndian(value, raw);
+        bytes_.append(raw, 8);
+    }
+    void varint(quint64 value)
+    {
+        while (value >= 0x80) {
+            bytes_.append(char(value | 0x80));
+            value >>= 7;
+        }
+        bytes_.append(char(value));
+    }
+    void relay(RelayNumber relay, quint64 low = 0) { varint((zigzag(relay) << 1) | low); }
+    void text(const QString &value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        u32(quint32(utf8.size()));
+        bytes_.append(utf8);
+    }
+
+    // The framed record.
+    QByteArray record() const
+    {
+        QByteArray framed;
+        framed.reserve(bytes_.size() + 8);
+        char raw[4];
+        qToLittleEndian(quint32(bytes_.size()), raw);
+        framed.append(raw, 4);
+        framed.append(bytes_);
+        qToLittleEndian(
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes_.constData()), uInt(bytes_.size()))), raw);
+        framed.append(raw, 4);
+        return framed;
+    }
+
+    static quint64 zigzag(RelayNumber value) { return (quint64(value) << 1) ^ quint64(value >> 63); }
+
+private:
+    QByteArray bytes_;
+};
+
+// Reads a payload; any read past its end makes it bad, and a bad payload is not applied.
+class PayloadReader {
+public:
+    explicit PayloadReader(QByteArrayView bytes)
+        : bytes_(bytes)
+    {
+    }
+
+    bool ok() const { return ok_; }
+    bool atEnd() const { return at_ == bytes_.size(); }
+
+    std::uint8_t u8() { return take(1) ? std::uint8_t(bytes_[at_ - 1]) : 0; }
+    quint32 u32() { return take(4) ? qFromLittleEndian<quint32>(bytes_.data() + at_ - 4) : 0; }
+    qint64 i64() { return take(8) ? qFromLittleEndian<qint64>(bytes_.data() + at_ - 8) : 0; }
+    quint64 varint()
+    {
+        quint64 value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (!take(1))
+                return 0;
+            const auto byte = std::uint8_t(bytes_[at_ - 1]);
+            value |= quint64(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0)
+                return value;
+        }
+        ok_ = false;
+        return 0;
+    }
+    // The relay and the low bit stored with it.
+    std::pair<RelayNumber, bool> relay()
+    {
+        const quint64 value = varint();
+        const quint64 zigzag = value >> 1;
+        return { RelayNumber(zigzag >> 1) ^ -RelayNumber(zigzag & 1), (value & 1) != 0 };
+    }
+    QString text()
+    {
+        const quint32 size = u32();
+        if (!take(qsizetype(size)))
+            return {};
+        return QString::fromUtf8(bytes_.sliced(at_ - qsizetype(size), qsizetype(size)));
+    }
+    // A count of entries that each take at least minBytes: one the payload cannot hold is bad.
+    quint64 count(qsizetype minBytes)
+    {
+        const quint64 value = varint();
+        if (value > quint64(bytes_.size() - at_) / quint64(minBytes))
+            ok_ = false;
+        return ok_ ? value : 0;
+    }
+
+private:
+    bool take(qsizetype size)
+    {
+        if (!ok_ || size < 0 || size > bytes_.size() - at_) {
+            ok_ = false;
+            return false;
+        }
+        at_ += size;
+        return true;
+    }
+
+    QByteArrayView bytes_;
+    qsizetype at_ = 0;
+    bool ok_ = true;
+};
+
+void writeMark(PayloadWriter &payload, const DeviceMark &mark)
+{
+    payload.u8(std::uint8_t(mark.kind));
+    payload.i64(mark.when);
+    payload.text(mark.who);
+    payload.text(mark.note);
+}
+
+DeviceMark readMark(PayloadReader &payload)
+{
+    DeviceMark mark;
+    const std::uint8_t kind = payload.u8();
+    mark.kind = kind <= std::uint8_t(MarkKind::OnHold) ? MarkKind(kind) : MarkKind::None;
+    mark.when = payload.i64();
+    mark.who = payload.text();
+    mark.note = payload.text();
+    return mark;
+}
+
+void readState(PayloadReader &payload, CheckState &state)
+{
+    CheckState read;
+    read.listFile = payload.text();
+    read.plcModel = payload.text();
+    read.inspector = payload.text();
+    read.started = payload.i64();
+    read.lastChange = payload.i64();
+    read.edgesSeen = payload.varint();
+    const quint64 listedCount = payload.varint();
+    const quint64 count = payload.count(42);
+    std::vector<DeviceCheck> devices(count);
+    for (DeviceCheck &device : devices) {
+        device.relay = payload.relay().first;
+        device.comment = payload.text();
+        device.firstOn = payload.i64();
+        device.firstOff = payload.i64();
+        device.edges = payload.u32();
+        device.mark = readMark(payload);
+    }
+    if (!payload.ok())
+        return;
+    read.restoreDevices(std::move(devices), std::size_t(std::min(listedCount, count)));
+    for (const CheckEdge &edge : state.edges())
+        read.restoreEdge(edge);
+    state = std::move(read);
+}
+
+void readEdges(PayloadReader &payload, qint64 time, CheckState &state)
+{
+    const quint64 count = payload.count(1);
+    std::vector<CheckEdge> edges;
+    edges.reserve(count);
+    for (quint64 i = 0; i < count; ++i) {
+        const auto [relay, on] = payload.relay();
+        edges.push_back({ time, relay, on });
+    }
+    if (payload.ok())
+        for (const CheckEdge &edge : edges)
+            state.noteEdge(edge.time, edge.relay, edge.on);
+}
+
+void readList(PayloadReader &payload, qint64 time, CheckState &state)
+{
+    const quint64 count = payload.count(5);
+    std::vector<ListedDevice> list;
+    list.reserve(count);
+    for (quint64 i = 0; i < count; ++i) {
+        const RelayNumber relay = payload.relay().first;
+        list.push_back({ relay, payload.text() });
+    }
+    if (payload.ok())
+        state.setList(list, time);
+}
+
+void readMeta(PayloadReader &payload, CheckState &state)
+{
+    const auto key = CheckMeta(payload.u8());
+    const QString value = payload.text();
+    if (!payload.ok())
+        return;
+    if (key == CheckMeta::ListFile)
+        state.listFile = value;
+    else if (key == CheckMeta::PlcModel)
+        state.plcModel = value;
+    else if (key == CheckMeta::Inspector)
+        state.inspector = value;
+}
+
+// Applies one payload; a payload of an unknown type (a later version's) is passed over.
+void applyPayload(QByteArrayView bytes, CheckState &state)
+{
+    PayloadReader payload(bytes);
+    const auto type = RecordType(payload.u8());
+    const qint64 time = payload.i64();
+    switch (type) {
+    case RecordType::State:
+        readState(payload, state);
+        break;
+    case RecordType::Edges:
+        readEdges(payload, time, state);
+        break;
+    case RecordType::List:
+        readList(payload, time, state);
+        break;
+    case RecordType::Mark: {
+        const RelayNumber relay = payload.relay().first;
+        DeviceMark mark = readMark(payload);
+        mark.when = time;
+        if (payload.ok())
+            state.setMark(relay, mark);
+        break;
+    }
+    case RecordType::Meta:
+        readMeta(payload, state);
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray checkFileStart()
+{
+    return QByteArray(kCheckFileMagic, kCheckFileMagicSize);
+}
+
+QByteArray stateRecord(const CheckState &state)
+{
+    PayloadWriter payload(RecordType::State, state.lastChange);
+    payload.text(state.listFile);
+    payload.text(state.plcModel);
+    payload.text(state.inspector);
+    payload.i64(state.started);
+    payload.i64(state.lastChange);
+    payload.varint(state.edgesSeen);
+    payload.varint(state.listed().size());
+    payload.varint(state.devices().size());
+    for (const DeviceCheck &device : state.devices()) {
+        payload.relay(device.relay);
+        payload.text(device.comment);
+        payload.i64(device.firstOn);
+        payload.i64(device.firstOff);
+        payload.u32(device.edges);
+        writeMark(payload, device.mark);
+    }
+    return payload.record();
+}
+
+QByteArray edgesRecord(qint64 time, std::span<const CheckEdge> edges)
+{
+    PayloadWriter payload(RecordType::Edges, time);
+    payload.varint(edges.size());
+    for (const CheckEdge &edge : edges)
+        payload.relay(edge.relay, edge.on ? 1 : 0);
+    return payload.record();
+}
+
+QByteArray listRecord(qint64 time, std::span<const ListedDevice> list)
+{
+    PayloadWriter payload(RecordType::List, time);
+    payload.varint(list.size());
+    for (const ListedDevice &device : list) {
+        payload.relay(device.relay);
+        payload.text(device.comment);
+    }
+    return payload.record();
+}
+
+QByteArray markRecord(RelayNumber relay, const DeviceMark &mark)
+{
+    PayloadWriter payload(RecordType::Mark, mark.when);
+    payload.relay(relay);
+    writeMark(payload, mark);
+    return payload.record();
+}
+
+QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
+{
+    PayloadWriter payload(RecordType::Meta, time);
+    payload.u8(std::uint8_t(key));
+    payload.text(value);
+    return payload.record();
+}
+
+QByteArray compactedCheckFile(const CheckState &state)
+{
+    QByteArray bytes = checkFileStart();
+    const std::deque<CheckEdge> &edges = state.edges();
+    std::vector<CheckEdge> cycle;
+    for (auto edge = edges.begin(); edge != edges.end();) {
+        cycle.clear();
+        const qint64 time = edge->time;
+        for (; edge != edges.end() && edge->time == time; ++edge)
+            cycle.push_back(*edge);
+        bytes += edgesRecord(time, cycle);
+    }
+    return bytes + stateRecord(state);
+}
+
+qint64 applyCheckRecords(CheckState &state, QByteArrayView records)
+{
+    qsizetype at = 0;
+    while (records.size() - at >= 8) {
+        const auto size = qFromLittleEndian<quint32>(records.data() + at);
+        if (size == 0 || size > kMaxCheckRecordBytes || qsizetype(size) > records.size() - at - 8)
+            break;
+        const QByteArrayView payload = records.sliced(at + 4, qsizetype(size));
+        const auto stored = qFromLittleEndian<quint32>(records.data() + at + 4 + size);
+        if (stored
+            != quint32(crc32(0, reinterpret_cast<const Bytef *>(payload.data()), uInt(payload.size()))))
+            break;
+        applyPayload(payload, state);
+        at += 8 + qsizetype(size);
+    }
+    return at;
+}
+
+std::optional<CheckRead> readCheckFile(QByteArrayView bytes)
+{
+    if (!bytes.startsWith(QByteArrayView(kCheckFileMagic, kCheckFileMagicSize)))
+        return std::nullopt;
+    CheckRead read;
+    read.fileBytes = bytes.size();
+    read.wholeBytes = kCheckFileMagicSize + applyCheckRecords(read.state, bytes.sliced(kCheckFileMagicSize));
+    return read;
+}
+
+QString checkFingerprint(const CheckState &state)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(compactedCheckFile(state));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace orvanel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "history/CheckState.h"
+
+#include <QByteArray>
+#include <optional>
+
+namespace orvanel {
+
+// A check on disk: the journal of what happened to it, in compact binary records, each
+// framed by its length and a CRC-32, so that a record cut short by a power cut or a crash
+// is seen and dropped with everything after it. The file begins with kCheckFileMagic; a
+// record is
+//
+//   u32 length of the payload, the payload, u32 CRC-32 of the payload
+//
+// and a payload is its type (u8), its time (i64, milliseconds since the epoch) and its body.
+// Integers are little-endian, texts a u32 byte count and UTF-8, relays ZigZag varints.
+//
+//   State  the whole check but its edges: the texts, started, edgesSeen, the devices (listed
+//          first) with progress and marks. It replaces whatever came before it.
+//   Edges  one cycle's edges at its time: a varint count, then relay * 2 + 1 for ON, + 0
+//          for OFF, as ZigZag varints (a four-digit relay takes two bytes).
+//   List   the I/O list replaced: a varint count, then relay and comment each.
+//   Mark   relay, kind, who, note (the record's time is the mark's).
+//   Meta   a key (1 list file, 2 PLC model, 3 inspector) and its text.
+//
+// A compacted file holds the newest edges and then a State, so reading it replays the edges
+// into the list of edges and the State sets the devices as they are.
+inline constexpr char kCheckFileMagic[] = "ORVCHK1\n";
+inline constexpr qsizetype kCheckFileMagicSize = 8;
+// A length beyond this is damage, not a record.
+inline constexpr quint32 kMaxCheckRecordBytes = 256U * 1024 * 1024;
+
+enum class CheckMeta : std::uint8_t { ListFile = 1, PlcModel = 2, Inspector = 3 };
+
+QByteArray checkFileStart();
+QByteArray stateRecord(const CheckState &state);
+QByteArray edgesRecord(qint64 time, std::span<const CheckEdge> edges);
+QByteArray listRecord(qint64 time, std::span<const ListedDevice> list);
+QByteArray markRecord(RelayNumber relay, const DeviceMark &mark);
+QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value);
+
+// The file that holds the check as it stands: its kept edges, then its state.
+QByteArray compactedCheckFile(const CheckState &state);
+
+// What a journal read gave: the check, and how many bytes of it were whole records. Bytes
+// after that are a damaged or cut-short tail, which a writer cuts off before it appends.
+struct CheckRead {
+    CheckState state;
+    qint64 wholeBytes = 0;
+    bool tailDropped() const { return wholeBytes < fileBytes; }
+    qint64 fileBytes = 0;
+};
+
+// Nothing when the bytes do not begin as a check file does.
+std::optional<CheckRead> readCheckFile(QByteArrayView bytes);
+// Applies records (without the file's start) to a check; returns the bytes of whole
+// records applied.
+qint64 applyCheckRecords(CheckState &state, QByteArrayView records);
+
+// The SHA-256 of the check's data (its state and kept edges, in the form above), in hex:
+// a copy whose data was changed afterwards shows another.
+QString checkFingerprint(const CheckState &state);
+
+} // namespace orvanel

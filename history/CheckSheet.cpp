@@ -1,0 +1,148 @@
+#include "history/CheckSheet.h"
+
+#include "core/Errors.h"
+#include "history/CheckJournal.h"
+#include "history/PdfSheet.h"
+#include "history/WorkbookSheet.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace orvanel {
+
+namespace {
+
+QString sheetTime(qint64 time)
+{
+    return time < 0 ? QString()
+                    : QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+CheckSheet::Row sheetRow(const DeviceCheck &device)
+{
+    const CheckResult result = device.result();
+    return { relayText(device.relay), device.comment, sheetTime(device.firstOn), sheetTime(device.firstOff),
+        QString::number(device.edges),
+        result == CheckResult::Unchecked ? QStringLiteral("未確認") : resultText(result), device.mark.note,
+        device.mark.who, sheetTime(device.mark.when), result };
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
+{
+    return {
+        { QStringLiteral("I/Oリスト"),
+            listFile.isEmpty() ? QStringLiteral("（保存されていない表）") : listFile },
+        { QStringLiteral("PLC機種"), plcModel },
+        { QStringLiteral("チェック開始"), started },
+        { QStringLiteral("最終変更"), lastChange },
+        { QStringLiteral("確認者"), inspector },
+        { QStringLiteral("集計"),
+            checkSummaryText(summary) + QStringLiteral("（計 %1）").arg(summary.total()) },
+        { QStringLiteral("報告書番号"), reportNumber },
+        { QStringLiteral("SHA-256"), fingerprint },
+    };
+}
+
+QStringList CheckSheet::columnTitles()
+{
+    return { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
+        QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
+        QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") };
+}
+
+QStringList CheckSheet::edgeColumnTitles()
+{
+    return { QStringLiteral("時刻"), QStringLiteral("デバイス"), QStringLiteral("変化"),
+        QStringLiteral("コメント") };
+}
+
+QStringList CheckSheet::fields(const Row &row)
+{
+    return { row.device, row.comment, row.firstOn, row.firstOff, row.edges, row.result, row.note,
+        row.markedBy, row.markedAt };
+}
+
+QString CheckSheet::edgesNote() const
+{
+    const QLocale c = QLocale::c();
+    if (edgesSeen <= edges.size())
+        return QStringLiteral("記録された変化 %1 件").arg(c.toString(qulonglong(edges.size())));
+    return QStringLiteral("記録された変化 %1 件のうち新しい %2 件")
+        .arg(c.toString(qulonglong(edgesSeen)), c.toString(qulonglong(edges.size())));
+}
+
+CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
+{
+    CheckSheet sheet;
+    sheet.listFile = QDir::toNativeSeparators(state.listFile);
+    sheet.plcModel = state.plcModel;
+    sheet.started = sheetTime(state.started);
+    sheet.lastChange = sheetTime(state.lastChange);
+    sheet.inspector = state.inspector;
+    sheet.summary = state.summary();
+    sheet.fingerprint = checkFingerprint(state);
+    sheet.reportNumber
+        = QStringLiteral("IOC-%1-%2")
+              .arg(QDateTime::fromMSecsSinceEpoch(state.started).toString(QStringLiteral("yyyyMMdd-hhmmss")),
+                  sheet.fingerprint.left(8).toUpper());
+    sheet.edgesSeen = state.edgesSeen;
+    sheet.rows.reserve(state.listed().size());
+    for (const DeviceCheck &device : state.listed())
+        sheet.rows.push_back(sheetRow(device));
+    if (edges == SheetEdges::Left)
+        return sheet;
+    sheet.edges.reserve(state.edges().size());
+    for (const CheckEdge &edge : state.edges()) {
+        const DeviceCheck *device = state.device(edge.relay);
+        sheet.edges.push_back({ sheetTime(edge.time), relayText(edge.relay),
+            edge.on ? QStringLiteral("ON") : QStringLiteral("OFF"), device ? device->comment : QString() });
+    }
+    return sheet;
+}
+
+std::optional<SheetFormat> sheetFormatOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"xlsx")
+        return SheetFormat::Workbook;
+    if (suffix == u"pdf")
+        return SheetFormat::Pdf;
+    return std::nullopt;
+}
+
+void writeCheckSheet(const QString &fileName, const CheckState &state)
+{
+    const std::optional<SheetFormat> format = sheetFormatOf(fileName);
+    const auto failure = [&](const QString &reason) {
+        return FileCreateError(QStringLiteral("ファイル \"%1\" を作成できません。 %2")
+                                   .arg(QDir::toNativeSeparators(fileName), reason));
+    };
+    if (!format)
+        throw failure(QStringLiteral("拡張子は .xlsx か .pdf にしてください。"));
+    // The sheet goes to a new file beside the old one, which it replaces once complete.
+    QTemporaryFile part(QFileInfo(fileName).absolutePath() + QStringLiteral("/.orvanel-sheet-XXXXXX"));
+    if (!part.open())
+        throw failure(part.errorString());
+    part.close();
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString error = *format == SheetFormat::Workbook
+        ? writeWorkbook(part.fileName(), checkSheet(state, SheetEdges::Listed))
+        : writePdf(part.fileName(), checkSheet(state));
+    if (!error.isEmpty())
+        throw failure(error);
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(fileName).constData())
+        != 0)
+        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
+    part.setAutoRemove(false);
+}
+
+} // namespace orvanel

@@ -1,0 +1,212 @@
+#include "history/CheckState.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace orvanel {
+
+namespace {
+
+DeviceCheck freshDevice(RelayNumber relay)
+{
+    DeviceCheck device;
+    device.relay = relay;
+    return device;
+}
+
+} // namespace
+
+CheckResult DeviceCheck::result() const
+{
+    if (mark.kind == MarkKind::Failed)
+        return CheckResult::Failed;
+    if (mark.kind == MarkKind::Excluded)
+        return CheckResult::Excluded;
+    if (seenOnAndOff())
+        return CheckResult::Done;
+    return mark.kind == MarkKind::OnHold ? CheckResult::OnHold : CheckResult::Unchecked;
+}
+
+const DeviceCheck *CheckState::device(RelayNumber relay) const
+{
+    const int index = indexOf(relay);
+    return index < 0 ? nullptr : &devices_[std::size_t(index)];
+}
+
+int CheckState::noteEdge(qint64 time, RelayNumber relay, bool on)
+{
+    ++edgesSeen;
+    lastChange = std::max(lastChange, time);
+    keepEdge({ time, relay, on });
+    int index = indexOf(relay);
+    if (index < 0) {
+        if (devices_.size() - listedCount_ >= kMaxDevicesAside)
+            return -1;
+        index = int(devices_.size());
+        devices_.push_back(freshDevice(relay));
+        indexOfRelay_.insert(relay, index);
+    }
+    DeviceCheck &device = devices_[std::size_t(index)];
+    qint64 &first = on ? device.firstOn : device.firstOff;
+    if (first < 0)
+        first = time;
+    ++device.edges;
+    return index;
+}
+
+void CheckState::keepEdge(const CheckEdge &edge)
+{
+    if (edges_.size() >= kKeptEdges)
+        edges_.pop_front();
+    edges_.push_back(edge);
+}
+
+void CheckState::restoreEdge(const CheckEdge &edge)
+{
+    keepEdge(edge);
+}
+
+bool CheckState::setList(std::span<const ListedDevice> list, qint64 time)
+{
+    const bool same = std::equal(list.begin(), list.end(), listed().begin(), listed().end(),
+        [](const ListedDevice &a, const DeviceCheck &b) {
+            return a.relay == b.relay && a.comment == b.comment;
+        });
+    if (same)
+        return false;
+    std::vector<DeviceCheck> devices;
+    devices.reserve(list.size() + devices_.size());
+    QSet<RelayNumber> onList;
+    for (const ListedDevice &entry : list) {
+        const DeviceCheck *known = device(entry.relay);
+        devices.push_back(known ? *known : freshDevice(entry.relay));
+        devices.back().comment = entry.comment;
+        onList.insert(entry.relay);
+    }
+    // Devices that leave the list are kept aside while they hold anything worth keeping.
+    for (const DeviceCheck &old : devices_)
+        if (!onList.contains(old.relay) && (old.edges > 0 || old.mark.kind != MarkKind::None))
+            devices.push_back(old);
+    restoreDevices(std::move(devices), list.size());
+    lastChange = std::max(lastChange, time);
+    return true;
+}
+
+int CheckState::setMark(RelayNumber relay, const DeviceMark &mark)
+{
+    const int index = indexOf(relay);
+    if (index < 0)
+        return -1;
+    // A mark taken back leaves the device as if never marked.
+    devices_[std::size_t(index)].mark = mark.kind == MarkKind::None ? DeviceMark {} : mark;
+    lastChange = std::max(lastChange, mark.when);
+    return index;
+}
+
+void CheckState::restoreDevices(std::vector<DeviceCheck> devices, std::size_t listedCount)
+{
+    devices_ = std::move(devices);
+    listedCount_ = std::min(listedCount, devices_.size());
+    reindex();
+}
+
+void CheckState::reindex()
+{
+    indexOfRelay_.clear();
+    indexOfRelay_.reserve(qsizetype(devices_.size()));
+    for (int index = 0; index < int(devices_.size()); ++index)
+        indexOfRelay_.insert(devices_[std::size_t(index)].relay, index);
+}
+
+CheckSummary CheckState::summary() const
+{
+    CheckSummary summary;
+    for (const DeviceCheck &device : listed()) {
+        switch (device.result()) {
+        case CheckResult::Done:
+            ++summary.done;
+            break;
+        case CheckResult::Failed:
+            ++summary.failed;
+            break;
+        case CheckResult::Excluded:
+            ++summary.excluded;
+            break;
+        case CheckResult::OnHold:
+        case CheckResult::Unchecked:
+            ++summary.unchecked;
+            break;
+        }
+    }
+    return summary;
+}
+
+std::vector<ListedDevice> listedDevices(std::span<const IoListRow> rows)
+{
+    std::vector<ListedDevice> list;
+    // The lookup's rule: the first row of a relay decides its comment.
+    QSet<RelayNumber> seen;
+    for (const IoListRow &row : rows) {
+        const std::optional<RelayNumber> relay = relayOfDeviceText(row.device);
+        if (!relay || seen.contains(*relay))
+            continue;
+        seen.insert(*relay);
+        if (!row.comment.isEmpty())
+            list.push_back({ *relay, row.comment });
+    }
+    return list;
+}
+
+std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows)
+{
+    std::vector<SkippedIoRow> skipped;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const IoListRow &row = rows[index];
+        if ((!row.device.isEmpty() || !row.comment.isEmpty()) && !relayOfDeviceText(row.device))
+            skipped.push_back({ int(index) + 1, row.device, row.comment });
+    }
+    return skipped;
+}
+
+QString resultText(CheckResult result)
+{
+    switch (result) {
+    case CheckResult::Done:
+        return QStringLiteral("済");
+    case CheckResult::Failed:
+        return QStringLiteral("NG");
+    case CheckResult::Excluded:
+        return QStringLiteral("対象外");
+    case CheckResult::OnHold:
+        return QStringLiteral("保留");
+    case CheckResult::Unchecked:
+        break;
+    }
+    return QStringLiteral("未");
+}
+
+QString markText(MarkKind kind)
+{
+    switch (kind) {
+    case MarkKind::Excluded:
+        return QStringLiteral("対象外");
+    case MarkKind::Failed:
+        return QStringLiteral("NG");
+    case MarkKind::OnHold:
+        return QStringLiteral("保留");
+    case MarkKind::None:
+        break;
+    }
+    return {};
+}
+
+QString checkSummaryText(const CheckSummary &summary)
+{
+    return QStringLiteral("済 %1 / NG %2 / 対象外 %3 / 未確認 %4")
+        .arg(summary.done)
+        .arg(summary.failed)
+        .arg(summary.excluded)
+        .arg(summary.unchecked);
+}
+
+} // namespace orvanel

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "monitor/RelayNumbers.h"
+
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+namespace orvanel {
+
+// What the engineer said about a device. None is automatic: the edges decide.
+enum class MarkKind : std::uint8_t { None, Excluded, Failed, OnHold };
+
+struct DeviceMark {
+    MarkKind kind = MarkKind::None;
+    QString note;
+    QString who;
+    qint64 when = -1; // milliseconds since the epoch; -1 without a mark
+    bool operator==(const DeviceMark &) const = default;
+};
+
+// Where a device stands: 済, NG, 対象外, 保留 or 未.
+enum class CheckResult : std::uint8_t { Done, Failed, Excluded, OnHold, Unchecked };
+
+// One device of a check: its place in the I/O list, its progress and its mark.
+struct DeviceCheck {
+    RelayNumber relay = 0;
+    QString comment;
+    qint64 firstOn = -1; // time of its first ON edge; -1 before it
+    qint64 firstOff = -1;
+    std::uint32_t edges = 0;
+    DeviceMark mark;
+
+    bool seenOnAndOff() const { return firstOn >= 0 && firstOff >= 0; }
+    // NG wins over everything, 対象外 counts as done, an edge each way is 済.
+    CheckResult result() const;
+    bool done() const { return result() == CheckResult::Done || result() == CheckResult::Excluded; }
+    bool operator==(const DeviceCheck &) const = default;
+};
+
+struct ListedDevice {
+    RelayNumber relay;
+    QString comment;
+    bool operator==(const ListedDevice &) const = default;
+};
+
+struct CheckEdge {
+    qint64 time;
+    RelayNumber relay;
+    bool on;
+    bool operator==(const CheckEdge &) const = default;
+};
+
+// The count: 済, NG, 対象外 and 未確認 (保留 among them).
+struct CheckSummary {
+    int done = 0;
+    int failed = 0;
+    int excluded = 0;
+    int unchecked = 0;
+    int total() const { return done + failed + excluded + unchecked; }
+    bool operator==(const CheckSummary &) const = default;
+};
+
+// A check of one I/O list, as it lasts over days: every device's progress and mark, the
+// newest edges, who and what. Devices are known by relay number: a comment that changes
+// keeps the progress; a device that leaves the list is kept aside (and comes back with its
+// progress); edges of relays off the list are kept aside too, so that a comment given
+// later finds them checked.
+class CheckState {
+public:
+    // Edges listed; older ones still count in the devices' progress.
+    static constexpr std::size_t kKeptEdges = 100'000;
+    // Devices kept aside; edges of further relays off the list count only in edgesSeen.
+    static constexpr std::size_t kMaxDevicesAside = 100'000;
+
+    QString listFile; // the comment file; empty for a table never saved
+    QString plcModel;
+    QString inspector; // the 確認者
+    qint64 started = 0;
+    qint64 lastChange = 0;
+    std::uint64_t edgesSeen = 0;
+
+    // The listed devices in list order, then those kept aside.
+    const std::vector<DeviceCheck> &devices() const { return devices_; }
+    std::span<const DeviceCheck> listed() const { return { devices_.data(), listedCount_ }; }
+    // Index into devices(), or -1.
+    int indexOf(RelayNumber relay) const { return indexOfRelay_.value(relay, -1); }
+    const DeviceCheck *device(RelayNumber relay) const;
+    const std::deque<CheckEdge> &edges() const { return edges_; }
+
+    // Returns the device's index, or -1 when it is no longer kept.
+    int noteEdge(qint64 time, RelayNumber relay, bool on);
+    // Replaces the list; whether it differed.
+    bool setList(std::span<const ListedDevice> list, qint64 time);
+    // Returns the device's index, or -1 for a relay that is on no list and has no progress.
+    int setMark(RelayNumber relay, const DeviceMark &mark);
+
+    CheckSummary summary() const;
+    bool operator==(const CheckState &) const = default;
+
+    // For reading a stored check: devices as they were, the listed first.
+    void restoreDevices(std::vector<DeviceCheck> devices, std::size_t listedCount);
+    void restoreEdge(const CheckEdge &edge);
+
+private:
+    void keepEdge(const CheckEdge &edge);
+    void reindex();
+
+    std::vector<DeviceCheck> devices_;
+    std::size_t listedCount_ = 0;
+    QHash<RelayNumber, int> indexOfRelay_;
+    std::deque<CheckEdge> edges_;
+};
+
+// The I/O list of a comment table: the first row of each device number whose comment is
+// not empty, as the lookup finds comments.
+struct IoListRow {
+    QString device;
+    QString comment;
+};
+// A row of the I/O list whose device text names no relay (relayOfDeviceText): a header,
+// a note, a data device. It is no I/O to check.
+struct SkippedIoRow {
+    int tableRow; // the comment table's row, the first being 1
+    QString device;
+    QString comment;
+    bool operator==(const SkippedIoRow &) const = default;
+};
+std::vector<ListedDevice> listedDevices(std::span<const IoListRow> rows);
+// The rows with text whose device names no relay, rows[i] being the table's row i + 1.
+std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows);
+
+// "済", "NG", "対象外", "保留", "未".
+QString resultText(CheckResult result);
+// "対象外", "NG", "保留", or empty for none.
+QString markText(MarkKind kind);
+// "済 37 / NG 2 / 対象外 5 / 未確認 76".
+QString checkSummaryText(const CheckSummary &summary);
+
+} // namespace orvanel
+
+Q_DECLARE_METATYPE(orvanel::CheckState)

@@ -1,0 +1,90 @@
+#include "history/CheckStore.h"
+
+#include "core/Errors.h"
+#include "core/WholeFile.h"
+#include "history/HistoryFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace orvanel {
+
+namespace {
+
+// A check file is read whole; the journal is compacted long before this.
+constexpr qint64 kMaxCheckFileBytes = qint64 { 1024 } * 1024 * 1024;
+
+QString listKey(const QString &listFile)
+{
+    if (listFile.isEmpty())
+        return QStringLiteral("unsaved");
+    const QFileInfo info(listFile);
+    const QString canonical = info.canonicalFilePath();
+    const QString path = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+}
+
+} // namespace
+
+QString defaultChecksFolder()
+{
+    return dataFolder(QStringLiteral("checks"));
+}
+
+CheckStore::CheckStore(QString folder, CheckStoreLimits limits)
+    : folder_(std::move(folder))
+    , limits_(limits)
+{
+    limits_.keptChecks = std::max(limits_.keptChecks, 1);
+}
+
+QString CheckStore::checkFile(const QString &listFile) const
+{
+    return QDir(folder_).filePath(listKey(listFile) + QStringLiteral(".check"));
+}
+
+QString CheckStore::asideFile(const QString &checkFile, qint64 time) const
+{
+    const QString stem = QFileInfo(checkFile).completeBaseName() + u'.'
+        + QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QDir dir(folder_);
+    QString name = stem + QStringLiteral(".check");
+    for (int number = 2; dir.exists(name); ++number)
+        name = QStringLiteral("%1-%2.check").arg(stem).arg(number);
+    return dir.filePath(name);
+}
+
+std::optional<CheckState> CheckStore::read(const QString &listFile) const
+{
+    std::optional<CheckRead> read = readCheckPath(checkFile(listFile));
+    if (!read)
+        return std::nullopt;
+    return std::move(read->state);
+}
+
+void CheckStore::deleteOldChecks(const QString &inUse) const
+{
+    QFileInfoList files = QDir(folder_).entryInfoList({ QStringLiteral("*.check") }, QDir::Files, QDir::Time);
+    files.removeIf([&](const QFileInfo &file) {
+        return file.absoluteFilePath() == QFileInfo(inUse).absoluteFilePath();
+    });
+    for (qsizetype i = limits_.keptChecks - 1; i < files.size(); ++i)
+        QFile::remove(files[i].absoluteFilePath());
+}
+
+std::optional<CheckRead> readCheckPath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    std::optional<CheckRead> read = readCheckFile(readWholeFile(path, kMaxCheckFileBytes));
+    if (!read)
+        throw FileOpenError(QStringLiteral("ファイル %1 はチェックの記録ではありません。")
+                                .arg(QDir::toNativeSeparators(path)));
+    return read;
+}
+
+} // namespace orvanel

@@ -1,0 +1,305 @@
+#include "history/PdfSheet.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kResolution = 300;
+constexpr double kTitleBandMm = 12;
+constexpr double kFirstPageBlockMm = 48;
+constexpr double kFooterBandMm = 8;
+constexpr double kRowMm = 5.2;
+constexpr double kCaptionMm = 8;
+// A TrueType font: Qt embeds its subset whole, and a text reader finds every digit in it.
+constexpr char kFontFamily[] = "IPAexGothic";
+
+// A table the sheet prints: its caption, column titles and widths, and rows.
+struct PrintedTable {
+    QString caption;
+    QStringList titles;
+    std::vector<double> widthsMm;
+    std::vector<QStringList> rows;
+    std::vector<bool> failed; // rows whose result is NG, printed in red
+};
+
+// A page's share of a table.
+struct PrintedPage {
+    const PrintedTable *table;
+    std::size_t firstRow;
+    std::size_t rowCount;
+    bool firstOfSheet;
+    bool firstOfTable;
+};
+
+PrintedTable deviceTable(const CheckSheet &sheet)
+{
+    PrintedTable table { {}, CheckSheet::columnTitles(), { 17, 60, 33, 33, 14, 14, 45, 22, 39 }, {}, {} };
+    for (const CheckSheet::Row &row : sheet.rows) {
+        table.rows.push_back(CheckSheet::fields(row));
+        table.failed.push_back(row.outcome == CheckResult::Failed);
+    }
+    return table;
+}
+
+PrintedTable openTable(const CheckSheet &sheet)
+{
+    PrintedTable table { QStringLiteral("未確認と NG のデバイス"),
+        { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("結果"),
+            QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
+        { 17, 96, 16, 84, 30, 34 }, {}, {} };
+    for (const CheckSheet::Row &row : sheet.rows) {
+        if (row.outcome != CheckResult::Unchecked && row.outcome != CheckResult::OnHold
+            && row.outcome != CheckResult::Failed)
+            continue;
+        table.rows.push_back({ row.device, row.comment, row.result, row.note, row.markedBy, row.markedAt });
+        table.failed.push_back(row.outcome == CheckResult::Failed);
+    }
+    if (table.rows.empty()) {
+        table.rows.push_back({ QString(), QStringLiteral("なし") });
+        table.failed.push_back(false);
+    }
+    return table;
+}
+
+class SheetPainter {
+public:
+    SheetPainter(QPagedPaintDevice &device, QPainter &painter, const CheckSheet &sheet)
+        : device_(device)
+        , painter_(painter)
+        , sheet_(sheet)
+        , dotsPerMm_(device.logicalDpiX() / 25.4)
+        , page_(device.pageLayout().paintRectPixels(device.logicalDpiX()))
+    {
+    }
+
+    std::vector<PrintedPage> plan(const std::vector<const PrintedTable *> &tables) const
+    {
+        std::vector<PrintedPage> pages;
+        for (const PrintedTable *table : tables) {
+            std::size_t row = 0;
+            do {
+                const bool firstOfSheet = pages.empty();
+                const bool firstOfTable = row == 0;
+                double room = heightMm() - kTitleBandMm - kFooterBandMm - kRowMm;
+                room -= firstOfSheet ? kFirstPageBlockMm : 0;
+                room -= firstOfTable && !table->caption.isEmpty() ? kCaptionMm : 0;
+                const std::size_t fits = std::max<std::size_t>(1, std::size_t(room / kRowMm));
+                const std::size_t count = std::min(fits, table->rows.size() - row);
+                pages.push_back({ table, row, count, firstOfSheet, firstOfTable });
+                row += count;
+            } while (row < table->rows.size());
+        }
+        return pages;
+    }
+
+    void paint(const std::vector<PrintedPage> &pages)
+    {
+        for (std::size_t number = 0; number < pages.size(); ++number) {
+            if (number > 0)
+                device_.newPage();
+            const PrintedPage &page = pages[number];
+            paintFrame(int(number) + 1, int(pages.size()));
+            double top = kTitleBandMm;
+            if (page.firstOfSheet) {
+                paintHeaderBlock(top);
+                paintSignatureBoxes(top);
+                top += kFirstPageBlockMm;
+            }
+            if (page.firstOfTable && !page.table->caption.isEmpty()) {
+                setFont(11, true);
+                text(QRectF(0, top, widthMm(), kCaptionMm), page.table->caption,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+                top += kCaptionMm;
+            }
+            paintRows(page, top);
+        }
+    }
+
+private:
+    double widthMm() const { return page_.width() / dotsPerMm_; }
+    double heightMm() const { return page_.height() / dotsPerMm_; }
+    QRectF area(const QRectF &mm) const
+    {
+        return { mm.x() * dotsPerMm_, mm.y() * dotsPerMm_, mm.width() * dotsPerMm_,
+            mm.height() * dotsPerMm_ };
+    }
+    void setFont(double points, bool bold = false)
+    {
+        QFont font(QString::fromLatin1(kFontFamily));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        painter_.setFont(font);
+    }
+    void text(const QRectF &mm, const QString &value, Qt::Alignment alignment)
+    {
+        const QRectF rect = area(mm).adjusted(dotsPerMm_, 0, -dotsPerMm_, 0);
+        painter_.drawText(rect, int(alignment),
+            painter_.fontMetrics().elidedText(value, Qt::ElideRight, int(rect.width())));
+    }
+    void box(const QRectF &mm, const QColor &fill = Qt::transparent)
+    {
+        painter_.fillRect(area(mm), fill);
+        painter_.drawRect(area(mm));
+    }
+    void line(double x1, double y1, double x2, double y2)
+    {
+        painter_.drawLine(QPointF(x1, y1) * dotsPerMm_, QPointF(x2, y2) * dotsPerMm_);
+    }
+
+    void paintFrame(int number, int count)
+    {
+        setFont(14, true);
+        text(QRectF(0, 0, widthMm(), kTitleBandMm - 3), QStringLiteral("I/Oチェックシート"),
+            Qt::AlignLeft | Qt::AlignVCenter);
+        setFont(9);
+        text(QRectF(0, 0, widthMm(), kTitleBandMm - 3),
+            QStringLiteral("報告書番号 %1").arg(sheet_.reportNumber), Qt::AlignRight | Qt::AlignVCenter);
+        const double footer = heightMm() - kFooterBandMm;
+        text(QRectF(0, footer, widthMm(), kFooterBandMm), QStringLiteral("%1 / %2").arg(number).arg(count),
+            Qt::AlignHCenter | Qt::AlignBottom);
+        setFont(6);
+        text(QRectF(0, footer, widthMm(), kFooterBandMm),
+            QStringLiteral("SHA-256 %1").arg(sheet_.fingerprint.left(16)), Qt::AlignRight | Qt::AlignBottom);
+    }
+
+    void paintHeaderBlock(double top)
+    {
+        setFont(8.5);
+        double y = top;
+        for (const auto &[label, value] : sheet_.headerBlock()) {
+            text(QRectF(0, y, 24, 5.2), label, Qt::AlignLeft | Qt::AlignVCenter);
+            text(QRectF(24, y, widthMm() - 24 - 100, 5.2), value, Qt::AlignLeft | Qt::AlignVCenter);
+            y += 5.2;
+        }
+    }
+
+    // Three boxes at the right: the role, room to sign, and the date.
+    void paintSignatureBoxes(double top)
+    {
+        const QStringList roles { QStringLiteral("確認者"), QStringLiteral("立会者"),
+            QStringLiteral("承認者") };
+        const double width = 32;
+        const double height = kFirstPageBlockMm - 6;
+        double x = widthMm() - width * double(roles.size());
+        setFont(8.5);
+        for (const QString &role : roles) {
+            box(QRectF(x, top, width, height));
+            line(x, top + 6, x + width, top + 6);
+            line(x, top + height - 7, x + width, top + height - 7);
+            text(QRectF(x, top, width, 6), role, Qt::AlignCenter);
+            text(QRectF(x, top + height - 7, width, 7), QStringLiteral("日付　　 /　 /"),
+                Qt::AlignLeft | Qt::AlignVCenter);
+            x += width;
+        }
+    }
+
+    void paintRows(const PrintedPage &page, double top)
+    {
+        const PrintedTable &table = *page.table;
+        setFont(8, true);
+        paintRow(table, table.titles, top, QColor(0xD9, 0xE1, 0xF2));
+        setFont(8);
+        for (std::size_t row = page.firstRow; row < page.firstRow + page.rowCount; ++row) {
+            top += kRowMm;
+            painter_.setPen(table.failed[row] ? QColor(0xC0, 0, 0) : QColor(Qt::black));
+            paintRow(table, table.rows[row], top, Qt::transparent);
+        }
+        painter_.setPen(Qt::black);
+    }
+
+    void paintRow(const PrintedTable &table, const QStringList &cells, double top, const QColor &fill)
+    {
+        const QPen textPen = painter_.pen();
+        double x = 0;
+        for (std::size_t column = 0; column < table.widthsMm.size(); ++column) {
+            painter_.setPen(QPen(Qt::black, 0.2 * dotsPerMm_));
+            box(QRectF(x, top, table.widthsMm[column], kRowMm), fill);
+            painter_.setPen(textPen);
+            text(QRectF(x, top, table.widthsMm[column], kRowMm), cells.value(qsizetype(column)),
+                Qt::AlignLeft | Qt::AlignVCenter);
+            x += table.widthsMm[column];
+        }
+    }
+
+    QPagedPaintDevice &device_;
+    QPainter &painter_;
+    const CheckSheet &sheet_;
+    double dotsPerMm_;
+    QRect page_;
+};
+
+// Qt's PDF writer maps each glyph to the lowest code point that shows it, and Japanese fonts
+// give the Kangxi radicals (U+2F00...) the glyphs of the ideographs, so that a reader copying
+// or searching the sheet would get "⽴会者" for "立会者". The code points in the PDF's
+// ToUnicode maps are put right in place: four hex digits for four, so no offset moves.
+void mapGlyphsToIdeographs(QByteArray &pdf)
+{
+    static const QRegularExpression code(QStringLiteral("<(2[EF][0-9A-F]{2})>"));
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("begincmap", at)) >= 0) {
+        const qsizetype end = pdf.indexOf("endcmap", at);
+        if (end < 0)
+            return;
+        const QString map = QString::fromLatin1(pdf.sliced(at, end - at));
+        for (QRegularExpressionMatchIterator found = code.globalMatch(map); found.hasNext();) {
+            const QRegularExpressionMatch match = found.next();
+            const QString radical(QChar(char16_t(match.captured(1).toUShort(nullptr, 16))));
+            const QString ideograph = radical.normalized(QString::NormalizationForm_KC);
+            if (ideograph.size() == 1 && ideograph != radical)
+                pdf.replace(at + match.capturedStart(1), 4,
+                    QByteArray::number(ideograph.front().unicode(), 16).toUpper().rightJustified(4, '0'));
+        }
+        at = end;
+    }
+}
+
+} // namespace
+
+QPageLayout sheetPageLayout()
+{
+    return { QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+        QPageLayout::Millimeter };
+}
+
+bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const PrintedTable devices = deviceTable(sheet);
+    const PrintedTable open = openTable(sheet);
+    SheetPainter sheetPainter(device, painter, sheet);
+    sheetPainter.paint(sheetPainter.plan({ &devices, &open }));
+    return painter.end();
+}
+
+QString writePdf(const QString &fileName, const CheckSheet &sheet)
+{
+    {
+        QPdfWriter writer(fileName);
+        writer.setResolution(kResolution);
+        writer.setPageLayout(sheetPageLayout());
+        writer.setTitle(QStringLiteral("I/Oチェックシート %1").arg(sheet.reportNumber));
+        writer.setCreator(QStringLiteral("Orvanel"));
+        if (!paintCheckSheet(writer, sheet))
+            return QStringLiteral("PDF を作成できません。");
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite))
+        return file.errorString();
+    QByteArray pdf = file.readAll();
+    mapGlyphsToIdeographs(pdf);
+    if (pdf.isEmpty() || !file.seek(0) || file.write(pdf) != pdf.size() || !file.flush())
+        return QStringLiteral("PDF を書き込めません。 %1").arg(file.errorString());
+    return {};
+}
+
+} // namespace orvanel

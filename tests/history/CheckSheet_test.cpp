@@ -1,0 +1,184 @@
+#include "core/Errors.h"
+#include "history/CheckJournal.h"
+#include "history/CheckSheet.h"
+#include "support/TempFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+qint64 at(int minute, int second = 0)
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(9, minute, second)).toMSecsSinceEpoch();
+}
+
+// What a tool printed; the test fails when it did not end well.
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// The workbook as openpyxl reads it back: what Excel would see.
+constexpr char kReadWorkbook[] = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+def sheet(ws):
+    return {
+        "rows": [[cell.value for cell in row] for row in ws.iter_rows()],
+        "types": sorted({cell.data_type for row in ws.iter_rows() for cell in row if cell.value is not None}),
+        "frozen": ws.freeze_panes, "filter": ws.auto_filter.ref, "repeated": ws.print_title_rows,
+        "orientation": ws.page_setup.orientation, "paper": ws.page_setup.paperSize,
+        "footer": ws.oddFooter.center.text,
+        "widths": [ws.column_dimensions[c].width for c in "ABCDEFGHI"],
+    }
+print(json.dumps({"names": book.sheetnames, "sheets": [sheet(ws) for ws in book.worksheets]}))
+)";
+
+// A check of four devices: one done, one NG, one 対象外 and one not yet seen, with comments
+// a spreadsheet would take for formulas.
+class CheckSheetTest : public test::FileTest {
+protected:
+    CheckSheetTest()
+    {
+        state.listFile = QStringLiteral("/home/ito/line3/io-list.csv");
+        state.plcModel = QStringLiteral("KV-8000");
+        state.inspector = QStringLiteral("伊藤");
+        state.started = at(0);
+        state.lastChange = at(0);
+        const std::vector<ListedDevice> list { { 500, QStringLiteral("=HYPERLINK(\"x\")") },
+            { 501, QStringLiteral("+24V 非常停止") }, { 502, QStringLiteral("-予備") },
+            { 503, QStringLiteral("@ランプ") } };
+        state.setList(list, at(0));
+        for (const RelayNumber relay : { 500, 501 }) {
+            state.noteEdge(at(1, int(relay % 10)), relay, true);
+            state.noteEdge(at(2, int(relay % 10)), relay, false);
+        }
+        state.setMark(501, { MarkKind::Failed, QStringLiteral("配線逆"), QStringLiteral("伊藤"), at(3) });
+        state.setMark(502, { MarkKind::Excluded, QString(), QStringLiteral("伊藤"), at(4) });
+    }
+
+    QJsonObject readWorkbook(const QString &file)
+    {
+        return QJsonDocument::fromJson(run(QStringLiteral("/usr/bin/python3"), { "-c", kReadWorkbook, file }))
+            .object();
+    }
+
+    CheckState state;
+};
+
+TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceAndTheEdgesAllAsText)
+{
+    const QString file = path(QStringLiteral("check.xlsx"));
+    const CheckSheet sheet = checkSheet(state);
+    writeCheckSheet(file, state);
+    const QJsonObject book = readWorkbook(file);
+    EXPECT_EQ(book[u"names"].toArray(), (QJsonArray { "I／Oチェック", "変化の記録" }));
+    const QJsonObject devices = book[u"sheets"][0].toObject();
+    const QJsonArray rows = devices[u"rows"].toArray();
+    const auto row = [&](int index) {
+        QStringList texts;
+        for (const QJsonValue cell : rows[index].toArray())
+            texts << cell.toString();
+        return texts;
+    };
+    EXPECT_EQ(row(0).first(), "I/Oチェックシート");
+    EXPECT_EQ(row(1).mid(0, 2), (QStringList { "I/Oリスト", "/home/ito/line3/io-list.csv" }));
+    EXPECT_EQ(row(2).mid(0, 2), (QStringList { "PLC機種", "KV-8000" }));
+    EXPECT_EQ(row(3).mid(0, 2), (QStringList { "チェック開始", "2026-12-16 09:00:00" }));
+    EXPECT_EQ(row(5).mid(0, 2), (QStringList { "確認者", "伊藤" }));
+    EXPECT_EQ(row(6)[1], "済 1 / NG 1 / 対象外 1 / 未確認 1（計 4）");
+    EXPECT_EQ(row(7)[1], sheet.reportNumber);
+    EXPECT_EQ(row(8)[1], checkFingerprint(state));
+    EXPECT_EQ(row(10), CheckSheet::columnTitles());
+    EXPECT_EQ(row(11),
+        (QStringList { "0500", "=HYPERLINK(\"x\")", "2026-12-16 09:01:00", "2026-12-16 09:02:00", "2", "済",
+            "", "", "" }));
+    EXPECT_EQ(row(12),
+        (QStringList { "0501", "+24V 非常停止", "2026-12-16 09:01:01", "2026-12-16 09:02:01", "2", "NG",
+            "配線逆", "伊藤", "2026-12-16 09:03:00" }));
+    EXPECT_EQ(row(13)[1], "-予備");
+    EXPECT_EQ(row(13)[5], "対象外");
+    EXPECT_EQ(row(14).mid(0, 2), (QStringList { "0503", "@ランプ" }));
+    EXPECT_EQ(row(14)[5], "未確認");
+    EXPECT_EQ(devices[u"types"].toArray(), QJsonArray { "s" }) << "every cell a string, no formula";
+    EXPECT_EQ(devices[u"frozen"].toString(), "A12");
+    EXPECT_EQ(devices[u"filter"].toString(), "A11:I15");
+    EXPECT_EQ(devices[u"repeated"].toString(), "$11:$11");
+    EXPECT_EQ(devices[u"orientation"].toString(), "landscape");
+    EXPECT_EQ(devices[u"paper"].toInt(), 9) << "A4";
+    EXPECT_EQ(devices[u"footer"].toString(), "ページ &P / &N");
+    EXPECT_GT(devices[u"widths"][1].toDouble(), 30);
+
+    const QJsonObject edges = book[u"sheets"][1].toObject();
+    const QJsonArray edgeRows = edges[u"rows"].toArray();
+    ASSERT_EQ(edgeRows.size(), 6);
+    EXPECT_EQ(edgeRows[0][0].toString(), "記録された変化 4 件");
+    EXPECT_EQ(
+        edgeRows[2].toArray(), (QJsonArray { "2026-12-16 09:01:00", "0500", "ON", "=HYPERLINK(\"x\")" }));
+    EXPECT_EQ(edges[u"types"].toArray(), QJsonArray { "s" });
+}
+
+TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDevicesAtTheEnd)
+{
+    std::vector<ListedDevice> many;
+    for (RelayNumber relay = 1000; relay < 1100; ++relay)
+        many.push_back({ relay, QStringLiteral("コンベア%1 原点センサ").arg(relay) });
+    many.push_back({ 501, QStringLiteral("+24V 非常停止") });
+    state.setList(many, at(5));
+    const QString file = path(QStringLiteral("check.pdf"));
+    const CheckSheet sheet = checkSheet(state);
+    writeCheckSheet(file, state);
+
+    const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" }));
+    for (const char *shown : { "I/Oチェックシート", "確認者", "立会者", "承認者", "日付",
+             "コンベア1042 原点センサ", "未確認と NG のデバイス", "配線逆", "KV-8000" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+    // 101 devices: four pages of the table, four of the devices still open.
+    QStringList pageNumbers;
+    static const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?8\\b"));
+    for (QRegularExpressionMatchIterator found = pageNumber.globalMatch(text); found.hasNext();)
+        pageNumbers << found.next().captured(1);
+    EXPECT_EQ(pageNumbers, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8" }));
+    EXPECT_TRUE(text.contains(sheet.reportNumber));
+    EXPECT_TRUE(text.contains(checkFingerprint(state)));
+    EXPECT_FALSE(text.contains(u'\u2F74')) << "立 is no Kangxi radical when copied";
+    // The devices still open come after the table: the NG one among them.
+    const QString end = text.mid(text.indexOf(QStringLiteral("未確認と NG のデバイス")));
+    EXPECT_TRUE(end.contains(QStringLiteral("コンベア1099")));
+    EXPECT_TRUE(end.contains(QStringLiteral("配線逆")));
+
+    EXPECT_TRUE(run(QStringLiteral("pdffonts"), { file }).contains("IPAexGothic"))
+        << "the Japanese font is embedded";
+    run(QStringLiteral("pdftoppm"),
+        { "-r", "30", "-png", "-f", "1", "-l", "1", file, path(QStringLiteral("page")) });
+    const QImage page(path(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height()) << "landscape";
+}
+
+TEST_F(CheckSheetTest, AFileThatCannotBeWrittenFailsAndLeavesNothingBehind)
+{
+    writeFile(QStringLiteral("old.xlsx"), "the old file");
+    EXPECT_THROW(writeCheckSheet(path(QStringLiteral("missing/check.pdf")), state), FileCreateError);
+    EXPECT_THROW(writeCheckSheet(path(QStringLiteral("check.ods")), state), FileCreateError);
+    writeCheckSheet(path(QStringLiteral("old.xlsx")), state);
+    EXPECT_TRUE(test::readBytes(path(QStringLiteral("old.xlsx"))).startsWith("PK")) << "replaced whole";
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".orvanel")).size(), 0);
+}
+
+} // namespace
+} // namespace orvanel

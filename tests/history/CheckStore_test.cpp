@@ -1,0 +1,255 @@
+#include "KilledRecorder.h"
+#include "history/CheckJournal.h"
+#include "history/CheckStore.h"
+#include "history/Checklist.h"
+#include "support/TempFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+qint64 at(int minute)
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(8, minute, 0)).toMSecsSinceEpoch();
+}
+
+// Checks kept in a scratch folder, opened and closed as the window does over days.
+class CheckStoreTest : public test::FileTest {
+protected:
+    QString folder() const { return path(QStringLiteral("checks")); }
+    QStringList checkFiles() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+
+    // A checklist as a new program run has it, with the comment file loaded and read.
+    std::unique_ptr<Checklist> open(
+        const QString &listFile, const std::vector<IoListRow> &rows, CheckStoreLimits limits = {})
+    {
+        auto checklist = std::make_unique<Checklist>(CheckStore(folder(), limits), [this] { return now; });
+        checklist->setIoList(rows);
+        checklist->openList(listFile);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+        return checklist;
+    }
+
+    static void cycle(
+        Checklist &checklist, qint64 time, std::initializer_list<std::pair<RelayNumber, bool>> edges)
+    {
+        std::vector<HistoryEntry> entries;
+        for (const auto &[relay, on] : edges)
+            entries.push_back({ time, relay, on ? Change::On : Change::Off, QString() });
+        checklist.noteChanges(entries);
+    }
+
+    // ON and OFF edges of the relay, and one more ON.
+    void exercise(Checklist &checklist, RelayNumber relay)
+    {
+        cycle(checklist, now += 250, { { relay, true } });
+        cycle(checklist, now += 250, { { relay, false } });
+        cycle(checklist, now += 250, { { relay, true } });
+    }
+
+    const std::vector<IoListRow> list { { "0500", "搬送モーター" }, { "0501", "非常停止" },
+        { "0502", "ランプ" } };
+    QString listA = writeFile(QStringLiteral("a.csv"), "0500,motor\r\n");
+    QString listB = writeFile(QStringLiteral("b.csv"), "0500,motor\r\n");
+    qint64 now = at(0);
+};
+
+TEST_F(CheckStoreTest, ProgressAndMarksComeBackWhenTheSameFileIsOpenedAgain)
+{
+    CheckState before;
+    {
+        auto checklist = open(listA, list);
+        exercise(*checklist, 500);
+        const int row = 1;
+        checklist->mark({ &row, 1 }, MarkKind::Failed, QStringLiteral("配線逆"), QStringLiteral("山田"));
+        checklist->setPlcModel(QStringLiteral("KV-8000"));
+        before = checklist->state();
+    }
+    now = at(600); // days later
+    auto again = open(listA, list);
+    EXPECT_TRUE(again->state() == before);
+    EXPECT_EQ(again->summary(), (CheckSummary { 1, 1, 0, 1 }));
+    EXPECT_EQ(again->state().device(501)->mark.note, "配線逆");
+    EXPECT_EQ(again->state().plcModel, "KV-8000");
+    EXPECT_EQ(again->state().edges().size(), 3U);
+}
+
+TEST_F(CheckStoreTest, TwoCommentFilesKeepTwoChecksThatNeverMix)
+{
+    auto checklist = open(listA, list);
+    exercise(*checklist, 500);
+    checklist->openList(listB);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    EXPECT_EQ(checklist->summary().done, 0) << "b.csv has a check of its own";
+    exercise(*checklist, 502);
+    checklist->openList(listA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    EXPECT_TRUE(checklist->state().device(500)->seenOnAndOff());
+    EXPECT_EQ(checklist->state().device(502)->edges, 0U);
+    checklist.reset();
+    EXPECT_EQ(CheckStore(folder()).read(listB)->device(502)->edges, 3U);
+    EXPECT_EQ(CheckStore(folder()).read(listB)->device(500)->edges, 0U);
+}
+
+TEST_F(CheckStoreTest, EditsOfTheTableKeepProgressAddFreshDevicesAndKeepRemovedOnesAside)
+{
+    {
+        auto checklist = open(listA, list);
+        exercise(*checklist, 500);
+        exercise(*checklist, 501);
+        // The next day's table: 0500's comment changed, 0501 gone, 0503 new.
+        const std::vector<IoListRow> edited { { "0500", "搬送モーター（新）" }, { "0502", "ランプ" },
+            { "0503", "追加センサ" } };
+        checklist->setIoList(edited);
+        EXPECT_EQ(checklist->summary(), (CheckSummary { 1, 0, 0, 2 }));
+    }
+    auto again
+        = open(listA, { { "0500", "搬送モーター（新）" }, { "0502", "ランプ" }, { "0503", "追加センサ" } });
+    const CheckState &state = again->state();
+    ASSERT_EQ(state.listed().size(), 3U);
+    EXPECT_EQ(state.listed()[0].comment, "搬送モーター（新）");
+    EXPECT_EQ(state.listed()[0].edges, 3U);
+    EXPECT_EQ(state.listed()[2].edges, 0U);
+    ASSERT_NE(state.device(501), nullptr) << "kept aside";
+    EXPECT_TRUE(state.device(501)->seenOnAndOff());
+    // The device comes back with its progress.
+    again->setIoList(list);
+    EXPECT_EQ(again->summary(), (CheckSummary { 2, 0, 0, 1 }));
+}
+
+TEST_F(CheckStoreTest, ATableNeverSavedHasItsOwnCheckUntilItIsSaved)
+{
+    {
+        auto checklist = open(QString(), list);
+        exercise(*checklist, 500);
+    }
+    {
+        auto checklist = open(QString(), list);
+        EXPECT_EQ(checklist->summary().done, 1) << "the unsaved table's check lasts too";
+        checklist->listSaved(listB);
+    }
+    EXPECT_EQ(CheckStore(folder()).read(listB)->device(500)->edges, 3U);
+    EXPECT_EQ(CheckStore(folder()).read(listB)->listFile, listB);
+    EXPECT_FALSE(CheckStore(folder()).read(QString())) << "the next unsaved table begins afresh";
+}
+
+TEST_F(CheckStoreTest, ANewCheckStartsOverAndTheOldOneStaysReadable)
+{
+    auto checklist = open(listA, list);
+    exercise(*checklist, 500);
+    now = at(30);
+    checklist->startNewCheck();
+    exercise(*checklist, 501);
+    checklist.reset();
+
+    const CheckState current = *CheckStore(folder()).read(listA);
+    EXPECT_EQ(current.started, at(30));
+    EXPECT_EQ(current.device(500)->edges, 0U);
+    EXPECT_EQ(current.device(501)->edges, 3U);
+    const QStringList old = checkFiles().filter(QStringLiteral(".20261216-0830"));
+    ASSERT_EQ(old.size(), 1) << checkFiles().join(' ').toStdString();
+    const std::optional<CheckRead> kept = readCheckPath(QDir(folder()).filePath(old.first()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->state.device(500)->edges, 3U);
+    EXPECT_EQ(kept->state.device(501)->edges, 0U);
+}
+
+// A power cut leaves a record cut short at the end of the journal: it is dropped, and what
+// comes after is written where it was.
+TEST_F(CheckStoreTest, ARecordCutShortIsDroppedAndTheJournalGoesOn)
+{
+    {
+        auto checklist = open(listA, list);
+        exercise(*checklist, 500);
+    }
+    const QString file = CheckStore(folder()).checkFile(listA);
+    const QByteArray whole = test::readBytes(file);
+    const QByteArray lastRecord = edgesRecord(now, std::vector<CheckEdge> { { now, 502, true } });
+    test::writeBytes(file, whole + lastRecord.left(lastRecord.size() - 3));
+    {
+        auto checklist = open(listA, list);
+        EXPECT_EQ(checklist->state().device(500)->edges, 3U);
+        EXPECT_EQ(checklist->state().device(502)->edges, 0U);
+        exercise(*checklist, 501);
+    }
+    const std::optional<CheckRead> read = readCheckPath(file);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->tailDropped());
+    EXPECT_EQ(read->state.device(501)->edges, 3U);
+
+    test::writeBytes(file, "not a check at all");
+    auto fresh = open(listA, list);
+    EXPECT_EQ(fresh->summary().done, 0);
+    EXPECT_EQ(checkFiles().filter(QStringLiteral(".damaged")).size(), 1) << "kept for whoever wants to look";
+}
+
+// Each edit of the table writes the list anew; compacting keeps only the last.
+TEST_F(CheckStoreTest, TheJournalIsCompactedAndTheFolderKeepsItsBound)
+{
+    const CheckStoreLimits limits { 3, 2048 };
+    CheckState before;
+    {
+        auto checklist = open(listA, list, limits);
+        exercise(*checklist, 500);
+        for (int edit = 0; edit < 500; ++edit) {
+            now += 1000;
+            const std::vector<IoListRow> edited { { "0500", QStringLiteral("搬送モーター %1").arg(edit) },
+                { "0501", "非常停止" } };
+            checklist->setIoList(edited);
+        }
+        checklist->waitWritten();
+        EXPECT_LT(QFileInfo(CheckStore(folder()).checkFile(listA)).size(), 4096);
+        before = checklist->state();
+    }
+    EXPECT_TRUE(*CheckStore(folder()).read(listA) == before);
+    EXPECT_EQ(before.listed()[0].comment, "搬送モーター 499");
+
+    for (int file = 0; file < 5; ++file)
+        open(writeFile(QStringLiteral("list%1.csv").arg(file), "0500,x\r\n"), list, limits);
+    EXPECT_EQ(checkFiles().size(), 3);
+}
+
+TEST_F(CheckStoreTest, AFolderThatCannotBeWrittenIsToldOnceAndTheCheckGoesOn)
+{
+    writeFile(QStringLiteral("checks"), "a file where the folder should be");
+    auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    checklist->waitWritten();
+    QSignalSpy failures(checklist.get(), &Checklist::storeFailed);
+    checklist->setIoList(list);
+    checklist->openList(listA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    exercise(*checklist, 500);
+    checklist->waitWritten();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().first().toString().contains("書き込めません"));
+    EXPECT_EQ(checklist->summary().done, 1);
+}
+
+// A real process noting cycle after cycle, killed without warning: every cycle it reported
+// complete is in its check, and so is the mark it made first.
+TEST_F(CheckStoreTest, AKilledProcessLeavesEveryCompletedCycleInItsCheck)
+{
+    const QString records = path(QStringLiteral("history"));
+    const long completed = test::killRecorderAfter(records, 20);
+    ASSERT_GE(completed, 20);
+
+    const std::optional<CheckState> kept = CheckStore(records + QStringLiteral("/checks")).read(QString());
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->listed().size(), 16U);
+    // The first cycle reports the starting states, each later one an edge of every relay.
+    for (const DeviceCheck &device : kept->listed()) {
+        EXPECT_GE(device.edges, std::uint32_t(completed - 1)) << device.relay;
+        EXPECT_TRUE(device.seenOnAndOff());
+    }
+    EXPECT_EQ(kept->listed()[15].mark.kind, MarkKind::Excluded);
+    EXPECT_EQ(kept->listed()[15].mark.who, "child");
+    EXPECT_EQ(kept->summary(), (CheckSummary { 15, 0, 1, 0 }));
+}
+
+} // namespace
+} // namespace orvanel
