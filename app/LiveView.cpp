@@ -50,6 +50,54 @@ LiveChecklist liveChecklist(const Checklist &checklist)
     return live;
 }
 
+LiveGuide liveGuide(const Checklist &checklist, const GuidedCheck &guide, std::optional<RelayNumber> done)
+{
+    LiveGuide live;
+    if (const std::optional<GuideStep> step = guide.step()) {
+        live.awaited = UncheckedDevice { relayText(step->relay), step->comment };
+        live.awaiting = step->awaiting == Awaiting::On ? QStringLiteral("ON") : QStringLiteral("OFF");
+    }
+    if (const DeviceCheck *device = done ? checklist.state().device(*done) : nullptr)
+        live.done = UncheckedDevice { relayText(device->relay), device->comment };
+    return live;
+}
+
+MarkKind markKind(BrowserRequest::Mark mark)
+{
+    switch (mark) {
+    case BrowserRequest::Mark::Excluded:
+        return MarkKind::Excluded;
+    case BrowserRequest::Mark::Failed:
+        return MarkKind::Failed;
+    case BrowserRequest::Mark::OnHold:
+        return MarkKind::OnHold;
+    case BrowserRequest::Mark::Cancel:
+        break;
+    }
+    return MarkKind::None;
+}
+
+// A page's request, taken into the checklist and its guide only; why not, when it is not.
+QString answerPhone(HistoryRecorder &history, const BrowserRequest &request, const QString &who)
+{
+    Checklist &checklist = history.checklist();
+    const int index = checklist.state().indexOf(request.relay);
+    const bool listed = index >= 0 && std::size_t(index) < checklist.state().listed().size();
+    if (request.kind == BrowserRequest::Kind::Next) {
+        history.guide().next();
+        return {};
+    }
+    if (!listed)
+        return QStringLiteral("%1 はチェックリストにありません").arg(relayText(request.relay));
+    if (request.kind == BrowserRequest::Kind::Guide)
+        return history.guide().pick(request.relay)
+            ? QString()
+            : QStringLiteral("%1 は確認済みか対象外、NG です").arg(relayText(request.relay));
+    const RelayNumber relays[] { request.relay };
+    checklist.markRelays(relays, markKind(request.mark), request.note, who);
+    return {};
+}
+
 } // namespace
 
 LiveView::LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where, QTextStream &out)
@@ -63,6 +111,7 @@ LiveView::LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where
     out << "serving " << url_ << Qt::endl;
     showTab(form, dialogs, where);
     wireFeed(form);
+    wireGuide(form);
 }
 
 void LiveView::showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &where)
@@ -87,7 +136,10 @@ void LiveView::showPairings()
 {
     std::vector<PairedPhone> phones;
     for (const PairedBrowser &browser : server_->pairings().browsers())
-        phones.push_back({ browser.digest, browser.device, QDateTime::fromMSecsSinceEpoch(browser.pairedAt),
+        phones.push_back({ browser.digest,
+            browser.name.isEmpty() ? browser.device
+                                   : QStringLiteral("%1（%2）").arg(browser.device, browser.name),
+            QDateTime::fromMSecsSinceEpoch(browser.pairedAt),
             QDateTime::fromMSecsSinceEpoch(browser.lastSeen) });
     tab_->showPairings(phones);
     const QString &unsaved = server_->pairings().saveError();
@@ -109,6 +161,21 @@ void LiveView::wireFeed(MainWindow &form)
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
     QObject::connect(&form, &MainWindow::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });
+}
+
+// The guide's every move goes to the phones, and a phone's request goes to the checklist
+// and the guide: nowhere else.
+void LiveView::wireGuide(MainWindow &form)
+{
+    HistoryRecorder &history = form.history();
+    server_->publishGuide(liveGuide(history.checklist(), history.guide(), std::nullopt));
+    QObject::connect(&history.guide(), &GuidedCheck::stepChanged, server_.get(),
+        [this, &history](std::optional<RelayNumber> done) {
+            server_->publishGuide(liveGuide(history.checklist(), history.guide(), done));
+        });
+    server_->acceptRequests([&history](const BrowserRequest &request, const QString &who) {
+        return answerPhone(history, request, who);
+    });
 }
 
 } // namespace orvanel

@@ -207,14 +207,23 @@ void Checklist::noteChanges(std::span<const HistoryEntry> entries)
 
 void Checklist::mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who)
 {
-    // A mark taken back still says in the journal who took it back and when.
-    const DeviceMark mark { kind, kind == MarkKind::None ? QString() : note, who, clock_() };
     std::vector<RelayNumber> relays;
     for (const int row : rows)
         if (row >= 0 && row < rowCount())
             relays.push_back(relayAtRow(row));
+    markRelays(relays, kind, note, who);
+}
+
+void Checklist::markRelays(
+    std::span<const RelayNumber> relays, MarkKind kind, const QString &note, const QString &who)
+{
+    // A mark taken back still says in the journal who took it back and when.
+    const DeviceMark mark { kind, kind == MarkKind::None ? QString() : note, who, clock_() };
     const Summary before = summary_;
     for (const RelayNumber relay : relays) {
+        const int index = state_.indexOf(relay);
+        if (index < 0 || std::size_t(index) >= state_.listed().size())
+            continue;
         const CheckResult was = state_.device(relay)->result();
         deviceChanged(std::size_t(state_.setMark(relay, mark)), was);
         keep(markRecord(relay, mark));

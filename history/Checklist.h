@@ -72,6 +72,9 @@ public:
     void noteChanges(std::span<const HistoryEntry> entries);
     // Marks the devices shown in the rows; MarkKind::None takes the marks back.
     void mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who);
+    // Marks the listed devices among the relays, shown or not.
+    void markRelays(
+        std::span<const RelayNumber> relays, MarkKind kind, const QString &note, const QString &who);
     void setPlcModel(const QString &model);
     void setInspector(const QString &name);
 

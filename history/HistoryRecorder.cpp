@@ -11,6 +11,7 @@ HistoryRecorder::HistoryRecorder(
     : QObject(parent)
     , clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
     , checklist_(CheckStore(folders.checks), clock_)
+    , guide_(checklist_)
     , file_(folders.records, limits)
 {
 }

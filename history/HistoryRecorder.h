@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/Checklist.h"
+#include "history/GuidedCheck.h"
 #include "history/HistoryEntry.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
@@ -43,6 +44,8 @@ public:
 
     HistoryRecord &record() { return record_; }
     Checklist &checklist() { return checklist_; }
+    // The guided check over the checklist: the device awaited next.
+    GuidedCheck &guide() { return guide_; }
     const StateTraces &traces() const { return traces_; }
     const HistoryFile &file() const { return file_; }
 
@@ -71,6 +74,7 @@ private:
     Clock clock_;
     HistoryRecord record_;
     Checklist checklist_;
+    GuidedCheck guide_;
     StateTraces traces_;
     HistoryFile file_;
     RecordedCycle cycle_;

@@ -70,6 +70,26 @@ QJsonObject fullChecklistObject(const LiveChecklist &checklist)
     return object;
 }
 
+QJsonValue deviceObject(const std::optional<UncheckedDevice> &device)
+{
+    if (!device)
+        return QJsonValue::Null;
+    return QJsonObject { { QStringLiteral("relay"), device->device },
+        { QStringLiteral("comment"), boundedComment(device->comment) } };
+}
+
+QJsonObject guideObject(const LiveGuide &guide)
+{
+    QJsonObject awaited = deviceObject(guide.awaited).toObject();
+    if (guide.awaited)
+        awaited.insert(QStringLiteral("waiting"), guide.awaiting);
+    QJsonObject object { { QStringLiteral("awaited"),
+        guide.awaited ? QJsonValue(awaited) : QJsonValue::Null } };
+    if (guide.done)
+        object.insert(QStringLiteral("done"), deviceObject(guide.done));
+    return object;
+}
+
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -77,11 +97,14 @@ QByteArray compact(const QJsonObject &object)
 
 } // namespace
 
-QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist)
+QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist,
+    const LiveGuide &guide, const QString &phoneName)
 {
     return compact({ { QStringLiteral("type"), QStringLiteral("hello") },
         { QStringLiteral("changes"), changeArray(recent) },
-        { QStringLiteral("checklist"), fullChecklistObject(checklist) } });
+        { QStringLiteral("checklist"), fullChecklistObject(checklist) },
+        { QStringLiteral("guide"), guideObject({ guide.awaited, guide.awaiting, std::nullopt }) },
+        { QStringLiteral("name"), phoneName } });
 }
 
 QByteArray changesMessage(std::span<const LiveChange> changes, const LiveChecklist &checklist)
@@ -105,6 +128,24 @@ QByteArray beatMessage()
 QByteArray idleMessage()
 {
     return compact({ { QStringLiteral("type"), QStringLiteral("idle") } });
+}
+
+QByteArray guideMessage(const LiveGuide &guide)
+{
+    QJsonObject message = guideObject(guide);
+    message.insert(QStringLiteral("type"), QStringLiteral("guide"));
+    return compact(message);
+}
+
+QByteArray phoneMessage(const QString &name)
+{
+    return compact({ { QStringLiteral("type"), QStringLiteral("phone") }, { QStringLiteral("name"), name } });
+}
+
+QByteArray refusedMessage(const QString &reason)
+{
+    return compact(
+        { { QStringLiteral("type"), QStringLiteral("refused") }, { QStringLiteral("reason"), reason } });
 }
 
 } // namespace orvanel

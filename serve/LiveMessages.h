@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,14 +33,24 @@ struct LiveChecklist {
     std::vector<UncheckedDevice> unchecked;
 };
 
+// The guided check as the phone shows it.
+struct LiveGuide {
+    std::optional<UncheckedDevice> awaited;
+    QString awaiting; // "ON" or "OFF"
+    // The device that became 済 just before, for the page's chime; the server sends it once.
+    std::optional<UncheckedDevice> done;
+};
+
 // Bounds of what one message carries, so that a huge comment table cannot make one huge.
 inline constexpr int kMaxUncheckedSent = 200;
 inline constexpr int kMaxCommentSent = 120; // characters
 inline constexpr int kRecentChanges = 50;
 
 // The messages of the /live WebSocket, compact JSON text (docs/live-messages.md).
-// On connecting: the last changes (oldest first) and the whole checklist.
-QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist);
+// On connecting: the last changes (oldest first), the whole checklist, the guided check
+// (without a device done) and the name of the browser's phone.
+QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist,
+    const LiveGuide &guide = {}, const QString &phoneName = {});
 // The changes one monitor cycle found, in scan order, with the checklist's count.
 QByteArray changesMessage(std::span<const LiveChange> changes, const LiveChecklist &checklist);
 // The checklist changed: its count and the devices still unchecked.
@@ -48,5 +59,11 @@ QByteArray checklistMessage(const LiveChecklist &checklist);
 QByteArray beatMessage();
 // Nothing else was sent for a while; the link is alive.
 QByteArray idleMessage();
+// The device the guided check awaits now, and the one it just saw done.
+QByteArray guideMessage(const LiveGuide &guide);
+// The phone's own name, as its marks are recorded; empty until the page sent one.
+QByteArray phoneMessage(const QString &name);
+// The page's request was not taken, and why.
+QByteArray refusedMessage(const QString &reason);
 
 } // namespace orvanel

@@ -19,7 +19,7 @@ namespace {
 
 using StatusCode = QHttpServerResponder::StatusCode;
 
-// A browser never has a reason to send more than a close frame.
+// A page's request is a few fields; anything larger closes its WebSocket.
 constexpr quint64 kMaxIncomingMessage = 1024;
 
 QByteArray requestField(const QHttpServerRequest &request, QByteArrayView name)
@@ -291,6 +291,9 @@ void LiveServer::addBrowser()
         browsers_.push_back(
             { socket, upgraded->connection, upgraded->pairing, QDateTime::currentMSecsSinceEpoch() });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+        connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &message) { hear(socket, message); });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] { hear(socket, {}); });
         connect(socket, &QWebSocket::pong, this, [this, socket] {
             if (const auto found = findBrowser(socket); found != browsers_.end())
                 found->lastHeard = QDateTime::currentMSecsSinceEpoch();
@@ -302,8 +305,9 @@ void LiveServer::addBrowser()
             Qt::QueuedConnection);
         qCInfo(lcServe) << "browser connected from" << socket->peerAddress() << "now" << browserCount();
         const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
-        const QByteArray hello = helloMessage(recent, checklist_);
-        sendTo(socket, QString::fromUtf8(hello), hello.size());
+        const PairedBrowser *paired = pairings_.byDigest(upgraded->pairing);
+        sendOne(
+            socket, helloMessage(recent, checklist_, guide_, paired != nullptr ? paired->name : QString()));
         emit browserCountChanged(browserCount());
     }
 }
@@ -354,6 +358,64 @@ void LiveServer::publishChecklist(LiveChecklist checklist)
     send(checklistMessage(checklist_));
 }
 
+void LiveServer::publishGuide(LiveGuide guide)
+{
+    send(guideMessage(guide));
+    guide.done.reset();
+    guide_ = std::move(guide);
+}
+
+// A page's request: refused with a message that says why, or taken by the program.
+void LiveServer::hear(QWebSocket *socket, const QString &message)
+{
+    const auto browser = findBrowser(socket);
+    if (browser == browsers_.end())
+        return;
+    const QString refusal = answerRequest(*browser, message.toUtf8());
+    // Taking the request may have dropped the browser (its queue full of what it caused).
+    if (refusal.isEmpty() || findBrowser(socket) == browsers_.end())
+        return;
+    qCInfo(lcServe).noquote() << "refused a request from" << socket->peerAddress().toString() << ":"
+                              << refusal;
+    sendOne(socket, refusedMessage(refusal));
+}
+
+QString LiveServer::answerRequest(Browser &browser, const QByteArray &message)
+{
+    const QByteArray pairing = browser.pairing;
+    if (tooManyRequests(browser))
+        return QStringLiteral("操作が速すぎます。少し待ってからどうぞ");
+    const BrowserRequestReading reading = readBrowserRequest(message);
+    if (!reading.request)
+        return reading.refusal;
+    const BrowserRequest &request = *reading.request;
+    if (request.kind == BrowserRequest::Kind::Name) {
+        if (!pairings_.setName(pairing, request.name))
+            return QStringLiteral("この端末のペアリングは取り消されました");
+        sendOne(browser.socket, phoneMessage(request.name));
+        emit pairingsChanged();
+        return {};
+    }
+    const PairedBrowser *paired = pairings_.byDigest(pairing);
+    if (paired == nullptr)
+        return QStringLiteral("この端末のペアリングは取り消されました");
+    if (request.kind == BrowserRequest::Kind::Mark && paired->name.isEmpty())
+        return QStringLiteral("先にこの端末の名前を入れてください");
+    if (!requestHandler_)
+        return QStringLiteral("この操作は受け付けていません");
+    return requestHandler_(request, phoneLabel(paired->name));
+}
+
+bool LiveServer::tooManyRequests(Browser &browser)
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != browser.requestSecond) {
+        browser.requestSecond = second;
+        browser.requestsInSecond = 0;
+    }
+    return ++browser.requestsInSecond > limits_.maxRequestsPerSecond;
+}
+
 void LiveServer::send(const QByteArray &message)
 {
     idleTimer_->start();
@@ -368,6 +430,11 @@ void LiveServer::send(const QByteArray &message)
             drop(socket);
         }
     }
+}
+
+void LiveServer::sendOne(QWebSocket *socket, const QByteArray &message)
+{
+    sendTo(socket, QString::fromUtf8(message), message.size());
 }
 
 // Queues the message, which the socket writes when the event loop next runs; false when

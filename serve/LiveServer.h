@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serve/BrowserRequest.h"
 #include "serve/LiveMessages.h"
 #include "serve/Pairing.h"
 #include "serve/PairingStore.h"
@@ -9,6 +10,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +38,8 @@ struct ServeLimits {
     int pingMs = 10'000;
     // A browser that answers no ping for this long is gone (a phone asleep, a lost network).
     int silentDropMs = 30'000;
+    // Requests a page may send in a second; more are refused.
+    int maxRequestsPerSecond = 20;
 };
 
 // The read-only web server that shows the last change on a phone. It pairs a browser that
@@ -70,6 +74,13 @@ public:
     // A monitor cycle ran.
     void publishBeat();
     void publishChecklist(LiveChecklist checklist);
+    // The guided check moved; a new page gets it too (without the device done before).
+    void publishGuide(LiveGuide guide);
+
+    // Takes a page's request with who the phone is ("スマホ: 山田") and returns why it was
+    // refused, or nothing when it was taken. The one way from a browser into the program.
+    using RequestHandler = std::function<QString(const BrowserRequest &request, const QString &who)>;
+    void acceptRequests(RequestHandler handler) { requestHandler_ = std::move(handler); }
 
 signals:
     void browserCountChanged(int count);
@@ -82,6 +93,8 @@ private:
         QTcpSocket *connection; // what the WebSocket runs on, which it does not own
         QByteArray pairing; // the digest of its pairing value
         qint64 lastHeard; // when it last answered a ping (or connected)
+        qint64 requestSecond = 0; // the second its last requests came in, and how many
+        int requestsInSecond = 0;
     };
     // A connection in its WebSocket handshake: it holds a browser's place already.
     struct Upgrading {
@@ -103,10 +116,15 @@ private:
     void forgetUpgrading(const QTcpSocket *connection);
     void send(const QByteArray &message);
     bool sendTo(QWebSocket *socket, const QString &text, qsizetype bytes);
+    // One message to one browser; left out when its queue is full.
+    void sendOne(QWebSocket *socket, const QByteArray &message);
     void dropIfOverQueue(QWebSocket *socket);
     std::vector<Browser>::iterator findBrowser(const QWebSocket *socket);
     void drop(QWebSocket *socket);
     void pingOrDrop();
+    void hear(QWebSocket *socket, const QString &message);
+    QString answerRequest(Browser &browser, const QByteArray &message);
+    bool tooManyRequests(Browser &browser);
 
     Pairing pairing_;
     ServeLimits limits_;
@@ -120,6 +138,8 @@ private:
     std::vector<Browser> browsers_;
     std::deque<LiveChange> recent_;
     LiveChecklist checklist_;
+    LiveGuide guide_;
+    RequestHandler requestHandler_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Logging.h"
 #include "core/WholeFile.h"
+#include "serve/BrowserRequest.h"
 #include "serve/Pairing.h"
 
 #include <QCryptographicHash>
@@ -46,7 +47,7 @@ std::vector<PairedBrowser> readBrowsers(const QJsonArray &entries)
         const QJsonObject entry = value.toObject();
         PairedBrowser browser { entry[u"digest"].toString().toLatin1(),
             entry[u"device"].toString().left(kMaxDeviceCharacters), qint64(entry[u"paired"].toDouble()),
-            qint64(entry[u"seen"].toDouble()) };
+            qint64(entry[u"seen"].toDouble()), phoneName(entry[u"name"].toString()).value_or(QString()) };
         const bool known = std::any_of(browsers.begin(), browsers.end(),
             [&](const PairedBrowser &other) { return other.digest == browser.digest; });
         if (isDigest(browser.digest) && !known)
@@ -61,7 +62,7 @@ QByteArray fileBytes(const std::vector<PairedBrowser> &browsers)
     for (const PairedBrowser &browser : browsers)
         entries.append(QJsonObject { { QStringLiteral("digest"), QString::fromLatin1(browser.digest) },
             { QStringLiteral("device"), browser.device }, { QStringLiteral("paired"), browser.pairedAt },
-            { QStringLiteral("seen"), browser.lastSeen } });
+            { QStringLiteral("seen"), browser.lastSeen }, { QStringLiteral("name"), browser.name } });
     return QJsonDocument(QJsonObject { { QStringLiteral("pairings"), entries } }).toJson();
 }
 
@@ -112,7 +113,7 @@ QByteArray PairingStore::pair(const QString &device, qint64 time)
     if (browsers_.size() >= std::size_t(maxBrowsers_))
         browsers_.erase(seenLongestAgo(browsers_));
     QByteArray value = randomSecret();
-    browsers_.push_back({ digestOf(value), device.left(kMaxDeviceCharacters), time, time });
+    browsers_.push_back({ digestOf(value), device.left(kMaxDeviceCharacters), time, time, {} });
     save();
     return value;
 }
@@ -132,6 +133,25 @@ void PairingStore::seen(const QByteArray &digest, qint64 time)
     for (PairedBrowser &browser : browsers_)
         if (browser.digest == digest)
             browser.lastSeen = time;
+}
+
+const PairedBrowser *PairingStore::byDigest(QByteArrayView digest) const
+{
+    const auto found = std::find_if(browsers_.begin(), browsers_.end(),
+        [digest](const PairedBrowser &browser) { return browser.digest == digest; });
+    return found == browsers_.end() ? nullptr : &*found;
+}
+
+bool PairingStore::setName(QByteArrayView digest, const QString &name)
+{
+    const std::optional<QString> checked = phoneName(name);
+    const auto found = std::find_if(browsers_.begin(), browsers_.end(),
+        [digest](const PairedBrowser &browser) { return browser.digest == digest; });
+    if (!checked || found == browsers_.end())
+        return false;
+    found->name = *checked;
+    save();
+    return true;
 }
 
 bool PairingStore::revoke(QByteArray digest)

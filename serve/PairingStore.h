@@ -15,6 +15,7 @@ struct PairedBrowser {
     QString device; // what it runs on, from its User-Agent: "Android", "iPhone", …
     qint64 pairedAt = 0; // milliseconds since the epoch
     qint64 lastSeen = 0;
+    QString name; // what the phone's user typed once, for the marks it sets; empty before
 };
 
 inline constexpr int kMaxPairedBrowsers = 64;
@@ -39,6 +40,10 @@ public:
     // whichever browser it is.
     const PairedBrowser *find(QByteArrayView value) const;
     void seen(const QByteArray &digest, qint64 time);
+    // The browser of this pairing; nullptr when it was revoked.
+    const PairedBrowser *byDigest(QByteArrayView digest) const;
+    // Keeps the name (bounded and checked by phoneName) with the browser's pairing.
+    bool setName(QByteArrayView digest, const QString &name);
     // The digest is taken by value, as it may be the store's own.
     bool revoke(QByteArray digest);
 

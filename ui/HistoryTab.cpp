@@ -106,6 +106,7 @@ HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLoca
     wire();
     showChecklistCounts(recorder_.checklist().summary());
     showCheck();
+    showGuide();
 }
 
 HistoryTab::~HistoryTab()
@@ -183,11 +184,34 @@ QWidget *HistoryTab::buildChecklistPane()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
+    layout->addLayout(buildGuideBar());
     layout->addWidget(skippedRowsButton, 0, Qt::AlignLeft);
     layout->addWidget(checklistView, 1);
     layout->addLayout(sheetBar);
     layout->addWidget(rhythmLabel);
     return pane;
+}
+
+QLayout *HistoryTab::buildGuideBar()
+{
+    nextCheckButton = new QPushButton(QStringLiteral("次の確認"));
+    nextCheckButton->setMinimumHeight(48);
+    guideDeviceLabel = new QLabel;
+    guideDeviceLabel->setTextFormat(Qt::PlainText);
+    QFont large = guideDeviceLabel->font();
+    large.setBold(true);
+    large.setPixelSize(32);
+    guideDeviceLabel->setFont(large);
+    guideAwaitingLabel = new QLabel;
+    large.setPixelSize(24);
+    guideAwaitingLabel->setFont(large);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(guideDeviceLabel);
+    texts->addWidget(guideAwaitingLabel);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(nextCheckButton, 0, Qt::AlignTop);
+    bar->addLayout(texts, 1);
+    return bar;
 }
 
 QWidget *HistoryTab::buildChartPane(TimingChart::Clock clock)
@@ -225,6 +249,7 @@ void HistoryTab::buildChecklistActions()
     failAction = action(QStringLiteral("NG…"), Qt::Key_N, checklistView);
     holdAction = action(QStringLiteral("保留…"), Qt::Key_H, checklistView);
     unmarkAction = action(QStringLiteral("取消"), Qt::Key_Delete, checklistView);
+    guideAction = action(QStringLiteral("このデバイスを確認"), Qt::Key_G, checklistView);
     printAction = action(QStringLiteral("印刷…"), QKeySequence::Print, this);
 }
 
@@ -244,10 +269,15 @@ void HistoryTab::wire()
         connectGuarded(dialogs_, mark.first, &QAction::triggered, this,
             [this, kind = mark.second] { markSelected(kind); });
     connectGuarded(dialogs_, printAction, &QAction::triggered, this, [this] { printSheet(); });
+    connectGuarded(dialogs_, nextCheckButton, &QPushButton::clicked, this, [this] { nextCheck(); });
+    connectGuarded(dialogs_, guideAction, &QAction::triggered, this, [this] { guideSelected(); });
+    connect(&recorder_.guide(), &GuidedCheck::stepChanged, this, [this] { showGuide(); });
     connectGuarded(
         dialogs_, checklistView, &QTableView::customContextMenuRequested, this, [this](const QPoint &where) {
             QMenu menu;
             menu.addActions({ excludeAction, failAction, holdAction, unmarkAction });
+            menu.addSeparator();
+            menu.addAction(guideAction);
             menu.addSeparator();
             menu.addAction(QStringLiteral("確認者を変更…"), this,
                 [this] { runGuarded(dialogs_, [this] { changeInspector(); }); });
@@ -468,6 +498,27 @@ void HistoryTab::showCheck()
                                                   : QFileInfo(state.listFile).fileName();
     checkLabel->setText(
         QStringLiteral("チェック: %1（開始 %2）").arg(list, historyTimeText(state.started).left(16)));
+}
+
+void HistoryTab::nextCheck()
+{
+    recorder_.guide().next();
+}
+
+void HistoryTab::guideSelected()
+{
+    const std::vector<int> rows = selectedRows(checklistView);
+    if (rows.size() == 1 && !recorder_.guide().pick(recorder_.checklist().relayAtRow(rows.front())))
+        dialogs_.showInformation(QStringLiteral("このデバイスは確認済みか対象外、NG です。"));
+}
+
+void HistoryTab::showGuide()
+{
+    const std::optional<GuideStep> step = recorder_.guide().step();
+    guideDeviceLabel->setText(
+        step ? QStringLiteral("%1  %2").arg(relayText(step->relay), step->comment) : QString());
+    guideAwaitingLabel->setText(
+        step ? awaitingText(step->awaiting) : QStringLiteral("次の確認で、未確認のデバイスを順に案内します"));
 }
 
 void HistoryTab::clearRecord()

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -51,6 +52,9 @@ public:
     void exportSheet();
     void printSheet();
     void startNewCheck();
+    // 次の確認, and the device of the selected checklist row to be checked now.
+    void nextCheck();
+    void guideSelected();
     void setPrintPreview(PrintPreview preview) { printPreview_ = std::move(preview); }
     // Blocks until a sheet being written is done (tests; the tab's end).
     void waitForSheet();
@@ -75,6 +79,11 @@ public:
     QLabel *checkLabel;
     QTableView *checklistView;
     QLabel *rhythmLabel;
+    // The guided check: the awaited device in large type and what it waits for.
+    QPushButton *nextCheckButton;
+    QLabel *guideDeviceLabel;
+    QLabel *guideAwaitingLabel;
+    QAction *guideAction;
     QAction *excludeAction;
     QAction *failAction;
     QAction *holdAction;
@@ -88,6 +97,8 @@ private:
     QWidget *buildRecordPane();
     QWidget *buildChecklistPane();
     QWidget *buildChartPane(TimingChart::Clock clock);
+    QLayout *buildGuideBar();
+    void showGuide();
     void buildChecklistActions();
     void wire();
     // Asks for a file name (confirming an overwrite), with the extension when none was

@@ -105,6 +105,8 @@
         changes = [];
         addChanges(message.changes);
         showChecklist(message.checklist);
+        showGuide(message.guide);
+        showPhone(message.name);
         break;
       case 'changes':
         addChanges(message.changes);
@@ -116,6 +118,15 @@
         break;
       case 'beat':
         byId('beat').classList.toggle('lit');
+        break;
+      case 'guide':
+        showGuide(message);
+        break;
+      case 'phone':
+        showPhone(message.name);
+        break;
+      case 'refused':
+        showRefused(message.reason);
         break;
       default:
         break;
@@ -169,6 +180,85 @@
     connect();
   }
 
+  // The guided check and the marks set from this phone: the only messages the page sends.
+  let audio = null;
+  let refusedTimer = 0;
+
+  function request(message) {
+    if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
+  }
+
+  // Phones let a page play sound only after a tap has started it once.
+  function startAudio() {
+    if (!audio && 'AudioContext' in window) audio = new AudioContext();
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  // A short rising two-tone chime, made on the spot.
+  function chime() {
+    if (!audio) return;
+    [880, 1320].forEach((frequency, index) => {
+      const start = audio.currentTime + index * 0.15;
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.frequency.value = frequency;
+      volume.gain.setValueAtTime(0.3, start);
+      volume.gain.exponentialRampToValueAtTime(0.001, start + 0.3);
+      tone.connect(volume).connect(audio.destination);
+      tone.start(start);
+      tone.stop(start + 0.3);
+    });
+  }
+
+  function showGuide(message) {
+    const awaited = message.awaited;
+    byId('guide-relay').textContent = awaited ? awaited.relay : '';
+    byId('guide-comment').textContent = awaited ? awaited.comment : '';
+    byId('guide-waiting').textContent = awaited ? `${awaited.waiting} を待っています`
+      : '次の確認で、未確認のデバイスを順に案内します';
+    byId('guide-waiting').className = awaited ? awaited.waiting.toLowerCase() : '';
+    byId('guide-marks').hidden = !awaited;
+    if (message.done) {
+      byId('guide-done').textContent = `済: ${message.done.relay} ${message.done.comment}`;
+      chime();
+    }
+  }
+
+  function showPhone(name) {
+    byId('name-form').hidden = name !== '';
+    byId('phone-label').textContent = name ? `この端末の名前: ${name}` : '';
+  }
+
+  function showRefused(reason) {
+    const line = byId('refused');
+    line.textContent = reason;
+    line.hidden = false;
+    clearTimeout(refusedTimer);
+    refusedTimer = setTimeout(() => { line.hidden = true; }, 5000);
+  }
+
+  function markAwaited(event) {
+    const mark = event.target.dataset.mark;
+    const relay = byId('guide-relay').textContent;
+    if (!mark || !relay) return;
+    const message = { type: 'mark', relay, mark };
+    const note = byId('guide-note').value.trim();
+    if (note && (mark === 'failed' || mark === 'onHold')) message.note = note;
+    request(message);
+    byId('guide-note').value = '';
+  }
+
+  function guideTapped(event) {
+    const item = event.target.closest('li');
+    const relay = item && item.querySelector('.relay');
+    if (relay) request({ type: 'guide', relay: relay.textContent });
+  }
+
+  function sendName(event) {
+    event.preventDefault();
+    request({ type: 'name', name: byId('phone-name').value.trim() });
+  }
+
   function toggleSpeech() {
     speechOn = !speechOn;
     const button = byId('speech');
@@ -192,6 +282,11 @@
     byId('speech').textContent = '音声なし';
   }
   byId('progress').addEventListener('click', toggleUnchecked);
+  byId('next-check').addEventListener('click', () => request({ type: 'next' }));
+  byId('guide-marks').addEventListener('click', markAwaited);
+  byId('unchecked-list').addEventListener('click', guideTapped);
+  byId('name-form').addEventListener('submit', sendName);
+  document.addEventListener('click', startAudio, { capture: true });
   // A network that vanished does not always close the socket: silence does.
   setInterval(() => {
     if (socket && socket.readyState === WebSocket.OPEN && Date.now() - lastHeard > kSilentMs) lost();

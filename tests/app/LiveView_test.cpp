@@ -1,4 +1,5 @@
 #include "app/LiveView.h"
+#include "history/HistoryRecorder.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
 #include "serve/ServeAddress.h"
@@ -102,6 +103,28 @@ protected:
         request.setRawHeader("Cookie", cookie);
         browser->open(request);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 5000));
+    }
+
+    // Sends a page's request and waits for the first message of the type that follows it.
+    QJsonObject ask(const QByteArray &request, const QString &answerType)
+    {
+        const qsizetype before = messages.size();
+        browser->sendTextMessage(QString::fromUtf8(request));
+        const auto answer = [&]() -> std::optional<QJsonObject> {
+            for (qsizetype at = before; at < messages.size(); ++at)
+                if (messages[at][u"type"].toString() == answerType)
+                    return messages[at];
+            return std::nullopt;
+        };
+        (void)QTest::qWaitFor([&] { return answer().has_value(); }, 5000);
+        return answer().value_or(QJsonObject());
+    }
+
+    void listSecondDevice()
+    {
+        form().commentTable().setCell(0, 2, QStringLiteral("0004"));
+        form().commentTable().setCell(1, 2, QStringLiteral("原点センサ"));
+        form().refreshIoList();
     }
 
     // The messages of a type received so far.
@@ -266,6 +289,95 @@ TEST_F(WindowServing, RelaysOnWhenTheRecordBeginsAreStartingStates)
     const QJsonObject start = received(QStringLiteral("changes")).value(0)[u"changes"][0].toObject();
     EXPECT_EQ(start[u"relay"].toString(), "0003");
     EXPECT_EQ(start[u"state"].toString(), "START_ON");
+}
+
+// A phone's marks go into the checklist under the name it gave once; a request of an
+// unknown kind, with a field too many, for a device off the list or before the name is
+// refused with its reason and changes nothing; one over 1 KiB closes the WebSocket, and a
+// browser without the pairing cookie gets none.
+TEST_F(WindowServing, APhoneMarksUnderItsNameAndAnythingElseIsRefused)
+{
+    listSecondDevice();
+    openBrowser();
+    EXPECT_EQ(messages.first()[u"name"].toString(), "") << "hello says the phone has no name yet";
+    const Checklist &checklist = form().history().checklist();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
+    const CheckState before = checklist.state();
+    const std::pair<QByteArray, const char *> refused[] {
+        { R"({"type":"mark","relay":"0003","mark":"excluded"})", "先にこの端末の名前を入れてください" },
+        { R"({"type":"name","name":"山田","relay":"0003"})", "メッセージの項目が違います" },
+    };
+    for (const auto &[request, reason] : refused)
+        EXPECT_EQ(ask(request, QStringLiteral("refused"))[u"reason"].toString(), QString::fromUtf8(reason));
+
+    EXPECT_EQ(ask(R"({"type":"name","name":" 山田 "})", QStringLiteral("phone"))[u"name"].toString(), "山田");
+    const std::pair<QByteArray, const char *> stillRefused[] {
+        { R"({"type":"mark","relay":"0115","mark":"excluded"})", "0115 はチェックリストにありません" },
+        { R"({"type":"mark","relay":"0003","mark":"excluded","who":"PC"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","relay":"0003","mark":"done"})", "知らない印です" },
+        { R"({"type":"write","relay":"0003","value":"1"})", "知らない種類のメッセージです" },
+        { R"({"type":"guide","relay":"0115"})", "0115 はチェックリストにありません" },
+    };
+    for (const auto &[request, reason] : stillRefused)
+        EXPECT_EQ(ask(request, QStringLiteral("refused"))[u"reason"].toString(), QString::fromUtf8(reason));
+    EXPECT_EQ(checklist.state(), before) << "nothing refused reached the check";
+
+    ask(R"({"type":"mark","relay":"0004","mark":"failed","note":"配線逆"})", QStringLiteral("checklist"));
+    const DeviceMark &failed = checklist.state().device(4)->mark;
+    EXPECT_EQ(failed.kind, MarkKind::Failed);
+    EXPECT_EQ(failed.note, "配線逆");
+    EXPECT_EQ(failed.who, "スマホ: 山田") << "recorded as the PC's marks are, with the phone's name";
+    EXPECT_GT(failed.when, 0);
+    ask(R"({"type":"mark","relay":"0004","mark":"cancel"})", QStringLiteral("checklist"));
+    EXPECT_EQ(checklist.state().device(4)->mark.kind, MarkKind::None);
+
+    const QByteArray oversized
+        = R"({"type":"mark","relay":"0003","mark":"failed","note":")" + QByteArray(1000, 'x') + "\"}";
+    ASSERT_GT(oversized.size(), 1024);
+    browser->sendTextMessage(QString::fromUtf8(oversized));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return browser->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(checklist.state().device(3)->mark.kind, MarkKind::None);
+
+    const QUrl url(view->url());
+    QWebSocket unpaired(QStringLiteral("http://127.0.0.1:%1").arg(url.port()));
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(url.port())));
+    request.setRawHeader("Cookie", view->server().cookieName() + "=0123456789abcdef0123456789abcdef");
+    unpaired.open(request);
+    (void)QTest::qWaitFor([&] { return unpaired.state() != QAbstractSocket::ConnectingState; }, 5000);
+    EXPECT_NE(unpaired.state(), QAbstractSocket::ConnectedState)
+        << "no WebSocket, so no request, without a pairing";
+}
+
+// 次の確認 from the phone: the awaited device reaches it with what it waits for; seen ON
+// and OFF it is done, named once for the chime, and the next device comes up.
+TEST_F(WindowServing, ThePhoneGuidesTheCheckAndHearsEachDeviceDone)
+{
+    listSecondDevice();
+    openBrowser();
+    open();
+    EXPECT_TRUE(messages.first()[u"guide"][u"awaited"].isNull()) << "hello: no device awaited yet";
+    QJsonObject guide = ask(R"({"type":"next"})", QStringLiteral("guide"));
+    EXPECT_EQ(guide[u"awaited"][u"relay"].toString(), "0003");
+    EXPECT_EQ(guide[u"awaited"][u"comment"].toString(), "非常停止");
+    EXPECT_EQ(guide[u"awaited"][u"waiting"].toString(), "ON");
+    cycleWith(3, 1);
+    EXPECT_EQ(received(QStringLiteral("guide")).last()[u"awaited"][u"waiting"].toString(), "OFF");
+    cycleWith(3, 0);
+    guide = received(QStringLiteral("guide")).last();
+    EXPECT_EQ(guide[u"done"][u"relay"].toString(), "0003");
+    EXPECT_EQ(guide[u"awaited"][u"relay"].toString(), "0004");
+    EXPECT_EQ(guide[u"awaited"][u"waiting"].toString(), "ON");
+
+    ask(R"({"type":"name","name":"山田"})", QStringLiteral("phone"));
+    guide
+        = ask(R"({"type":"mark","relay":"0004","mark":"onHold","note":"部品待ち"})", QStringLiteral("guide"));
+    EXPECT_TRUE(guide[u"awaited"].isNull()) << "保留 passes the device over, and none is left";
+    EXPECT_FALSE(guide.contains(u"done"));
+    guide = ask(R"({"type":"guide","relay":"0004"})", QStringLiteral("guide"));
+    EXPECT_EQ(guide[u"awaited"][u"relay"].toString(), "0004") << "a held device picked on the phone";
+    EXPECT_EQ(ask(R"({"type":"guide","relay":"0003"})", QStringLiteral("refused"))[u"reason"].toString(),
+        "0003 は確認済みか対象外、NG です");
 }
 
 } // namespace

@@ -33,11 +33,15 @@ class WindowProgram:
             raise RuntimeError(f"the window program is not ready: {ready!r}")
 
     def command(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-        answer = self.process.stdout.readline().strip()
+        answer = self.ask(line)
         if answer != "ok":
             raise RuntimeError(f"{line!r} answered {answer!r}")
+
+    def ask(self, line):
+        """The program's answer to a command, as it wrote it."""
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
 
     def close(self):
         if self.process.poll() is None:

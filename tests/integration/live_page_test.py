@@ -84,6 +84,49 @@ def unpaired_page_shows_nothing(window):
         browser.close()
 
 
+def guided_check_and_marks_from_the_page(window):
+    """The page asks the phone's name once; 次の確認 brings up the device still unchecked;
+    保留 set on the page is recorded under that name and passes the device over; a tap in
+    the unchecked list brings it back, and its ON and OFF make it 済 on the page."""
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        check(seconds_until(driver, lambda d: text(d, "link") == "接続中") is not None, "the page connects")
+        asked = seconds_until(driver, lambda d: d.find_element(By.ID, "name-form").is_displayed(), 2.0)
+        check(asked is not None, "the page asks for the phone's name")
+        driver.find_element(By.ID, "phone-name").send_keys("山田")
+        driver.find_element(By.CSS_SELECTOR, "#name-form button").click()
+        named = seconds_until(driver, lambda d: text(d, "phone-label") == "この端末の名前: 山田", 2.0)
+        check(named is not None and not driver.find_element(By.ID, "name-form").is_displayed(),
+              "the name is taken and not asked again")
+
+        driver.find_element(By.ID, "next-check").click()
+        guided = seconds_until(driver, lambda d: text(d, "guide-relay") == "0006", 2.0)
+        check(guided is not None and text(driver, "guide-comment") == "シリンダA 前進"
+              and text(driver, "guide-waiting") == "ON を待っています",
+              f"次の確認 shows the unchecked device: {text(driver, 'guide')!r}")
+        driver.find_element(By.ID, "guide-note").send_keys("後で")
+        driver.find_element(By.CSS_SELECTOR, "#guide-marks [data-mark=onHold]").click()
+        passed = seconds_until(driver, lambda d: text(d, "guide-relay") == "", 2.0)
+        check(passed is not None, "保留 set on the page passes the device over")
+        mark = window.ask("mark 6")
+        check(mark == "保留|保留|後で|スマホ: 山田", f"the mark is recorded under the phone's name: {mark}")
+
+        driver.find_element(By.ID, "progress").click()
+        driver.find_element(By.CSS_SELECTOR, "#unchecked-list li").click()
+        picked = seconds_until(driver, lambda d: text(d, "guide-relay") == "0006", 2.0)
+        check(picked is not None, "a tap in the unchecked list brings the held device up")
+        for command, shown in (("on 6", "OFF を待っています"), ("off 6", "次の確認で、未確認のデバイスを順に案内します")):
+            window.command(command)
+            took = seconds_until(driver, lambda d: text(d, "guide-waiting") == shown, 2.0)
+            check(took is not None, f"after '{command}' the page shows {shown!r} ({text(driver, 'guide-waiting')!r})")
+        check(text(driver, "guide-done") == "済: 0006 シリンダA 前進", f"and 0006 済: {text(driver, 'guide-done')!r}")
+        check(window.ask("mark 6").startswith("済|"), "the checklist has it 済")
+    finally:
+        browser.close()
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -116,6 +159,7 @@ def main():
     try:
         paired_page_follows_the_plc(window)
         unpaired_page_shows_nothing(window)
+        guided_check_and_marks_from_the_page(window)
     finally:
         window.close()
     paired_page_comes_back_after_a_restart(sys.argv[1])

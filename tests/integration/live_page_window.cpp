@@ -3,11 +3,14 @@
 //
 // Prints "serving URL" and then "ready" on standard output, and takes lines on standard
 // input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
+// "mark RELAY" answers the device's result, mark, note and who in the checklist, with "|"
+// between them ("保留|保留|後で|スマホ: 山田").
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
 // serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
 // that a second run can follow the first.
 #include "app/LiveView.h"
 #include "comments/CommentFile.h"
+#include "history/HistoryRecorder.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
@@ -32,13 +35,28 @@ void answer(const char *text)
     std::cout << text << std::endl;
 }
 
+// What the checklist holds of a device.
+void answerMark(const Checklist &checklist, RelayNumber relay)
+{
+    const DeviceCheck *device = checklist.state().device(relay);
+    if (device == nullptr) {
+        answer("no such device");
+        return;
+    }
+    const QStringList fields { resultText(device->result()), markText(device->mark.kind), device->mark.note,
+        device->mark.who };
+    answer(fields.join(u'|').toStdString().c_str());
+}
+
 // One command of standard input.
-void obey(const std::string &line, SimulatedPlc &plc)
+void obey(const std::string &line, SimulatedPlc &plc, const Checklist &checklist)
 {
     const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
     if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
         plc.setRelay(words[1].toLongLong(), words[0] == u"on" ? 1 : 0);
         answer("ok");
+    } else if (words.size() == 2 && words[0] == u"mark") {
+        answerMark(checklist, words[1].toLongLong());
     } else if (words.value(0) == u"quit") {
         answer("ok");
         QCoreApplication::quit();
@@ -113,7 +131,7 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
             return;
         }
-        obey(line, plc);
+        obey(line, plc, form.history().checklist());
     });
     return QApplication::exec();
 }

@@ -650,5 +650,33 @@ TEST_F(Server, WrongTokensFromEveryLoopbackAddressCountAsOneHost)
     EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 403) << "127.0.0.1 is held back with them";
 }
 
+// A page's requests go to the program's one handler with who the phone is; beyond 20 in a
+// second they are refused before they are read, so a page that floods costs no more.
+TEST_F(Server, APagesRequestsReachTheHandlerWithItsNameAndAFloodIsRefused)
+{
+    std::vector<QString> taken;
+    server->acceptRequests([&](const BrowserRequest &request, const QString &who) {
+        taken.push_back(who + (request.kind == BrowserRequest::Kind::Next ? " next" : " other"));
+        return QString();
+    });
+    Browser browser(port, paired);
+    ASSERT_TRUE(browser.opens());
+    EXPECT_EQ(browser.next()[u"name"].toString(), "");
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"name","name":"山田"})"));
+    EXPECT_EQ(browser.next()[u"type"].toString(), "phone");
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"next"})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, kWaitMs));
+    EXPECT_EQ(taken, (std::vector<QString> { "スマホ: 山田 next" }));
+
+    // 45 at once span at most two seconds, of which at most 40 are taken.
+    for (int i = 0; i < 45; ++i)
+        browser.socket.sendTextMessage(QStringLiteral(R"({"type":"next"})"));
+    const auto refused = [&] { return browser.messages.size() - browser.read; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qsizetype(taken.size()) - 1 + refused() == 45; }, kWaitMs));
+    EXPECT_GE(refused(), 5);
+    for (qsizetype at = browser.read; at < browser.messages.size(); ++at)
+        EXPECT_EQ(json(browser.messages[at])[u"reason"].toString(), "操作が速すぎます。少し待ってからどうぞ");
+}
+
 } // namespace
 } // namespace orvanel

@@ -43,6 +43,11 @@ TEST_F(Pairings, AKeptPairingOutlivesTheStoreInAFileForItsOwnerOnly)
         ASSERT_FALSE(store.keepIn(file())) << "no file yet: no pairing, and no complaint";
         value = store.pair(QStringLiteral("iPhone"), 1000);
         store.seen(store.find(value)->digest, 5000);
+        EXPECT_TRUE(store.setName(store.find(value)->digest, QStringLiteral(" 山田 ")));
+        for (const QString &wrong :
+            { QString(), QStringLiteral("   "), QString(21, u'x'), QStringLiteral("山\n田") })
+            EXPECT_FALSE(store.setName(store.find(value)->digest, wrong)) << wrong.toStdString();
+        EXPECT_FALSE(store.setName(QByteArray(64, '0'), QStringLiteral("田中"))) << "no such pairing";
         store.pair(QStringLiteral("Android"), 2000);
         EXPECT_TRUE(store.saveError().isEmpty());
     }
@@ -59,6 +64,7 @@ TEST_F(Pairings, AKeptPairingOutlivesTheStoreInAFileForItsOwnerOnly)
     EXPECT_EQ(phone->device, "iPhone");
     EXPECT_EQ(phone->pairedAt, 1000);
     EXPECT_EQ(phone->lastSeen, 5000);
+    EXPECT_EQ(phone->name, "山田") << "the phone's name is kept with its pairing";
 
     EXPECT_TRUE(restarted.revoke(phone->digest));
     EXPECT_FALSE(restarted.revoke(QByteArray(64, '0')));

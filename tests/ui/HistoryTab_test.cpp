@@ -257,6 +257,38 @@ TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
     EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
 }
 
+// 次の確認 on the simulated PLC: the first unchecked device comes up in large type; once it
+// is seen ON and then OFF it is 済 and the next comes up; 保留 and 対象外 pass a device over.
+TEST_F(HistoryTabTest, TheGuidedCheckAwaitsOneDeviceAfterAnotherOnTheSimulator)
+{
+    openWindow();
+    form().fireMonitorTimer();
+    const auto shown
+        = [this] { return tab().guideDeviceLabel->text() + " " + tab().guideAwaitingLabel->text(); };
+    EXPECT_EQ(shown(), " 次の確認で、未確認のデバイスを順に案内します");
+    tab().nextCheckButton->click();
+    EXPECT_EQ(shown(), "0003  搬送モーター① ON を待っています");
+    cycleWith(3, 1);
+    EXPECT_EQ(shown(), "0003  搬送モーター① OFF を待っています");
+    cycleWith(3, 0);
+    const Checklist &checklist = form().history().checklist();
+    EXPECT_EQ(checklist.deviceAtRow(0).result(), CheckResult::Done);
+    EXPECT_EQ(shown(), "0005  非常停止 ON を待っています");
+
+    t->dialogs.texts = { "山田", "部品待ち" };
+    tab().checklistView->selectRow(1);
+    tab().holdAction->trigger();
+    EXPECT_EQ(shown(), "0912  ランプ ON を待っています");
+    tab().checklistView->selectRow(2);
+    tab().excludeAction->trigger();
+    EXPECT_EQ(shown(), " 次の確認で、未確認のデバイスを順に案内します") << "only a held device is left";
+
+    tab().checklistView->selectRow(1);
+    tab().guideAction->trigger();
+    EXPECT_EQ(shown(), "0005  非常停止 ON を待っています") << "the held device, asked for";
+    EXPECT_EQ(form().history().guide().awaited(), 5);
+}
+
 TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
 {
     openWindow();

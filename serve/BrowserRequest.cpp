@@ -1,0 +1,151 @@
+#include "serve/BrowserRequest.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <array>
+
+namespace orvanel {
+
+namespace {
+
+BrowserRequestReading refused(const QString &why)
+{
+    return { std::nullopt, why };
+}
+
+BrowserRequest requestOf(BrowserRequest::Kind kind)
+{
+    BrowserRequest request;
+    request.kind = kind;
+    return request;
+}
+
+QString wrongFields()
+{
+    return QStringLiteral("メッセージの項目が違います");
+}
+
+bool printable(QStringView text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::all_of(
+        points.begin(), points.end(), [](uint point) { return QChar::isPrint(char32_t(point)); });
+}
+
+// Whether the object has exactly the required fields and no others but the optional ones,
+// each a string.
+bool hasStringFields(const QJsonObject &object, std::initializer_list<QStringView> required,
+    std::initializer_list<QStringView> optional = {})
+{
+    for (const QStringView name : required)
+        if (!object.value(name).isString())
+            return false;
+    for (auto field = object.begin(); field != object.end(); ++field) {
+        const QString name = field.key();
+        const bool known = std::find(required.begin(), required.end(), name) != required.end()
+            || std::find(optional.begin(), optional.end(), name) != optional.end();
+        if (!known || !field.value().isString())
+            return false;
+    }
+    return true;
+}
+
+std::optional<BrowserRequest::Mark> markOf(const QString &text)
+{
+    using Mark = BrowserRequest::Mark;
+    static const std::array<std::pair<QStringView, Mark>, 4> kMarks { {
+        { u"excluded", Mark::Excluded },
+        { u"failed", Mark::Failed },
+        { u"onHold", Mark::OnHold },
+        { u"cancel", Mark::Cancel },
+    } };
+    for (const auto &[name, mark] : kMarks)
+        if (text == name)
+            return mark;
+    return std::nullopt;
+}
+
+BrowserRequestReading readDevice(const QJsonObject &object, BrowserRequest request)
+{
+    const QString device = object.value(u"relay").toString();
+    const std::optional<RelayNumber> relay = relayOfDeviceText(device);
+    if (!relay)
+        return refused(QStringLiteral("%1 はリレーの番号ではありません").arg(device.left(10)));
+    request.relay = *relay;
+    return { request, {} };
+}
+
+BrowserRequestReading readMark(const QJsonObject &object)
+{
+    if (!hasStringFields(object, { u"type", u"relay", u"mark" }, { u"note" }))
+        return refused(wrongFields());
+    BrowserRequest request = requestOf(BrowserRequest::Kind::Mark);
+    const std::optional<BrowserRequest::Mark> mark = markOf(object.value(u"mark").toString());
+    if (!mark)
+        return refused(QStringLiteral("知らない印です"));
+    request.mark = *mark;
+    const bool takesNote = *mark == BrowserRequest::Mark::Failed || *mark == BrowserRequest::Mark::OnHold;
+    if (object.contains(u"note") && !takesNote)
+        return refused(wrongFields());
+    request.note = object.value(u"note").toString().trimmed();
+    if (request.note.size() > kMaxNoteCharacters || !printable(request.note))
+        return refused(
+            QStringLiteral("メモは %1 文字まで、制御文字なしで書いてください").arg(kMaxNoteCharacters));
+    return readDevice(object, request);
+}
+
+BrowserRequestReading readName(const QJsonObject &object)
+{
+    if (!hasStringFields(object, { u"type", u"name" }))
+        return refused(wrongFields());
+    const std::optional<QString> name = phoneName(object.value(u"name").toString());
+    if (!name)
+        return refused(QStringLiteral("名前は 1 〜 %1 文字で、制御文字なしで書いてください")
+                           .arg(kMaxPhoneNameCharacters));
+    BrowserRequest request = requestOf(BrowserRequest::Kind::Name);
+    request.name = *name;
+    return { request, {} };
+}
+
+} // namespace
+
+BrowserRequestReading readBrowserRequest(QByteArrayView message)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(message.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return refused(QStringLiteral("読めないメッセージです"));
+    const QJsonObject object = document.object();
+    const QString type = object.value(u"type").toString();
+    if (type == u"mark")
+        return readMark(object);
+    if (type == u"name")
+        return readName(object);
+    if (type == u"guide") {
+        if (!hasStringFields(object, { u"type", u"relay" }))
+            return refused(wrongFields());
+        return readDevice(object, requestOf(BrowserRequest::Kind::Guide));
+    }
+    if (type == u"next") {
+        if (!hasStringFields(object, { u"type" }))
+            return refused(wrongFields());
+        return { requestOf(BrowserRequest::Kind::Next), {} };
+    }
+    return refused(QStringLiteral("知らない種類のメッセージです"));
+}
+
+std::optional<QString> phoneName(const QString &typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty() || name.size() > kMaxPhoneNameCharacters || !printable(name))
+        return std::nullopt;
+    return name;
+}
+
+QString phoneLabel(const QString &name)
+{
+    return QStringLiteral("スマホ: %1").arg(name);
+}
+
+} // namespace orvanel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "monitor/RelayNumbers.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace orvanel {
+
+// What a paired page may ask over /live: a device's mark, 次の確認, a device to guide, or
+// the phone's name. Nothing else is read.
+struct BrowserRequest {
+    enum class Kind { Mark, Next, Guide, Name };
+    // 対象外, NG, 保留 and 取消 (the mark taken back); 済 comes from the edges only.
+    enum class Mark { Excluded, Failed, OnHold, Cancel };
+
+    Kind kind = Kind::Next;
+    RelayNumber relay = 0; // Mark, Guide
+    Mark mark = Mark::Excluded;
+    QString note; // NG and 保留 only, may be empty
+    QString name; // Name
+};
+
+// A request as read, or why it was refused, in words the page shows.
+struct BrowserRequestReading {
+    std::optional<BrowserRequest> request;
+    QString refusal;
+};
+
+inline constexpr qsizetype kMaxPhoneNameCharacters = 20;
+inline constexpr qsizetype kMaxNoteCharacters = 200;
+
+// Reads one text message strictly: a JSON object of a known type with exactly its fields,
+// each of its type and within its bounds (docs/live-messages.md).
+BrowserRequestReading readBrowserRequest(QByteArrayView message);
+
+// The name trimmed, when it is 1 to kMaxPhoneNameCharacters printable characters.
+std::optional<QString> phoneName(const QString &typed);
+
+// Who a phone's mark is recorded as: "スマホ: 山田".
+QString phoneLabel(const QString &name);
+
+} // namespace orvanel

@@ -1,0 +1,71 @@
+#include "serve/BrowserRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace orvanel {
+namespace {
+
+using Kind = BrowserRequest::Kind;
+using Mark = BrowserRequest::Mark;
+
+TEST(BrowserRequests, EachKnownRequestIsReadWithItsFields)
+{
+    const auto read = [](const char *message) {
+        const BrowserRequestReading reading = readBrowserRequest(message);
+        EXPECT_TRUE(reading.request) << message << ": " << reading.refusal.toStdString();
+        return reading.request.value_or(BrowserRequest {});
+    };
+    const BrowserRequest failed = read(R"({"type":"mark","relay":"0005","mark":"failed","note":" 配線逆 "})");
+    EXPECT_EQ(failed.kind, Kind::Mark);
+    EXPECT_EQ(failed.relay, 5);
+    EXPECT_EQ(failed.mark, Mark::Failed);
+    EXPECT_EQ(failed.note, "配線逆");
+    EXPECT_EQ(read(R"({"mark":"onHold","relay":"R501","type":"mark"})").relay, 501);
+    EXPECT_EQ(read(R"({"type":"mark","relay":"12","mark":"excluded"})").mark, Mark::Excluded);
+    EXPECT_EQ(read(R"({"type":"mark","relay":"12","mark":"cancel"})").mark, Mark::Cancel);
+    EXPECT_EQ(read(R"({"type":"next"})").kind, Kind::Next);
+    const BrowserRequest guide = read(R"({"type":"guide","relay":"0006"})");
+    EXPECT_EQ(guide.kind, Kind::Guide);
+    EXPECT_EQ(guide.relay, 6);
+    const BrowserRequest name = read(R"({"type":"name","name":"  山田 太郎 "})");
+    EXPECT_EQ(name.kind, Kind::Name);
+    EXPECT_EQ(name.name, "山田 太郎");
+}
+
+TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
+{
+    const std::pair<QByteArray, const char *> refused[] {
+        { "", "読めないメッセージです" },
+        { "[]", "読めないメッセージです" },
+        { R"({"type":"next"} x)", "読めないメッセージです" },
+        { R"({"type":"done","relay":"0005"})", "知らない種類のメッセージです" },
+        { R"({"type":"write","relay":"0005","value":1})", "知らない種類のメッセージです" },
+        { R"({"relay":"0005"})", "知らない種類のメッセージです" },
+        { R"({"type":"next","relay":"0005"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","relay":"0005","mark":"excluded","who":"PC"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","relay":"0005","mark":"excluded","note":"x"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","relay":5,"mark":"excluded"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","mark":"excluded"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","relay":"0005","mark":"done"})", "知らない印です" },
+        { R"({"type":"mark","relay":"0005","mark":"済"})", "知らない印です" },
+        { R"({"type":"mark","relay":"DM100","mark":"excluded"})", "DM100 はリレーの番号ではありません" },
+        { R"({"type":"guide","relay":"00012345678901"})", "0001234567 はリレーの番号ではありません" },
+        { R"({"type":"mark","relay":"0005","mark":"failed","note":"a\u0007b"})",
+            "メモは 200 文字まで、制御文字なしで書いてください" },
+        { R"({"type":"name","name":""})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"123456789012345678901"})",
+            "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"山田","device":"PC"})", "メッセージの項目が違います" },
+    };
+    for (const auto &[message, reason] : refused) {
+        const BrowserRequestReading reading = readBrowserRequest(message);
+        EXPECT_FALSE(reading.request) << message.toStdString();
+        EXPECT_EQ(reading.refusal, QString::fromUtf8(reason)) << message.toStdString();
+    }
+    const QByteArray longNote
+        = R"({"type":"mark","relay":"1","mark":"onHold","note":")" + QByteArray(201, 'x') + "\"}";
+    EXPECT_FALSE(readBrowserRequest(longNote).request);
+}
+
+} // namespace
+} // namespace orvanel
