@@ -33,6 +33,7 @@ private:
     void showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &where);
     void showPairings();
     void wireFeed(MainWindow &form);
+    void wireLinkFeed(MainWindow &form);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;

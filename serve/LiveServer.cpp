@@ -302,7 +302,7 @@ void LiveServer::addBrowser()
             Qt::QueuedConnection);
         qCInfo(lcServe) << "browser connected from" << socket->peerAddress() << "now" << browserCount();
         const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
-        const QByteArray hello = helloMessage(recent, checklist_);
+        const QByteArray hello = helloMessage(recent, checklist_, monitor_, watched_);
         sendTo(socket, QString::fromUtf8(hello), hello.size());
         emit browserCountChanged(browserCount());
     }
@@ -352,6 +352,22 @@ void LiveServer::publishChecklist(LiveChecklist checklist)
 {
     checklist_ = std::move(checklist);
     send(checklistMessage(checklist_));
+}
+
+void LiveServer::publishMonitor(const LinkStatus &monitor)
+{
+    if (monitor == monitor_)
+        return;
+    monitor_ = monitor;
+    send(monitorMessage(monitor_));
+}
+
+void LiveServer::publishWatched(LiveWatched watched)
+{
+    if (watched == watched_)
+        return;
+    watched_ = std::move(watched);
+    send(watchedMessage(watched_));
 }
 
 void LiveServer::send(const QByteArray &message)

@@ -70,6 +70,9 @@ public:
     // A monitor cycle ran.
     void publishBeat();
     void publishChecklist(LiveChecklist checklist);
+    // Whether the cycles read the PLC, and what they watch; each sent when it changed.
+    void publishMonitor(const LinkStatus &monitor);
+    void publishWatched(LiveWatched watched);
 
 signals:
     void browserCountChanged(int count);
@@ -120,6 +123,8 @@ private:
     std::vector<Browser> browsers_;
     std::deque<LiveChange> recent_;
     LiveChecklist checklist_;
+    LinkStatus monitor_ { LinkStatus::Kind::Stopped, notConnectedReason() };
+    LiveWatched watched_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };

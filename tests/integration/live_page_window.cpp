@@ -2,7 +2,9 @@
 // OPEN pressed, for tests and screenshots that drive a real browser against it.
 //
 // Prints "serving URL" and then "ready" on standard output, and takes lines on standard
-// input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
+// input: "on RELAY" and "off RELAY" set a relay of the PLC, "drop" drops the PLC's link as
+// a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
+// Each answers "ok".
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
 // serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
 // that a second run can follow the first.
@@ -38,6 +40,12 @@ void obey(const std::string &line, SimulatedPlc &plc)
     const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
     if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
         plc.setRelay(words[1].toLongLong(), words[0] == u"on" ? 1 : 0);
+        answer("ok");
+    } else if (words.value(0) == u"drop") {
+        plc.dropLink();
+        answer("ok");
+    } else if (words.value(0) == u"relink") {
+        plc.connect();
         answer("ok");
     } else if (words.value(0) == u"quit") {
         answer("ok");
