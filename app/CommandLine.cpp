@@ -162,6 +162,9 @@ struct Options {
                        "Even parity, 8 data bits, 1 stop bit.")
             .arg(serialBaudList()),
         QStringLiteral("device[:baud]") };
+    QCommandLineOption reconnect { QStringLiteral("reconnect"),
+        QStringLiteral("Try a failed PLC link again every 2 s and go on monitoring once it is back, with no "
+                       "click; the record notes the gap. As the settings' [PLC] Reconnect=1.") };
     QCommandLineOption settings { QStringLiteral("settings"),
         QStringLiteral("Read and write this settings file instead of the usual one."),
         QStringLiteral("file") };
@@ -202,6 +205,7 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
         run.plc = plcChoice(parser.value(options.plc));
     if (parser.isSet(options.plcSerial))
         run.plc = serialChoice(parser.value(options.plcSerial));
+    run.reconnect = parser.isSet(options.reconnect);
     if (parser.isSet(options.settings))
         run.settingsFile = settingsFileOf(parser.value(options.settings));
     if (parser.isSet(options.wav) && !parser.isSet(options.say))
@@ -239,8 +243,8 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const Options options;
-    parser.addOptions({ options.log, options.plc, options.plcSerial, options.settings, options.say,
-        options.wav, options.serve, options.checkSheet, options.comments, options.check });
+    parser.addOptions({ options.log, options.plc, options.plcSerial, options.reconnect, options.settings,
+        options.say, options.wav, options.serve, options.checkSheet, options.comments, options.check });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");
@@ -280,6 +284,11 @@ std::unique_ptr<PlcAccess> createRunPlc(const RunOptions &options, const IniFile
         return createPlcAccess(settings);
     qCInfo(lcPlc) << "PLC link from the command line";
     return createPlcAccess(*options.plc, settings);
+}
+
+bool runReconnects(const RunOptions &options, const IniFile &settings)
+{
+    return options.reconnect || reconnectOfSettings(settings);
 }
 
 } // namespace orvanel

@@ -21,6 +21,9 @@ struct RunOptions {
     bool log = false; // --log: the program's logging on standard error
     // --plc, --plc-serial: the PLC to watch in place of the settings' section "PLC".
     std::optional<PlcLinkChoice> plc;
+    // --reconnect: a failed PLC link is tried again by itself, as the settings' [PLC]
+    // Reconnect=1 asks
+    bool reconnect = false;
     // --settings: the settings file to read and write in place of the usual one (an
     // absolute path); empty for the usual one.
     QString settingsFile;
@@ -55,5 +58,9 @@ SettingsLocation settingsLocation(const RunOptions &options);
 // The PLC the run watches: the command line's choice, or else the settings'. Throws
 // PlcError for settings it cannot use.
 std::unique_ptr<PlcAccess> createRunPlc(const RunOptions &options, const IniFile &settings);
+
+// Whether a failed PLC link is tried again by itself: --reconnect, or else the settings'.
+// Throws PlcError for settings it cannot use.
+bool runReconnects(const RunOptions &options, const IniFile &settings);
 
 } // namespace orvanel

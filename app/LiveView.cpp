@@ -22,6 +22,8 @@ LiveChange::Kind liveKind(Change change)
     case Change::Off:
         return LiveChange::Kind::Off;
     case Change::StartOn:
+    case Change::LinkLost: // rows about the link are not sent as changes
+    case Change::LinkBack:
         break;
     }
     return LiveChange::Kind::StartOn;
@@ -32,7 +34,8 @@ std::vector<LiveChange> liveChanges(const RecordedCycle &cycle)
     std::vector<LiveChange> changes;
     changes.reserve(cycle.entries.size());
     for (const HistoryEntry &entry : cycle.entries)
-        changes.push_back({ entry.time, relayText(entry.relay), liveKind(entry.change), entry.comment });
+        if (!isLinkNote(entry.change))
+            changes.push_back({ entry.time, relayText(entry.relay), liveKind(entry.change), entry.comment });
     return changes;
 }
 
@@ -98,6 +101,12 @@ QString answerPhone(HistoryRecorder &history, const BrowserRequest &request, con
     return {};
 }
 
+LiveWatched liveWatched(const MainWindow &form)
+{
+    const std::vector<RelayNumber> &listed = form.listedRelays();
+    return { windowRange(form.headDevice()), int(listed.size()), relayRanges(listed) };
+}
+
 } // namespace
 
 LiveView::LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where, QTextStream &out)
@@ -161,6 +170,19 @@ void LiveView::wireFeed(MainWindow &form)
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
     QObject::connect(&form, &MainWindow::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });
+    wireLinkFeed(form);
+}
+
+// Whether the cycles read the PLC, as soon as it changes; what they watch, whenever the
+// head device or the list changes.
+void LiveView::wireLinkFeed(MainWindow &form)
+{
+    server_->publishMonitor(form.linkStatus());
+    server_->publishWatched(liveWatched(form));
+    QObject::connect(&form, &MainWindow::linkStatusChanged, server_.get(),
+        [this](const LinkStatus &status) { server_->publishMonitor(status); });
+    QObject::connect(&form, &MainWindow::watchedRelaysChanged, server_.get(),
+        [this, &form] { server_->publishWatched(liveWatched(form)); });
 }
 
 // The guide's every move goes to the phones, and a phone's request goes to the checklist

@@ -34,6 +34,7 @@ private:
     void showPairings();
     void wireFeed(MainWindow &form);
     void wireGuide(MainWindow &form);
+    void wireLinkFeed(MainWindow &form);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;

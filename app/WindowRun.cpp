@@ -56,7 +56,12 @@ int runWindow(QApplication &application, const RunOptions &options, std::unique_
     const SettingsLocation settings = settingsLocation(options);
     qCInfo(lcSettings).noquote() << "settings file" << settings.path();
     std::unique_ptr<PlcAccess> plc;
-    runGuarded(dialogs, [&] { plc = createRunPlc(options, IniFile(settings.path())); });
+    bool reconnect = false;
+    runGuarded(dialogs, [&] {
+        const IniFile settingsFile(settings.path());
+        reconnect = runReconnects(options, settingsFile);
+        plc = createRunPlc(options, settingsFile);
+    });
     if (!plc)
         return 1;
 
@@ -67,6 +72,7 @@ int runWindow(QApplication &application, const RunOptions &options, std::unique_
     ConnectionControl links(*plc, port, dialogs);
     MainWindow form(*plc, port, links, announcer, dialogs, settings);
     form.showSimulatedPlcMark(isSimulatedPlc(*plc));
+    form.setReconnect(reconnect);
     dialogs.setWindow(&form);
     const std::unique_ptr<LiveView> liveView = startLiveView(options, form, dialogs, settings.path());
     form.show();

@@ -15,6 +15,12 @@ public:
     virtual void showInformation(const QString &text) = 0;
     // The general error report: error icon, the application's title as caption.
     virtual void showError(const QString &message) = 0;
+    // A "情報" box that does not wait for its OK, about a state the program may end by
+    // itself: it stays until the user closes it or closeNotice is called. One at a time: a
+    // new one replaces the one open.
+    virtual void showNotice(const QString &text) = 0;
+    // Closes the notice, if one is still open.
+    virtual void closeNotice() = 0;
     // A plain message dialog with an OK button ("ComPort Open Error").
     virtual void showPlain(const QString &text) = 0;
     // "情報" question with Yes (default) and No; anything but Yes is No.

@@ -186,7 +186,7 @@ void Checklist::noteChanges(std::span<const HistoryEntry> entries)
 {
     cycleEdges_.clear();
     for (const HistoryEntry &entry : entries)
-        if (entry.change != Change::StartOn)
+        if (entry.change == Change::On || entry.change == Change::Off)
             cycleEdges_.push_back({ entry.time, entry.relay, entry.change == Change::On });
     if (cycleEdges_.empty())
         return;

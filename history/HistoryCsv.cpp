@@ -62,7 +62,7 @@ QByteArray historyCsvLines(std::span<const HistoryEntry> entries)
             formattedTime = entry.time;
             timeText = historyTimeText(entry.time);
         }
-        const QString relay = relayText(entry.relay);
+        const QString relay = entryDeviceText(entry);
         const QString change = changeText(entry.change);
         const std::array<QStringView, 4> fields { timeText, relay, change, entry.comment };
         appendLine(lines, fields);

@@ -12,9 +12,18 @@ QString changeText(Change change)
     case Change::On:
         return QStringLiteral("ON");
     case Change::Off:
+        return QStringLiteral("OFF");
+    case Change::LinkLost:
+        return QStringLiteral("通信断");
+    case Change::LinkBack:
         break;
     }
-    return QStringLiteral("OFF");
+    return QStringLiteral("復帰");
+}
+
+QString entryDeviceText(const HistoryEntry &entry)
+{
+    return isLinkNote(entry.change) ? QString() : relayText(entry.relay);
 }
 
 QString historyTimeText(qint64 time)

@@ -27,6 +27,8 @@ public:
 
     bool matches(const HistoryEntry &entry)
     {
+        if (isLinkNote(entry.change))
+            return entryMatches(entry, text_);
         return remembered(devices_, entry.relay, [&] { return deviceMatches(entry.relay, text_); })
             || remembered(comments_, entry.comment.constData(),
                 [&] { return entry.comment.contains(text_, Qt::CaseInsensitive); });
@@ -53,6 +55,8 @@ private:
 
 bool entryMatches(const HistoryEntry &entry, const QString &text)
 {
+    if (isLinkNote(entry.change))
+        return changeText(entry.change).contains(text) || entry.comment.contains(text, Qt::CaseInsensitive);
     return deviceMatches(entry.relay, text) || entry.comment.contains(text, Qt::CaseInsensitive);
 }
 
@@ -192,7 +196,7 @@ QVariant HistoryRecord::data(const QModelIndex &index, int role) const
     case TimeColumn:
         return historyTimeText(entry.time);
     case DeviceColumn:
-        return relayText(entry.relay);
+        return entryDeviceText(entry);
     case ChangeColumn:
         return changeText(entry.change);
     default:

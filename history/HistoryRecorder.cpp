@@ -3,6 +3,7 @@
 #include "history/HistoryCsv.h"
 
 #include <QDateTime>
+#include <utility>
 
 namespace orvanel {
 
@@ -21,13 +22,12 @@ void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
     takeRhythm(cycle);
     for (const QString &notice : cycle.notices)
         emit noticed(notice);
-    const bool recorded = cycle.start != CycleStart::None || !cycle.changes.empty();
+    const bool recorded = cycle.start != CycleStart::None || !cycle.changes.empty() || linkLost_;
     if (!recorded && cycle.list.begins.empty() && cycle.list.ends.empty())
         return;
-    cycle_.time = clock_();
-    cycle_.start = cycle.start;
-    cycle_.head = cycle.head;
-    cycle_.entries.clear();
+    beginCycle(cycle.start, cycle.head);
+    if (std::exchange(linkLost_, false))
+        cycle_.entries.push_back({ cycle_.time, 0, Change::LinkBack, {} });
     for (const RelayChange &change : cycle.changes) {
         const Change kind = change.initial ? Change::StartOn
             : change.edge == Edge::On      ? Change::On
@@ -42,6 +42,26 @@ void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
     traces_.noteCycle(cycle_.time, cycle_.start, cycle_.head, cycle_.entries, cycle.list);
     if (recorded)
         emit cycleRecorded(cycle_);
+}
+
+void HistoryRecorder::noteLinkLost(const QString &reason)
+{
+    if (linkLost_)
+        return;
+    linkLost_ = true;
+    beginCycle(CycleStart::None, cycle_.head);
+    cycle_.entries.push_back({ cycle_.time, 0, Change::LinkLost, reason });
+    writeToFile();
+    record_.append(cycle_.entries);
+    emit cycleRecorded(cycle_);
+}
+
+void HistoryRecorder::beginCycle(CycleStart start, RelayNumber head)
+{
+    cycle_.time = clock_();
+    cycle_.start = start;
+    cycle_.head = head;
+    cycle_.entries.clear();
 }
 
 void HistoryRecorder::takeRhythm(const CycleChanges &cycle)

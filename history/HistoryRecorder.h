@@ -41,6 +41,10 @@ public:
         QObject *parent = nullptr);
 
     void cycleCompleted(const CycleChanges &cycle) override;
+    // The link failed and the monitor tries it again by itself: a 通信断 row with the reason,
+    // now, once a gap; the next completed cycle begins with a 復帰 row. Neither is an edge
+    // of any device.
+    void noteLinkLost(const QString &reason);
 
     HistoryRecord &record() { return record_; }
     Checklist &checklist() { return checklist_; }
@@ -70,6 +74,7 @@ signals:
 private:
     void takeRhythm(const CycleChanges &cycle);
     void writeToFile();
+    void beginCycle(CycleStart start, RelayNumber head);
 
     Clock clock_;
     HistoryRecord record_;
@@ -80,6 +85,7 @@ private:
     RecordedCycle cycle_;
     std::optional<std::int64_t> period_;
     std::optional<std::int64_t> surePulse_;
+    bool linkLost_ = false; // since a 通信断 row, until the 復帰 row
 };
 
 } // namespace orvanel

@@ -28,7 +28,8 @@ void StateTraces::noteCycle(qint64 time, CycleStart start, RelayNumber head,
     for (const RelayNumber relay : list.begins)
         setLevel(relay, time, Level::Off);
     for (const HistoryEntry &entry : entries)
-        setLevel(entry.relay, time, entry.change == Change::Off ? Level::Off : Level::On);
+        if (!isLinkNote(entry.change))
+            setLevel(entry.relay, time, entry.change == Change::Off ? Level::Off : Level::On);
 }
 
 void StateTraces::setLevel(RelayNumber relay, qint64 time, Level level)

@@ -94,17 +94,18 @@ CycleResult MonitorCycle::run(MonitorView &view)
     return changed ? CycleResult::Edges : CycleResult::NoEdge;
 }
 
-void MonitorCycle::setListedRelays(std::vector<RelayNumber> relays)
+bool MonitorCycle::setListedRelays(std::vector<RelayNumber> relays)
 {
     std::sort(relays.begin(), relays.end());
     relays.erase(std::unique(relays.begin(), relays.end()), relays.end());
     if (relays == listed_)
-        return;
+        return false;
     listed_ = std::move(relays);
     refused_.clear();
     planned_ = false;
     unreadTold_ = false;
     slowTold_ = false;
+    return true;
 }
 
 void MonitorCycle::linkOpened()

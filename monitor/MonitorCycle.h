@@ -122,8 +122,11 @@ public:
     CycleResult run(MonitorView &view);
 
     // The relays of the I/O list (the checklist's devices), watched every cycle besides
-    // the window; the plan of the reads is made anew at the next cycle.
-    void setListedRelays(std::vector<RelayNumber> relays);
+    // the window; the plan of the reads is made anew at the next cycle. Says whether the
+    // list changed.
+    bool setListedRelays(std::vector<RelayNumber> relays);
+    // The listed relays, sorted, without repeats.
+    const std::vector<RelayNumber> &listedRelays() const { return listed_; }
 
     // A new head device: row labels, monitor state reset, last change cleared.
     void headChanged(MonitorView &view);

@@ -115,6 +115,11 @@ QString serialDevicePath(const QString &device, const IniFile &settings)
 
 } // namespace
 
+bool reconnectOfSettings(const IniFile &settings)
+{
+    return PlcSection(settings).either(QStringLiteral("Reconnect"), 0, 1) == 1;
+}
+
 PlcLinkChoice plcLinkOfSettings(const IniFile &settings)
 {
     const PlcSection section(settings);

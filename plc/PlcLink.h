@@ -29,6 +29,10 @@ struct PlcLinkChoice {
 // naming the file and the key, for a link the program does not know or a value it cannot use.
 PlcLinkChoice plcLinkOfSettings(const IniFile &settings);
 
+// Whether a failed link is tried again by itself: the settings' section "PLC", key
+// "Reconnect", 1 for yes, 0 or absent for no. Throws PlcError for any other value.
+bool reconnectOfSettings(const IniFile &settings);
+
 // The PLC of a choice; a port name "COMn" is looked up in the section "Ports" of the
 // settings (throws PlcError when that section does not name it).
 std::unique_ptr<PlcAccess> createPlcAccess(const PlcLinkChoice &choice, const IniFile &settings);

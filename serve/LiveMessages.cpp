@@ -11,9 +11,14 @@ namespace orvanel {
 
 namespace {
 
+QString bounded(const QString &text, int limit)
+{
+    return text.size() <= limit ? text : text.first(limit - 1) + u'…';
+}
+
 QString boundedComment(const QString &comment)
 {
-    return comment.size() <= kMaxCommentSent ? comment : comment.first(kMaxCommentSent - 1) + u'…';
+    return bounded(comment, kMaxCommentSent);
 }
 
 QString kindText(LiveChange::Kind kind)
@@ -90,6 +95,44 @@ QJsonObject guideObject(const LiveGuide &guide)
     return object;
 }
 
+QString stateName(LinkStatus::Kind kind)
+{
+    switch (kind) {
+    case LinkStatus::Kind::Monitoring:
+        return QStringLiteral("monitoring");
+    case LinkStatus::Kind::Reconnecting:
+        return QStringLiteral("reconnecting");
+    case LinkStatus::Kind::Stopped:
+        break;
+    }
+    return QStringLiteral("stopped");
+}
+
+QJsonObject monitorObject(const LinkStatus &monitor)
+{
+    return { { QStringLiteral("state"), stateName(monitor.kind) },
+        { QStringLiteral("text"), linkStatusText(monitor.kind) },
+        { QStringLiteral("reason"), bounded(monitor.reason, kMaxReasonSent) } };
+}
+
+// "0000-0915", or "0005" for a range of one.
+QString rangeText(const RelayRange &range)
+{
+    return range.first == range.last ? relayText(range.first)
+                                     : relayText(range.first) + u'-' + relayText(range.last);
+}
+
+QJsonObject watchedObject(const LiveWatched &watched)
+{
+    QJsonArray ranges;
+    const auto sent = std::min<qsizetype>(qsizetype(watched.ranges.size()), kMaxRangesSent);
+    for (qsizetype i = 0; i < sent; ++i)
+        ranges.append(rangeText(watched.ranges[std::size_t(i)]));
+    return { { QStringLiteral("window"), rangeText(watched.window) },
+        { QStringLiteral("listed"), watched.listed }, { QStringLiteral("ranges"), ranges },
+        { QStringLiteral("more"), int(qsizetype(watched.ranges.size()) - sent) } };
+}
+
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -98,11 +141,13 @@ QByteArray compact(const QJsonObject &object)
 } // namespace
 
 QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist,
-    const LiveGuide &guide, const QString &phoneName)
+    const LinkStatus &monitor, const LiveWatched &watched, const LiveGuide &guide, const QString &phoneName)
 {
     return compact({ { QStringLiteral("type"), QStringLiteral("hello") },
         { QStringLiteral("changes"), changeArray(recent) },
         { QStringLiteral("checklist"), fullChecklistObject(checklist) },
+        { QStringLiteral("monitor"), monitorObject(monitor) },
+        { QStringLiteral("watched"), watchedObject(watched) },
         { QStringLiteral("guide"), guideObject({ guide.awaited, guide.awaiting, std::nullopt }) },
         { QStringLiteral("name"), phoneName } });
 }
@@ -146,6 +191,18 @@ QByteArray refusedMessage(const QString &reason)
 {
     return compact(
         { { QStringLiteral("type"), QStringLiteral("refused") }, { QStringLiteral("reason"), reason } });
+}
+
+QByteArray monitorMessage(const LinkStatus &monitor)
+{
+    return compact({ { QStringLiteral("type"), QStringLiteral("monitor") },
+        { QStringLiteral("monitor"), monitorObject(monitor) } });
+}
+
+QByteArray watchedMessage(const LiveWatched &watched)
+{
+    return compact({ { QStringLiteral("type"), QStringLiteral("watched") },
+        { QStringLiteral("watched"), watchedObject(watched) } });
 }
 
 } // namespace orvanel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/LinkStatus.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -45,12 +47,25 @@ struct LiveGuide {
 inline constexpr int kMaxUncheckedSent = 200;
 inline constexpr int kMaxCommentSent = 120; // characters
 inline constexpr int kRecentChanges = 50;
+inline constexpr int kMaxReasonSent = 200; // characters
+inline constexpr int kMaxRangesSent = 20;
+
+// What the cycles watch: the window at the head device, and the listed relays as a count
+// and ranges in relay order (a message carries kMaxRangesSent of them and counts the rest).
+struct LiveWatched {
+    RelayRange window { 0, 0 };
+    int listed = 0;
+    std::vector<RelayRange> ranges;
+    bool operator==(const LiveWatched &) const = default;
+};
 
 // The messages of the /live WebSocket, compact JSON text (docs/live-messages.md).
-// On connecting: the last changes (oldest first), the whole checklist, the guided check
-// (without a device done) and the name of the browser's phone.
+// On connecting: the last changes (oldest first), the whole checklist, whether the cycles
+// read the PLC and what they watch, the guided check (without a device done) and the name
+// of the browser's phone.
 QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist,
-    const LiveGuide &guide = {}, const QString &phoneName = {});
+    const LinkStatus &monitor, const LiveWatched &watched, const LiveGuide &guide = {},
+    const QString &phoneName = {});
 // The changes one monitor cycle found, in scan order, with the checklist's count.
 QByteArray changesMessage(std::span<const LiveChange> changes, const LiveChecklist &checklist);
 // The checklist changed: its count and the devices still unchecked.
@@ -65,5 +80,9 @@ QByteArray guideMessage(const LiveGuide &guide);
 QByteArray phoneMessage(const QString &name);
 // The page's request was not taken, and why.
 QByteArray refusedMessage(const QString &reason);
+// Whether the cycles read the PLC changed: 監視中, 停止 with its reason, 再接続中.
+QByteArray monitorMessage(const LinkStatus &monitor);
+// The head device or the list of watched relays changed.
+QByteArray watchedMessage(const LiveWatched &watched);
 
 } // namespace orvanel

@@ -307,7 +307,7 @@ void LiveServer::addBrowser()
         const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
         const PairedBrowser *paired = pairings_.byDigest(upgraded->pairing);
         sendOne(
-            socket, helloMessage(recent, checklist_, guide_, paired != nullptr ? paired->name : QString()));
+            socket, helloMessage(recent, checklist_, monitor_, watched_, guide_, paired != nullptr ? paired->name : QString()));
         emit browserCountChanged(browserCount());
     }
 }
@@ -414,6 +414,22 @@ bool LiveServer::tooManyRequests(Browser &browser)
         browser.requestsInSecond = 0;
     }
     return ++browser.requestsInSecond > limits_.maxRequestsPerSecond;
+}
+
+void LiveServer::publishMonitor(const LinkStatus &monitor)
+{
+    if (monitor == monitor_)
+        return;
+    monitor_ = monitor;
+    send(monitorMessage(monitor_));
+}
+
+void LiveServer::publishWatched(LiveWatched watched)
+{
+    if (watched == watched_)
+        return;
+    watched_ = std::move(watched);
+    send(watchedMessage(watched_));
 }
 
 void LiveServer::send(const QByteArray &message)

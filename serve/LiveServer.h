@@ -81,6 +81,9 @@ public:
     // refused, or nothing when it was taken. The one way from a browser into the program.
     using RequestHandler = std::function<QString(const BrowserRequest &request, const QString &who)>;
     void acceptRequests(RequestHandler handler) { requestHandler_ = std::move(handler); }
+    // Whether the cycles read the PLC, and what they watch; each sent when it changed.
+    void publishMonitor(const LinkStatus &monitor);
+    void publishWatched(LiveWatched watched);
 
 signals:
     void browserCountChanged(int count);
@@ -140,6 +143,8 @@ private:
     LiveChecklist checklist_;
     LiveGuide guide_;
     RequestHandler requestHandler_;
+    LinkStatus monitor_ { LinkStatus::Kind::Stopped, notConnectedReason() };
+    LiveWatched watched_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };

@@ -541,7 +541,8 @@ std::vector<TimingChart::Lane> HistoryTab::selectedLanes() const
     };
     for (const int row : selectedRows(recordView)) {
         const HistoryEntry &entry = recorder_.record().entryAtRow(row);
-        take(entry.relay, entry.comment);
+        if (!isLinkNote(entry.change))
+            take(entry.relay, entry.comment);
     }
     for (const int row : selectedRows(checklistView))
         take(recorder_.checklist().relayAtRow(row), recorder_.checklist().commentAtRow(row));

@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/ErrorReport.h"
 #include "core/IniFile.h"
+#include "core/Logging.h"
 #include "core/Scales.h"
 #include "monitor/Inversion.h"
 #include "plc/ModelList.h"
@@ -84,6 +85,10 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
     ui_.monitorTimer = new QTimer(this);
     ui_.monitorTimer->setInterval(kTimerIntervalMs);
     ui_.lineDetector = new LineDetector(LineDetector::kTimeoutMs, this);
+    retryLinkTimer_ = new QTimer(this);
+    retryLinkTimer_->setSingleShot(true);
+    retryLinkTimer_->setInterval(kRetryLinkMs);
+    retryLinkTimer_->setObjectName(QStringLiteral("retryLinkTimer"));
 
     buildIoTab();
     buildCommentTab();
@@ -215,6 +220,7 @@ void MainWindow::addPage(QWidget *page, const QString &caption)
 void MainWindow::wireHandlers()
 {
     onSignal(ui_.monitorTimer, &QTimer::timeout, [this] { runMonitorCycle(); });
+    onSignal(retryLinkTimer_, &QTimer::timeout, [this] { retryLink(); });
     connect(this, &MainWindow::cycleCompleted, this, &MainWindow::toggleHeartbeat);
     connect(
         this, &MainWindow::speechStepDue, this, [this] { guarded([this] { announceLastChange(); }); },
@@ -293,13 +299,48 @@ void MainWindow::wireHistory()
 void MainWindow::refreshIoList()
 {
     history_.checklist().setIoList(ioListRows(commentTable_));
-    monitor_.setListedRelays(history_.checklist().relays());
+    if (monitor_.setListedRelays(history_.checklist().relays()))
+        emit watchedRelaysChanged();
+}
+
+RelayNumber MainWindow::headDevice() const
+{
+    return readRelayNumber(ui_.headEdit->text());
 }
 
 void MainWindow::showSimulatedPlcMark(bool simulated)
 {
-    const QString title = QString::fromUtf16(kTitle);
-    setWindowTitle(simulated ? title + QStringLiteral(" (模擬PLC)") : title);
+    simulatedPlc_ = simulated;
+    showTitle();
+}
+
+// The original's title, with what the window shows besides: the simulated PLC's demo,
+// and monitoring that stopped (whatever the boxes say, once they are closed).
+void MainWindow::showTitle()
+{
+    QString title = QString::fromUtf16(kTitle);
+    if (simulatedPlc_)
+        title += QStringLiteral(" (模擬PLC)");
+    if (monitored_ && linkStatus_.kind != LinkStatus::Kind::Monitoring)
+        title += QStringLiteral(" [%1]").arg(linkStatusText(linkStatus_.kind));
+    setWindowTitle(title);
+}
+
+void MainWindow::setLinkStatus(const LinkStatus &status)
+{
+    if (status == linkStatus_)
+        return;
+    const bool wasReconnecting = linkStatus_.kind == LinkStatus::Kind::Reconnecting;
+    linkStatus_ = status;
+    if (status.kind == LinkStatus::Kind::Monitoring)
+        monitored_ = true;
+    if (status.kind != LinkStatus::Kind::Reconnecting) {
+        retryLinkTimer_->stop();
+        if (wasReconnecting)
+            dialogs_.closeNotice();
+    }
+    showTitle();
+    emit linkStatusChanged(linkStatus_);
 }
 
 template <class Handler> void MainWindow::guarded(Handler &&handler)
@@ -413,20 +454,69 @@ void MainWindow::runMonitorCycle()
     ui_.monitorTimer->stop();
     if (speaking_)
         return;
-    runInformationGuarded(dialogs_, [this] {
-        MonitorControls monitorView = monitorControls();
-        const CycleResult result = monitor_.run(monitorView);
-        if (result != CycleResult::LinkDown)
-            emit cycleCompleted();
-        if (result == CycleResult::Edges && ui_.speechCheck->isChecked() && voice_.hasVoice()) {
-            speaking_ = true;
-            // Events that wait (a click, a remote command) run first and may change the
-            // displays; the voice then speaks the last change as they show it.
-            emit speechStepDue(QPrivateSignal());
-            return;
+    try {
+        readCycle();
+    } catch (const std::exception &error) {
+        cycleFailed(error);
+    }
+}
+
+void MainWindow::readCycle()
+{
+    MonitorControls monitorView = monitorControls();
+    const CycleResult result = monitor_.run(monitorView);
+    if (result == CycleResult::LinkDown) {
+        // Only CLOSE takes a link down on purpose, and it says so before the next cycle.
+        if (reconnect_ && linkStatus_.kind == LinkStatus::Kind::Monitoring)
+            throw PlcError(QStringLiteral("PLC との接続が切れました"));
+        setLinkStatus({ LinkStatus::Kind::Stopped, notConnectedReason() });
+    } else {
+        setLinkStatus({ LinkStatus::Kind::Monitoring, {} });
+        emit cycleCompleted();
+    }
+    if (result == CycleResult::Edges && ui_.speechCheck->isChecked() && voice_.hasVoice()) {
+        speaking_ = true;
+        // Events that wait (a click, a remote command) run first and may change the
+        // displays; the voice then speaks the last change as they show it.
+        emit speechStepDue(QPrivateSignal());
+        return;
+    }
+    ui_.monitorTimer->start();
+}
+
+// The timer stays stopped. Without reconnecting, the box waits for its OK and monitoring
+// for OPEN; with it, the box shows once a gap, and the link is tried again until it reads.
+void MainWindow::cycleFailed(const std::exception &error)
+{
+    const QString reason = exceptionMessage(error);
+    if (!reconnect_) {
+        setLinkStatus({ LinkStatus::Kind::Stopped, reason });
+        dialogs_.showInformation(informationText(error));
+        return;
+    }
+    if (linkStatus_.kind != LinkStatus::Kind::Reconnecting) {
+        setLinkStatus({ LinkStatus::Kind::Reconnecting, reason });
+        history_.noteLinkLost(reason);
+        dialogs_.showNotice(informationText(error));
+    }
+    retryLinkTimer_->start();
+}
+
+// A link that connects is read by a cycle at once: only a cycle that reads ends the gap.
+// Whatever fails here (a PLC still gone, a laptop just resumed) only waits for the next try.
+void MainWindow::retryLink()
+{
+    if (!plc_.isActive()) {
+        try {
+            plc_.connect();
+        } catch (const std::exception &error) {
+            qCInfo(lcPlc).noquote() << "reconnecting failed:" << exceptionMessage(error);
         }
-        ui_.monitorTimer->start();
-    });
+    }
+    if (plc_.isActive())
+        runMonitorCycle();
+    else
+        retryLinkTimer_->start();
 }
 
 void MainWindow::announceLastChange()
@@ -441,8 +531,13 @@ void MainWindow::voiceFinished(const std::exception_ptr &failure)
 {
     speaking_ = false;
     runInformationGuarded(dialogs_, [&] {
-        if (failure)
-            std::rethrow_exception(failure);
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            setLinkStatus({ LinkStatus::Kind::Stopped, exceptionMessage(error) });
+            throw;
+        }
         ui_.monitorTimer->start();
     });
 }
@@ -467,6 +562,7 @@ void MainWindow::openLinks()
     ConnectionControls view = connectionControls();
     links_.open(view);
     if (plc_.isActive()) {
+        retryLinkTimer_->stop();
         monitor_.linkOpened();
         history_.checklist().setPlcModel(ui_.modelList->currentText());
     }
@@ -476,12 +572,15 @@ void MainWindow::closeLinks()
 {
     ConnectionControls view = connectionControls();
     links_.close(view);
+    if (!plc_.isActive())
+        setLinkStatus({ LinkStatus::Kind::Stopped, notConnectedReason() });
 }
 
 void MainWindow::applyHead()
 {
     MonitorControls view = monitorControls();
     monitor_.headChanged(view);
+    emit watchedRelaysChanged();
 }
 
 void MainWindow::applyTextScale()

@@ -3,6 +3,7 @@
 #include "comments/CommentTable.h"
 #include "core/SettingsPath.h"
 #include "history/HistoryRecorder.h"
+#include "monitor/LinkStatus.h"
 #include "monitor/MonitorCycle.h"
 #include "remote/RemoteProtocol.h"
 #include "ui/MonitorGrid.h"
@@ -117,6 +118,16 @@ public:
     // While the PLC link is the built-in simulated PLC the title says so, so that nobody
     // takes its demo for the machine's real I/O.
     void showSimulatedPlcMark(bool simulated);
+    // On: a failed read shows its box without waiting, the link is tried again every
+    // kRetryLinkMs, and the box closes and monitoring goes on by itself once it is back; the
+    // record notes the gap. Off (the default): the box, and monitoring waits for OPEN.
+    void setReconnect(bool on) { reconnect_ = on; }
+    static constexpr int kRetryLinkMs = 2000;
+    // Whether the cycles read the PLC; once monitoring ran, the title says when they do not.
+    const LinkStatus &linkStatus() const { return linkStatus_; }
+    // What the cycles watch: the window at the head device and the listed relays (sorted).
+    RelayNumber headDevice() const;
+    const std::vector<RelayNumber> &listedRelays() const { return monitor_.listedRelays(); }
     // A page of the program's own after the window's tabs; the window takes it.
     void addPage(QWidget *page, const QString &caption);
 
@@ -184,6 +195,10 @@ signals:
     void cycleCompleted();
     // Queued behind the events that wait when a cycle ends.
     void speechStepDue(QPrivateSignal);
+    // Said at once, within the cycle or the click that changed it.
+    void linkStatusChanged(const orvanel::LinkStatus &status);
+    // The head device or the list of watched relays changed.
+    void watchedRelaysChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -213,6 +228,11 @@ private:
     void toggleHeartbeat();
     void announceLastChange();
     void voiceFinished(const std::exception_ptr &failure);
+    void readCycle();
+    void cycleFailed(const std::exception &error);
+    void retryLink();
+    void setLinkStatus(const LinkStatus &status);
+    void showTitle();
 
     void loadCommentsFrom(const QString &fileName);
     void saveCommentsTo(const QString &fileName);
@@ -258,6 +278,12 @@ private:
     bool speaking_ = false;
     // Edits of the comment table reach the checklist once typing pauses.
     QTimer *ioListTimer_;
+    bool simulatedPlc_ = false;
+    bool reconnect_ = false;
+    LinkStatus linkStatus_ { LinkStatus::Kind::Stopped, notConnectedReason() };
+    // The title marks a stop only once monitoring ran.
+    bool monitored_ = false;
+    QTimer *retryLinkTimer_;
 };
 
 } // namespace orvanel

@@ -52,6 +52,24 @@ void QtDialogs::showPlain(const QString &text)
     box.exec();
 }
 
+// Opened without a loop of its own, so that the window goes on and can close it.
+void QtDialogs::showNotice(const QString &text)
+{
+    closeNotice();
+    if (!mayShowMessage("notice", text))
+        return;
+    notice_ = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("情報"), displayText(text), QMessageBox::Ok, window_);
+    notice_->setAttribute(Qt::WA_DeleteOnClose);
+    notice_->open();
+}
+
+void QtDialogs::closeNotice()
+{
+    if (notice_)
+        notice_->close();
+}
+
 bool QtDialogs::askYesNo(const QString &text)
 {
     qCInfo(lcDialogs).noquote() << "question" << displayText(text);

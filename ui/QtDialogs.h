@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
+
 namespace orvanel {
 
 // The real boxes and dialogs, owned by the given window. Texts are shown cut to
@@ -20,6 +22,8 @@ public:
     void showInformation(const QString &text) override;
     void showError(const QString &message) override;
     void showPlain(const QString &text) override;
+    void showNotice(const QString &text) override;
+    void closeNotice() override;
     bool askYesNo(const QString &text) override;
     std::optional<QString> askText(const QString &prompt, const QString &initial) override;
     QString chooseOpenFile(const QString &folder, const QString &filter) override;
@@ -30,6 +34,7 @@ private:
     bool mayShowMessage(const char *kind, const QString &text) const;
 
     QPointer<QWidget> window_;
+    QPointer<QMessageBox> notice_;
     bool asking_ = true;
 };
 

@@ -97,6 +97,40 @@
     if (speechOn && last) say(last.speech);
   }
 
+  // Whether the PC's cycles read the PLC: a stop turns the page red, says why, and makes
+  // the phone vibrate, so that it is noticed at the machine.
+  let monitoring = null;
+
+  function showMonitor(monitor) {
+    const running = monitor.state === 'monitoring';
+    byId('monitor').className = monitor.state;
+    byId('monitor-state').textContent = monitor.state === 'stopped' ? '監視停止' : monitor.text;
+    byId('monitor-reason').textContent = monitor.reason;
+    document.body.classList.toggle('halted', !running);
+    if (monitoring === true && !running && navigator.vibrate) navigator.vibrate([400, 150, 400, 150, 400]);
+    monitoring = running;
+  }
+
+  function showWatched(watched) {
+    const more = watched.more > 0 ? ` ほか ${watched.more} 範囲` : '';
+    const listed = watched.listed > 0 ? `、リスト ${watched.listed} 点: ${watched.ranges.join(', ')}${more}` : '';
+    byId('watched').textContent = `監視: 画面 ${watched.window}${listed}`;
+  }
+
+  // Without the PC, what the page last heard is no longer true: it shows none of it.
+  function clearStale() {
+    byId('last').className = 'none';
+    byId('relay').textContent = '----';
+    byId('state').textContent = '';
+    byId('comment').textContent = '';
+    byId('progress').textContent = '確認済み - / -';
+    byId('monitor').className = 'unknown';
+    byId('monitor-state').textContent = '状態不明';
+    byId('monitor-reason').textContent = 'PC とつながっていません';
+    document.body.classList.add('halted');
+    monitoring = null;
+  }
+
   function onMessage(event) {
     lastHeard = Date.now();
     const message = JSON.parse(event.data);
@@ -107,6 +141,14 @@
         showChecklist(message.checklist);
         showGuide(message.guide);
         showPhone(message.name);
+        showMonitor(message.monitor);
+        showWatched(message.watched);
+        break;
+      case 'monitor':
+        showMonitor(message.monitor);
+        break;
+      case 'watched':
+        showWatched(message.watched);
         break;
       case 'changes':
         addChanges(message.changes);
@@ -157,6 +199,7 @@
     socket = null;
     if (ws) ws.close();
     showLink(false);
+    clearStale();
     setTimeout(reconnect, retryMs);
     retryMs = Math.min(retryMs * 2, kLongestRetryMs);
   }

@@ -141,6 +141,15 @@ TEST(CommandLine, PlcOptionsChooseTheLinkForTheRun)
     }
 }
 
+TEST(CommandLine, ReconnectTriesAFailedLinkAgainForTheRun)
+{
+    EXPECT_FALSE(read({}).result.options->reconnect);
+    const ReadLine line = read({ QStringLiteral("--reconnect") });
+    ASSERT_TRUE(line.result.options);
+    EXPECT_TRUE(line.result.options->reconnect);
+    EXPECT_THAT(read({ QStringLiteral("--help") }).out.toStdString(), HasSubstr("--reconnect"));
+}
+
 TEST(CommandLine, SettingsNamesTheFileForEveryReadAndWrite)
 {
     QTemporaryDir dir;

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -378,6 +379,64 @@ TEST_F(WindowServing, ThePhoneGuidesTheCheckAndHearsEachDeviceDone)
     EXPECT_EQ(guide[u"awaited"][u"relay"].toString(), "0004") << "a held device picked on the phone";
     EXPECT_EQ(ask(R"({"type":"guide","relay":"0003"})", QStringLiteral("refused"))[u"reason"].toString(),
         "0003 は確認済みか対象外、NG です");
+}
+
+// Each change of whether the cycles read the PLC goes out within the cycle or the click that
+// made it, before any further cycle; the hello says where things stand.
+TEST_F(WindowServing, TheMonitorsStateReachesTheBrowserWithinTheCycleThatChangedIt)
+{
+    openBrowser();
+    const QJsonObject hello = messages.first()[u"monitor"].toObject();
+    EXPECT_EQ(hello[u"state"].toString(), "stopped");
+    EXPECT_EQ(hello[u"reason"].toString(), notConnectedReason());
+
+    const auto lastState = [this] {
+        const QList<QJsonObject> said = received(QStringLiteral("monitor"));
+        return said.isEmpty() ? QString() : said.last()[u"monitor"][u"state"].toString();
+    };
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastState() == "monitoring"; }, 5000));
+    EXPECT_EQ(received(QStringLiteral("monitor")).last()[u"monitor"][u"text"].toString(), "監視中");
+
+    plc.failReadNumber(1);
+    form().fireMonitorTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastState() == "stopped"; }, 5000));
+    const QJsonObject stopped = received(QStringLiteral("monitor")).last()[u"monitor"].toObject();
+    EXPECT_EQ(stopped[u"text"].toString(), "停止");
+    ASSERT_EQ(dialogs.information.size(), 1);
+    EXPECT_TRUE(dialogs.information[0].endsWith(stopped[u"reason"].toString()));
+
+    form().setReconnect(true);
+    form().ui.openButton->click();
+    form().fireMonitorTimer();
+    plc.dropLink();
+    form().fireMonitorTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastState() == "reconnecting"; }, 5000));
+    EXPECT_EQ(received(QStringLiteral("monitor")).last()[u"monitor"][u"text"].toString(), "再接続中");
+    EXPECT_EQ(received(QStringLiteral("monitor")).size(), 4) << "監視中, 停止, 監視中, 再接続中, each once";
+}
+
+// Which relays the cycles watch: the window at the head device, and the listed relays as a
+// count and ranges, sent again when either changes.
+TEST_F(WindowServing, TheBrowserKnowsWhichRelaysAreWatched)
+{
+    form().commentTable().setRowCount(6);
+    for (const auto &[row, device] :
+        { std::pair { 2, "0004" }, { 3, "0015" }, { 4, "0100" }, { 5, "1203" } }) {
+        form().commentTable().setCell(0, row, QString::fromLatin1(device));
+        form().commentTable().setCell(1, row, QStringLiteral("センサ"));
+    }
+    form().refreshIoList();
+    openBrowser();
+    const QJsonObject hello = messages.first()[u"watched"].toObject();
+    EXPECT_EQ(hello[u"window"].toString(), "0000-0915");
+    EXPECT_EQ(hello[u"listed"].toInt(), 5);
+    EXPECT_EQ(hello[u"ranges"].toArray(), (QJsonArray { "0003-0004", "0015-0100", "1203" }));
+    EXPECT_EQ(hello[u"more"].toInt(), 0);
+
+    form().ui.headUpSmallButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(QStringLiteral("watched")).isEmpty(); }, 5000));
+    EXPECT_EQ(received(QStringLiteral("watched")).last()[u"watched"][u"window"].toString(), "1000-1915");
 }
 
 } // namespace

@@ -109,6 +109,38 @@ TEST_F(RecorderTest, TheRunsFileHoldsTheStartingStateThenEveryEdgeWithQuotedComm
     EXPECT_TRUE(failures->isEmpty());
 }
 
+// A link that failed while the monitor retries by itself: one 通信断 row however often it
+// is told, a 復帰 row before the first cycle that reads again; rows of no device, so that
+// neither counts as an edge of relay 0000, and the rows of the relays keep their form.
+TEST_F(RecorderTest, AGapInTheLinkIsNotedInRowsOfItsOwnThatAreNoEdges)
+{
+    makeRecorder(historyFolder());
+    cycle.run(window);
+    now = localTime(5, 45, 40, 0);
+    recorder->noteLinkLost(QStringLiteral("PLC 127.0.0.1:8501 が応答しません"));
+    now += 2000;
+    recorder->noteLinkLost(QStringLiteral("PLC 127.0.0.1:8501 に接続できません"));
+    now = localTime(5, 45, 44, 500);
+    plc.setRelay(0, 1);
+    cycle.run(window);
+
+    EXPECT_EQ(fileBytes(historyFolder() + "/2026-12-16_054539.csv"),
+        QByteArray("\xEF\xBB\xBF"
+                   "時刻,デバイス,変化,コメント\r\n"
+                   "2026-12-16 05:45:40.000,,通信断,PLC 127.0.0.1:8501 が応答しません\r\n"
+                   "2026-12-16 05:45:44.500,,復帰,\r\n"
+                   "2026-12-16 05:45:44.500,0000,ON,\r\n"));
+    ASSERT_EQ(recorder->record().size(), 3U);
+    recorder->record().publishPending();
+    EXPECT_EQ(
+        recorder->record().data(recorder->record().index(1, HistoryRecord::DeviceColumn), Qt::DisplayRole),
+        QString());
+    EXPECT_EQ(
+        recorder->record().data(recorder->record().index(2, HistoryRecord::ChangeColumn), Qt::DisplayRole),
+        QStringLiteral("通信断"));
+    EXPECT_EQ(recorder->checklist().state().edgesSeen, 1U) << "only the ON of 0000 is an edge";
+}
+
 TEST_F(RecorderTest, EveryOpenBeginsANewFileAndAHeadChangeDoesNot)
 {
     makeRecorder(historyFolder());

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,45 @@ TEST_F(HostLinkMonitorTest, AVanishedPlcGivesOneMessageAndOpenConnectsAgain)
     EXPECT_TRUE(plc->isActive());
     EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0107", "ON"); }, 2), 1);
     EXPECT_THAT(dialogs.information, SizeIs(1));
+}
+
+// With reconnecting on, a PLC switched off and on again: one box that does not wait, a try
+// every 2 s meanwhile, and once the PLC is back monitoring goes on within 3 s with no click,
+// the box closed and the gap in the record.
+TEST_F(HostLinkMonitorTest, WithReconnectAReturningPlcIsMonitoredAgainWithNoClick)
+{
+    form->setReconnect(true);
+    simulator.kill();
+    EXPECT_NE(cyclesUntil([&] { return !dialogs.notices.isEmpty(); }, 2), kNoCycles);
+    runEventsFor(2500); // a try that found no PLC
+    EXPECT_THAT(dialogs.notices, SizeIs(1));
+    EXPECT_THAT(dialogs.notices[0].toStdString(), HasSubstr("PlcError\r\nPLC 127.0.0.1:"));
+    EXPECT_TRUE(dialogs.noticeOpen);
+    EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Reconnecting);
+
+    simulator.restart();
+    simulator.command("set 107 1");
+    QElapsedTimer sinceReturn;
+    sinceReturn.start();
+    const QDeadlineTimer deadline(10000);
+    while (!lastChangeIs("0107", "ON") && !deadline.hasExpired())
+        runEvents();
+    EXPECT_LE(sinceReturn.elapsed(), 3000);
+    EXPECT_TRUE(lastChangeIs("0107", "ON"));
+    EXPECT_FALSE(dialogs.noticeOpen) << "the box closed by itself";
+    EXPECT_THAT(dialogs.notices, SizeIs(1));
+    EXPECT_TRUE(dialogs.information.isEmpty());
+    EXPECT_EQ(form->windowTitle(), "Orvanel Ver. 2019.03.13");
+    runCycles(2); // and the cycles go on
+
+    QStringList gap;
+    const HistoryRecord &record = form->history().record();
+    for (std::size_t k = 0; k < record.size(); ++k)
+        if (isLinkNote(record.entry(k).change))
+            gap << changeText(record.entry(k).change) + u' ' + record.entry(k).comment;
+    ASSERT_THAT(gap, SizeIs(2));
+    EXPECT_THAT(gap[0].toStdString(), HasSubstr("通信断 PLC 127.0.0.1:"));
+    EXPECT_EQ(gap[1], QStringLiteral("復帰 "));
 }
 
 TEST_F(HostLinkMonitorTest, TheWindowIsReadInOneRequestACycle)

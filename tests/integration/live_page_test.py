@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The phone view in a real browser (headless chromium): a page opened with the token shows
 a change of the simulated PLC within a second, with its comment and colour; a page opened
-without it, or with a wrong one, shows nothing but how to pair; a page paired on a chosen
-port comes back by itself after the program is restarted.
+without it, or with a wrong one, shows nothing but how to pair; a page shows within a second
+that the PLC vanished, and forgets what it showed when the program goes; a page paired on a
+chosen port comes back by itself after the program is restarted.
 
 Usage: live_page_test.py PATH/TO/live_page_window
 """
@@ -127,6 +128,54 @@ def guided_check_and_marks_from_the_page(window):
         browser.close()
 
 
+def class_of(driver, element_id):
+    return driver.find_element(By.ID, element_id).get_attribute("class")
+
+
+def page_shows_a_stopped_monitor_at_once(window):
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        running = seconds_until(driver, lambda d: class_of(d, "monitor") == "monitoring")
+        check(running is not None, f"the page says the PC is monitoring ({text(driver, 'monitor')})")
+        check("0000-0915" in text(driver, "watched") and "2 点: 0005-0006" in text(driver, "watched"),
+              f"and which relays it watches: {text(driver, 'watched')}")
+        driver.execute_script("window.vibrations = []; navigator.vibrate = (p) => window.vibrations.push(p) > 0;")
+        window.command("drop")
+        stopped = seconds_until(driver, lambda d: class_of(d, "monitor") == "stopped")
+        check(stopped is not None and stopped <= 1.0, f"the PLC vanished: the page shows it stopped within 1 s "
+              f"(took {stopped})")
+        check(text(driver, "monitor-state") == "監視停止" and "PLC" in text(driver, "monitor-reason"),
+              f"in words, with the reason: {text(driver, 'monitor')}")
+        check("halted" in driver.find_element(By.TAG_NAME, "body").get_attribute("class"), "in red")
+        check(driver.execute_script("return window.vibrations.length") == 1, "and the phone vibrates once")
+        window.command("relink")
+        back = seconds_until(driver, lambda d: class_of(d, "monitor") == "monitoring", 2.0)
+        check(back is not None, f"the page shows monitoring again once the PLC reads (took {back})")
+    finally:
+        browser.close()
+
+
+def page_forgets_what_it_showed_when_the_program_goes(binary):
+    window = WindowProgram(binary, "--comment", "0005=原点センサ")
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        window.command("on 5")
+        shown = seconds_until(driver, lambda d: text(d, "relay") == "0005" and text(d, "progress") == "確認済み 0 / 1")
+        check(shown is not None, "the page shows the last change and the count")
+        window.close()
+        cleared = seconds_until(driver, lambda d: text(d, "relay") == "----" and "0 / 1" not in text(d, "progress"))
+        check(cleared is not None and cleared <= 2.0,
+              f"with the program gone it shows neither any longer (took {cleared}): {text(driver, 'progress')}")
+        check(class_of(driver, "monitor") == "unknown", "and does not claim the PC monitors")
+    finally:
+        browser.close()
+        window.close()
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -160,8 +209,10 @@ def main():
         paired_page_follows_the_plc(window)
         unpaired_page_shows_nothing(window)
         guided_check_and_marks_from_the_page(window)
+        page_shows_a_stopped_monitor_at_once(window)
     finally:
         window.close()
+    page_forgets_what_it_showed_when_the_program_goes(sys.argv[1])
     paired_page_comes_back_after_a_restart(sys.argv[1])
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0

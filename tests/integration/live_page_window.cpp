@@ -2,9 +2,10 @@
 // OPEN pressed, for tests and screenshots that drive a real browser against it.
 //
 // Prints "serving URL" and then "ready" on standard output, and takes lines on standard
-// input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
-// "mark RELAY" answers the device's result, mark, note and who in the checklist, with "|"
-// between them ("保留|保留|後で|スマホ: 山田").
+// input: "on RELAY" and "off RELAY" set a relay of the PLC, "drop" drops the PLC's link as
+// a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
+// Each answers "ok". "mark RELAY" answers the device's result, mark, note and who in the
+// checklist, with "|" between them ("保留|保留|後で|スマホ: 山田").
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
 // serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
 // that a second run can follow the first.
@@ -57,6 +58,12 @@ void obey(const std::string &line, SimulatedPlc &plc, const Checklist &checklist
         answer("ok");
     } else if (words.size() == 2 && words[0] == u"mark") {
         answerMark(checklist, words[1].toLongLong());
+    } else if (words.value(0) == u"drop") {
+        plc.dropLink();
+        answer("ok");
+    } else if (words.value(0) == u"relink") {
+        plc.connect();
+        answer("ok");
     } else if (words.value(0) == u"quit") {
         answer("ok");
         QCoreApplication::quit();

@@ -98,5 +98,20 @@ TEST_F(PlcLinkTest, RefusesSettingsItCannotUse)
             HasSubstr(QStringLiteral("[PLC] %1 は使えません").arg(line).toStdString()));
 }
 
+// Off unless asked for, so that a failed link keeps waiting for OPEN.
+TEST_F(PlcLinkTest, ReconnectIsOneForYesAndOffByDefault)
+{
+    for (const auto &[settings, reconnects] : { std::pair { "", false }, { "[PLC]\nReconnect=0\n", false },
+             { "[PLC]\nReconnect=1\n", true }, { "[PLC]\nLink=simulator\nReconnect= 1\n", true } })
+        EXPECT_EQ(reconnectOfSettings(IniFile(writeSettings(settings))), reconnects) << settings;
+    try {
+        reconnectOfSettings(IniFile(writeSettings("[PLC]\nReconnect=yes\n")));
+        ADD_FAILURE() << "Reconnect=yes was taken";
+    } catch (const PlcError &error) {
+        EXPECT_THAT(
+            error.message().toStdString(), HasSubstr("[PLC] Reconnect=yes は使えません: 0 か 1 です"));
+    }
+}
+
 } // namespace
 } // namespace orvanel

@@ -14,17 +14,29 @@ public:
     void showInformation(const QString &text) override { information << text; }
     void showError(const QString &message) override { errors << message; }
     void showPlain(const QString &text) override { plain << text; }
+    void showNotice(const QString &text) override
+    {
+        notices << text;
+        noticeOpen = true;
+    }
+    void closeNotice() override { noticeOpen = false; }
     bool askYesNo(const QString &text) override;
     // Answers with the next queued text; cancels when none is queued.
     std::optional<QString> askText(const QString &prompt, const QString &initial) override;
     QString chooseOpenFile(const QString &folder, const QString &filter) override;
     QString chooseSaveFile(const QString &folder, const QString &filter) override;
 
-    bool nothingShown() const { return information.isEmpty() && errors.isEmpty() && plain.isEmpty(); }
+    bool nothingShown() const
+    {
+        return information.isEmpty() && errors.isEmpty() && plain.isEmpty() && notices.isEmpty();
+    }
 
     QStringList information;
     QStringList errors;
     QStringList plain;
+    // Every notice shown, and whether the last one is still open.
+    QStringList notices;
+    bool noticeOpen = false;
     QStringList questions;
     QStringList fileDialogFolders;
     std::deque<bool> answers;

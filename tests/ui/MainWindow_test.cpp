@@ -214,6 +214,79 @@ TEST_F(MainWindowTest, TheTitleMarksTheSimulatedPlcOnly)
     EXPECT_EQ(onRealPlc.windowTitle(), "Orvanel Ver. 2019.03.13");
 }
 
+// After the box's OK the window would look as if it still monitored: the title says that
+// monitoring stopped until a cycle reads again, and so does CLOSE; each change is said once.
+TEST_F(MainWindowTest, TheTitleSaysWhenMonitoringStoppedUntilACycleReadsAgain)
+{
+    auto form = makeForm();
+    const QString title = QStringLiteral("Orvanel Ver. 2019.03.13 (模擬PLC)");
+    QSignalSpy said(form.get(), &MainWindow::linkStatusChanged);
+    form->ui.modelList->setCurrentIndex(0);
+    form->ui.openButton->click();
+    form->fireMonitorTimer();
+    form->fireMonitorTimer();
+    EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Monitoring);
+
+    plc.failReadNumber(1);
+    form->fireMonitorTimer();
+    ASSERT_EQ(dialogs.information.size(), 1);
+    EXPECT_EQ(form->windowTitle(), title + QStringLiteral(" [停止]"));
+    EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Stopped);
+    EXPECT_TRUE(dialogs.information[0].endsWith(form->linkStatus().reason)) << "the box's reason";
+
+    form->ui.openButton->click();
+    form->fireMonitorTimer();
+    EXPECT_EQ(form->windowTitle(), title);
+    form->ui.closeButton->click();
+    EXPECT_EQ(form->windowTitle(), title + QStringLiteral(" [停止]"));
+    EXPECT_EQ(form->linkStatus(), (LinkStatus { LinkStatus::Kind::Stopped, notConnectedReason() }));
+    EXPECT_EQ(said.count(), 4) << "監視中, 停止, 監視中, 停止";
+}
+
+// With reconnecting on, a link that drops shows one box that does not wait, the link is
+// tried again until it reads, and then the box closes and monitoring goes on, no click.
+TEST_F(MainWindowTest, WithReconnectADroppedLinkComesBackByItselfAndClosesItsBox)
+{
+    auto form = makeForm();
+    form->setReconnect(true);
+    auto *retry = form->findChild<QTimer *>(QStringLiteral("retryLinkTimer"));
+    ASSERT_NE(retry, nullptr);
+    form->ui.modelList->setCurrentIndex(0);
+    form->ui.openButton->click();
+    form->fireMonitorTimer();
+
+    plc.dropLink();
+    plc.setConnectOutcome(SimulatedPlc::ConnectOutcome::Throws);
+    form->fireMonitorTimer();
+    for (int tries = 0; tries < 3; ++tries) {
+        EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Reconnecting);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvanel Ver. 2019.03.13 (模擬PLC) [再接続中]"));
+        EXPECT_FALSE(form->ui.monitorTimer->isActive());
+        ASSERT_TRUE(retry->isActive()) << "a failed try waits for the next";
+        EXPECT_EQ(retry->interval(), 2000);
+        QMetaObject::invokeMethod(retry, "timeout");
+    }
+    EXPECT_EQ(dialogs.notices.size(), 1) << "one box a gap";
+    EXPECT_TRUE(dialogs.noticeOpen);
+    EXPECT_TRUE(dialogs.information.isEmpty());
+
+    plc.setConnectOutcome(SimulatedPlc::ConnectOutcome::Links);
+    plc.setRelay(203, 1);
+    QMetaObject::invokeMethod(retry, "timeout");
+    EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Monitoring);
+    EXPECT_FALSE(dialogs.noticeOpen);
+    EXPECT_TRUE(form->ui.monitorTimer->isActive());
+    EXPECT_EQ(form->ui.lastRelayEdit->text(), "0203") << "the first try that connects reads a cycle";
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvanel Ver. 2019.03.13 (模擬PLC)"));
+    const HistoryRecord &record = form->history().record();
+    QStringList changes;
+    for (std::size_t k = 0; k < record.size(); ++k)
+        changes << changeText(record.entry(k).change);
+    EXPECT_TRUE(changes.join(u' ').contains(QStringLiteral("通信断 復帰")))
+        << changes.join(u' ').toStdString();
+}
+
 TEST_F(MainWindowTest, OnlyAClickOnADataCellSelectsARelay)
 {
     auto form = makeForm();

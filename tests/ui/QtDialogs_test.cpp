@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,6 +56,32 @@ TEST(QtDialogs, OnceAskingHasStoppedNoBoxOpens)
     EXPECT_TRUE(dialogs.chooseOpenFile(QString(), QStringLiteral("CSV (*.csv)|*.csv")).isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(box.text.isEmpty()) << "a box opened";
+}
+
+// The notice returns at once, leaving its box open over the window; the program closes it,
+// and a new one takes the place of the one open.
+TEST(QtDialogs, ANoticeWaitsForNothingAndTheProgramClosesIt)
+{
+    QWidget window;
+    QtDialogs dialogs;
+    dialogs.setWindow(&window);
+    const auto openNotices = [&window] {
+        QList<QMessageBox *> open;
+        for (QMessageBox *box : window.findChildren<QMessageBox *>())
+            if (box->isVisible())
+                open << box;
+        return open;
+    };
+    dialogs.showNotice(QStringLiteral("PlcError\r\nPLC に接続できません"));
+    ASSERT_EQ(openNotices().size(), 1);
+    EXPECT_EQ(openNotices()[0]->text(), QStringLiteral("PlcError\nPLC に接続できません"));
+    EXPECT_EQ(openNotices()[0]->windowTitle(), QStringLiteral("情報"));
+    dialogs.showNotice(QStringLiteral("二つ目"));
+    ASSERT_EQ(openNotices().size(), 1);
+    EXPECT_EQ(openNotices()[0]->text(), QStringLiteral("二つ目"));
+    dialogs.closeNotice();
+    EXPECT_TRUE(openNotices().isEmpty());
+    dialogs.closeNotice();
 }
 
 // The end of a run whose settings cannot be written opens a box; a termination signal
