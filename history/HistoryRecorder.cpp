@@ -21,8 +21,11 @@ void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
     for (const QString &notice : cycle.notices)
         emit noticed(notice);
     const bool recorded = cycle.start != CycleStart::None || !cycle.changes.empty();
-    if (!recorded && cycle.list.begins.empty() && cycle.list.ends.empty())
+    if (!recorded && cycle.list.begins.empty() && cycle.list.ends.empty()) {
+        // A wrong device is found when the awaited one stayed still for 2 s.
+        checklist_.noteTime(clock_());
         return;
+    }
     cycle_.time = clock_();
     cycle_.start = cycle.start;
     cycle_.head = cycle.head;
