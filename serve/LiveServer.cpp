@@ -304,6 +304,10 @@ void LiveServer::addBrowser()
         const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
         const QByteArray hello = helloMessage(recent, checklist_);
         sendTo(socket, QString::fromUtf8(hello), hello.size());
+        if (!suspects_.empty()) {
+            const QByteArray suspects = suspectsMessage(suspects_);
+            sendTo(socket, QString::fromUtf8(suspects), suspects.size());
+        }
         emit browserCountChanged(browserCount());
     }
 }
@@ -352,6 +356,12 @@ void LiveServer::publishChecklist(LiveChecklist checklist)
 {
     checklist_ = std::move(checklist);
     send(checklistMessage(checklist_));
+}
+
+void LiveServer::publishSuspects(std::vector<LiveSuspect> suspects)
+{
+    suspects_ = std::move(suspects);
+    send(suspectsMessage(suspects_));
 }
 
 void LiveServer::send(const QByteArray &message)

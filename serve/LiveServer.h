@@ -70,6 +70,8 @@ public:
     // A monitor cycle ran.
     void publishBeat();
     void publishChecklist(LiveChecklist checklist);
+    // The wiring suspects that stand, newest first; a browser that connects gets them too.
+    void publishSuspects(std::vector<LiveSuspect> suspects);
 
 signals:
     void browserCountChanged(int count);
@@ -120,6 +122,7 @@ private:
     std::vector<Browser> browsers_;
     std::deque<LiveChange> recent_;
     LiveChecklist checklist_;
+    std::vector<LiveSuspect> suspects_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };
