@@ -28,6 +28,8 @@ std::span<const SuspectFinding> SuspectDetector::noteCycle(qint64 time, std::spa
     cycle_.assign(changed.begin(), changed.end());
     std::sort(cycle_.begin(), cycle_.end());
     cycle_.erase(std::unique(cycle_.begin(), cycle_.end()), cycle_.end());
+    ++cycleNumber_;
+    sameAsLastCycle_ = cycle_ == lastCycle_;
     // Every device's edge first, so that each rule sees the whole cycle.
     for (const RelayNumber relay : cycle_)
         noteEdge(time, relay, watches_[relay]);
@@ -38,6 +40,7 @@ std::span<const SuspectFinding> SuspectDetector::noteCycle(qint64 time, std::spa
     }
     awaitAwaited(time);
     resolveWaiting(time);
+    std::swap(lastCycle_, cycle_);
     return found_;
 }
 
@@ -54,6 +57,8 @@ void SuspectDetector::noteEdge(qint64 time, RelayNumber relay, DeviceWatch &watc
     watch.recentEdges[watch.nextEdge] = time;
     watch.nextEdge = std::uint8_t((watch.nextEdge + 1) % kChatterEdges);
     watch.edgeCount = std::uint8_t(std::min<std::size_t>(watch.edgeCount + 1U, kChatterEdges));
+    const bool changedInTheSameGroupBefore = sameAsLastCycle_ && watch.lastCycle + 1 == cycleNumber_;
+    watch.lastCycle = cycleNumber_;
     if (watch.changes++ == 0) {
         watch.watchedSince = time;
         watch.partners.clear();
@@ -62,6 +67,8 @@ void SuspectDetector::noteEdge(qint64 time, RelayNumber relay, DeviceWatch &watc
                 watch.partners.push_back(other);
         return;
     }
+    if (changedInTheSameGroupBefore)
+        return;
     // Only the devices that changed this time too stay partners; both lists are sorted.
     const auto kept = std::set_intersection(
         watch.partners.begin(), watch.partners.end(), cycle_.begin(), cycle_.end(), watch.partners.begin());

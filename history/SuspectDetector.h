@@ -99,6 +99,7 @@ private:
         qint64 watchedSince = 0;
         std::vector<RelayNumber> partners; // sorted
         bool waiting = false; // its change waits for the awaited device's
+        std::uint64_t lastCycle = 0; // the number of the cycle it last changed in
     };
     // A device changed at time while another was awaited. The watches' places in the map
     // stay put until clear().
@@ -122,6 +123,11 @@ private:
     // The wrong devices found for each awaited one, found once until dismissed.
     std::set<std::pair<RelayNumber, RelayNumber>> wrongFound_;
     std::vector<RelayNumber> cycle_;
+    // The devices of the cycle before, and the cycles' count: when a whole group changes
+    // cycle after cycle, its partners stay as they are without a comparison.
+    std::vector<RelayNumber> lastCycle_;
+    std::uint64_t cycleNumber_ = 0;
+    bool sameAsLastCycle_ = false;
     std::vector<SuspectFinding> found_;
 };
 
