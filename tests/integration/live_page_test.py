@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The phone view in a real browser (headless chromium): a page opened with the token shows
-a change of the simulated PLC within a second, with its comment and colour; a page opened
+a change of the simulated PLC within a second, with its comment and colour, and a wiring
+suspect (a chattering device) as it is found; a page opened
 without it, or with a wrong one, shows nothing but how to pair; a page paired on a chosen
 port comes back by itself after the program is restarted.
 
@@ -67,6 +68,21 @@ def paired_page_follows_the_plc(window):
         browser.close()
 
 
+def page_shows_a_chattering_device(window):
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        check(seconds_until(driver, lambda d: text(d, "link") == "接続中") is not None, "the page connects")
+        check(not driver.find_element(By.ID, "suspects").is_displayed(), "no suspect is shown before one is found")
+        window.command("toggle 6 8")
+        shown = seconds_until(driver, lambda d: "0006 が 2 秒間に 6 回変化しました" in text(d, "suspect-list"), 6.0)
+        check(shown is not None, f"the chattering device shows as a suspect (took {shown})")
+        check(driver.find_element(By.ID, "suspects").is_displayed(), "in a section of its own")
+    finally:
+        browser.close()
+
+
 def unpaired_page_shows_nothing(window):
     browser = Browser()
     try:
@@ -116,6 +132,7 @@ def main():
     try:
         paired_page_follows_the_plc(window)
         unpaired_page_shows_nothing(window)
+        page_shows_a_chattering_device(window)
     finally:
         window.close()
     paired_page_comes_back_after_a_restart(sys.argv[1])

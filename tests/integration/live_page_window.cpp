@@ -2,7 +2,8 @@
 // OPEN pressed, for tests and screenshots that drive a real browser against it.
 //
 // Prints "serving URL" and then "ready" on standard output, and takes lines on standard
-// input: "on RELAY" and "off RELAY" set a relay of the PLC, "quit" ends. Each answers "ok".
+// input: "on RELAY" and "off RELAY" set a relay of the PLC, "toggle RELAY COUNT" flips it at
+// each of the next COUNT monitor cycles (a chattering contact), "quit" ends. Each answers "ok".
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
 // serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
 // that a second run can follow the first.
@@ -32,11 +33,30 @@ void answer(const char *text)
     std::cout << text << std::endl;
 }
 
+// A relay flipped at each monitor cycle, as fast as the monitor can see it change.
+struct Chatter {
+    RelayNumber relay = 0;
+    int flipsLeft = 0;
+    bool on = false;
+
+    void cycleCompleted(SimulatedPlc &plc)
+    {
+        if (flipsLeft == 0)
+            return;
+        --flipsLeft;
+        on = !on;
+        plc.setRelay(relay, on ? 1 : 0);
+    }
+};
+
 // One command of standard input.
-void obey(const std::string &line, SimulatedPlc &plc)
+void obey(const std::string &line, SimulatedPlc &plc, Chatter &chatter)
 {
     const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
-    if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
+    if (words.size() == 3 && words[0] == u"toggle") {
+        chatter = { words[1].toLongLong(), words[2].toInt(), false };
+        answer("ok");
+    } else if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
         plc.setRelay(words[1].toLongLong(), words[0] == u"on" ? 1 : 0);
         answer("ok");
     } else if (words.value(0) == u"quit") {
@@ -106,6 +126,8 @@ int main(int argc, char *argv[])
     }
     answer("ready");
 
+    Chatter chatter;
+    QObject::connect(&form, &MainWindow::cycleCompleted, [&] { chatter.cycleCompleted(plc); });
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;
@@ -113,7 +135,7 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
             return;
         }
-        obey(line, plc);
+        obey(line, plc, chatter);
     });
     return QApplication::exec();
 }
