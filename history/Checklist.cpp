@@ -6,6 +6,7 @@
 #include "history/HistoryCsv.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 
 namespace orvanel {
@@ -236,15 +237,14 @@ void Checklist::raise(std::span<const SuspectFinding> findings)
 void Checklist::dismissSuspects(std::span<const int> rows, const QString &who)
 {
     const qint64 now = clock_();
+    QSet<RelayNumber> relays;
+    for (const int row : rows)
+        if (row >= 0 && row < rowCount())
+            relays.insert(relayAtRow(row));
     std::vector<Suspect> dismissed;
-    for (const int row : rows) {
-        if (row < 0 || row >= rowCount())
-            continue;
-        const RelayNumber relay = relayAtRow(row);
-        for (const Suspect &suspect : state_.suspects())
-            if (suspect.concerns(relay) && !suspect.dismissed())
-                dismissed.push_back(suspect);
-    }
+    for (const Suspect &suspect : state_.suspects())
+        if (!suspect.dismissed() && (relays.contains(suspect.relay) || relays.contains(suspect.other)))
+            dismissed.push_back(suspect);
     for (Suspect &suspect : dismissed) {
         suspect.dismissedBy = who;
         suspect.dismissedAt = now;

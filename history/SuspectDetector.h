@@ -29,7 +29,6 @@ struct Suspect {
     qint64 dismissedAt = -1; // -1 while it stands
 
     bool dismissed() const { return dismissedAt >= 0; }
-    bool concerns(RelayNumber device) const { return relay == device || other == device; }
     bool sameKindAndDevices(const Suspect &suspect) const
     {
         return kind == suspect.kind && relay == suspect.relay && other == suspect.other;
