@@ -70,8 +70,8 @@ PrintedTable openTable(const CheckSheet &sheet)
 
 PrintedTable suspectTable(const CheckSheet &sheet)
 {
-    PrintedTable table { QStringLiteral("配線の疑い"), CheckSheet::suspectColumnTitles(), { 34, 28, 151, 30, 34 },
-        {}, {} };
+    PrintedTable table { QStringLiteral("配線の疑い"), CheckSheet::suspectColumnTitles(),
+        { 34, 28, 151, 30, 34 }, {}, {} };
     for (const CheckSheet::SuspectRow &row : sheet.suspects) {
         table.rows.push_back(CheckSheet::suspectFields(row));
         table.failed.push_back(row.dismissedAt.isEmpty());
