@@ -107,6 +107,32 @@ LiveWatched liveWatched(const MainWindow &form)
     return { windowRange(form.headDevice()), int(listed.size()), relayRanges(listed) };
 }
 
+QString liveSuspectKind(SuspectKind kind)
+{
+    switch (kind) {
+    case SuspectKind::WrongDevice:
+        return QStringLiteral("wrong-device");
+    case SuspectKind::MovingTogether:
+        return QStringLiteral("moving-together");
+    case SuspectKind::Chattering:
+        break;
+    }
+    return QStringLiteral("chattering");
+}
+
+// The suspects that stand, newest first.
+std::vector<LiveSuspect> liveSuspects(const Checklist &checklist)
+{
+    std::vector<LiveSuspect> live;
+    const std::vector<Suspect> &suspects = checklist.state().suspects();
+    for (auto suspect = suspects.rbegin(); suspect != suspects.rend(); ++suspect)
+        if (!suspect->dismissed())
+            live.push_back({ liveSuspectKind(suspect->kind), relayText(suspect->relay),
+                suspect->other < 0 ? QString() : relayText(suspect->other), suspectReason(*suspect),
+                suspect->found });
+    return live;
+}
+
 } // namespace
 
 LiveView::LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where, QTextStream &out)
@@ -158,7 +184,8 @@ void LiveView::showPairings()
 LiveView::~LiveView() = default;
 
 // Every change the record keeps, as the cycle records it (before the window speaks); the
-// checklist whenever its count moves or its list is replaced; a beat with the window's
+// checklist whenever its count moves or its list is replaced; the wiring suspects that
+// stand whenever one is raised or dismissed; a beat with the window's
 // heartbeat, after every cycle that read the PLC.
 void LiveView::wireFeed(MainWindow &form)
 {
@@ -167,6 +194,9 @@ void LiveView::wireFeed(MainWindow &form)
     server_->publishChecklist(liveChecklist(checklist));
     QObject::connect(&history.checklist(), &Checklist::summaryChanged, server_.get(),
         [this, &checklist] { server_->publishChecklist(liveChecklist(checklist)); });
+    server_->publishSuspects(liveSuspects(checklist));
+    QObject::connect(&history.checklist(), &Checklist::suspectsChanged, server_.get(),
+        [this, &checklist] { server_->publishSuspects(liveSuspects(checklist)); });
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
     QObject::connect(&form, &MainWindow::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });

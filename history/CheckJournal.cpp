@@ -8,7 +8,7 @@ namespace orvanel {
 
 namespace {
 
-enum class RecordType : std::uint8_t { State = 1, Edges = 2, List = 3, Mark = 4, Meta = 5 };
+enum class RecordType : std::uint8_t { State = 1, Edges = 2, List = 3, Mark = 4, Meta = 5, Suspect = 6 };
 
 // A record's payload as it is built.
 class PayloadWriter {
@@ -180,6 +180,8 @@ void readState(PayloadReader &payload, CheckState &state)
     read.restoreDevices(std::move(devices), std::size_t(std::min(listedCount, count)));
     for (const CheckEdge &edge : state.edges())
         read.restoreEdge(edge);
+    for (const Suspect &suspect : state.suspects())
+        read.keepSuspect(suspect);
     state = std::move(read);
 }
 
@@ -224,6 +226,23 @@ void readMeta(PayloadReader &payload, CheckState &state)
         state.inspector = value;
 }
 
+void readSuspect(PayloadReader &payload, CheckState &state)
+{
+    Suspect suspect;
+    const std::uint8_t kind = payload.u8();
+    suspect.relay = payload.relay().first;
+    suspect.other = payload.relay().first;
+    suspect.found = payload.i64();
+    suspect.dismissedAt = payload.i64();
+    suspect.dismissedBy = payload.text();
+    // A kind a later version finds is passed over.
+    if (!payload.ok() || kind < std::uint8_t(SuspectKind::WrongDevice)
+        || kind > std::uint8_t(SuspectKind::Chattering))
+        return;
+    suspect.kind = SuspectKind(kind);
+    state.keepSuspect(suspect);
+}
+
 // Applies one payload; a payload of an unknown type (a later version's) is passed over.
 void applyPayload(QByteArrayView bytes, CheckState &state)
 {
@@ -250,6 +269,9 @@ void applyPayload(QByteArrayView bytes, CheckState &state)
     }
     case RecordType::Meta:
         readMeta(payload, state);
+        break;
+    case RecordType::Suspect:
+        readSuspect(payload, state);
         break;
     }
 }
@@ -311,6 +333,18 @@ QByteArray markRecord(RelayNumber relay, const DeviceMark &mark)
     return payload.record();
 }
 
+QByteArray suspectRecord(const Suspect &suspect)
+{
+    PayloadWriter payload(RecordType::Suspect, suspect.dismissed() ? suspect.dismissedAt : suspect.found);
+    payload.u8(std::uint8_t(suspect.kind));
+    payload.relay(suspect.relay);
+    payload.relay(suspect.other);
+    payload.i64(suspect.found);
+    payload.i64(suspect.dismissedAt);
+    payload.text(suspect.dismissedBy);
+    return payload.record();
+}
+
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
 {
     PayloadWriter payload(RecordType::Meta, time);
@@ -331,7 +365,10 @@ QByteArray compactedCheckFile(const CheckState &state)
             cycle.push_back(*edge);
         bytes += edgesRecord(time, cycle);
     }
-    return bytes + stateRecord(state);
+    bytes += stateRecord(state);
+    for (const Suspect &suspect : state.suspects())
+        bytes += suspectRecord(suspect);
+    return bytes;
 }
 
 qint64 applyCheckRecords(CheckState &state, QByteArrayView records)

@@ -24,9 +24,14 @@ namespace orvanel {
 //   List   the I/O list replaced: a varint count, then relay and comment each.
 //   Mark   relay, kind, who, note (the record's time is the mark's).
 //   Meta   a key (1 list file, 2 PLC model, 3 inspector) and its text.
+//   Suspect  kind (1 wrong device, 2 moving together, 3 chattering), relay, other relay (-1
+//          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it. A
+//          record of the same kind, relays and found time replaces it (its dismissal).
 //
-// A compacted file holds the newest edges and then a State, so reading it replays the edges
-// into the list of edges and the State sets the devices as they are.
+// A reader passes over a record of a type it does not know, so that a file a later version
+// wrote stays readable. A compacted file holds the newest edges, then a State, then the
+// suspects, so reading it replays the edges into the list of edges and the State sets the
+// devices as they are.
 inline constexpr char kCheckFileMagic[] = "ORVCHK1\n";
 inline constexpr qsizetype kCheckFileMagicSize = 8;
 // A length beyond this is damage, not a record.
@@ -40,6 +45,7 @@ QByteArray edgesRecord(qint64 time, std::span<const CheckEdge> edges);
 QByteArray listRecord(qint64 time, std::span<const ListedDevice> list);
 QByteArray markRecord(RelayNumber relay, const DeviceMark &mark);
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value);
+QByteArray suspectRecord(const Suspect &suspect);
 
 // The file that holds the check as it stands: its kept edges, then its state.
 QByteArray compactedCheckFile(const CheckState &state);

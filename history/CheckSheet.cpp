@@ -33,6 +33,15 @@ CheckSheet::Row sheetRow(const DeviceCheck &device)
         device.mark.who, sheetTime(device.mark.when), result };
 }
 
+CheckSheet::SuspectRow sheetSuspect(const Suspect &suspect)
+{
+    const QString devices = suspect.other < 0
+        ? relayText(suspect.relay)
+        : QStringLiteral("%1, %2").arg(relayText(suspect.relay), relayText(suspect.other));
+    return { sheetTime(suspect.found), devices, suspectReason(suspect), suspect.dismissedBy,
+        sheetTime(suspect.dismissedAt) };
+}
+
 } // namespace
 
 std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
@@ -62,6 +71,17 @@ QStringList CheckSheet::edgeColumnTitles()
 {
     return { QStringLiteral("時刻"), QStringLiteral("デバイス"), QStringLiteral("変化"),
         QStringLiteral("コメント") };
+}
+
+QStringList CheckSheet::suspectColumnTitles()
+{
+    return { QStringLiteral("発見日時"), QStringLiteral("デバイス"), QStringLiteral("疑い"),
+        QStringLiteral("取消者"), QStringLiteral("取消日時") };
+}
+
+QStringList CheckSheet::suspectFields(const SuspectRow &row)
+{
+    return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt };
 }
 
 QStringList CheckSheet::fields(const Row &row)
@@ -97,6 +117,8 @@ CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
     sheet.rows.reserve(state.listed().size());
     for (const DeviceCheck &device : state.listed())
         sheet.rows.push_back(sheetRow(device));
+    for (const Suspect &suspect : state.suspects())
+        sheet.suspects.push_back(sheetSuspect(suspect));
     if (edges == SheetEdges::Left)
         return sheet;
     sheet.edges.reserve(state.edges().size());

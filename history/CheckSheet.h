@@ -24,6 +24,14 @@ struct CheckSheet {
         QString markedAt;
         CheckResult outcome;
     };
+    // A wiring suspect raised during the check, dismissed or standing.
+    struct SuspectRow {
+        QString found;
+        QString devices; // "0013, 0012"
+        QString reason;
+        QString dismissedBy;
+        QString dismissedAt;
+    };
     struct EdgeRow {
         QString time;
         QString device;
@@ -40,6 +48,7 @@ struct CheckSheet {
     QString fingerprint; // SHA-256 of the check's data, hex
     QString reportNumber;
     std::vector<Row> rows;
+    std::vector<SuspectRow> suspects; // in the order found
     std::vector<EdgeRow> edges; // oldest first
     std::uint64_t edgesSeen = 0;
 
@@ -48,6 +57,8 @@ struct CheckSheet {
     // The table's column titles.
     static QStringList columnTitles();
     static QStringList edgeColumnTitles();
+    static QStringList suspectColumnTitles();
+    static QStringList suspectFields(const SuspectRow &row);
     // Row texts in column order.
     static QStringList fields(const Row &row);
     // Says how many edges the second sheet lists of all recorded.

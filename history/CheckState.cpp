@@ -118,6 +118,30 @@ void CheckState::reindex()
         indexOfRelay_.insert(devices_[std::size_t(index)].relay, index);
 }
 
+bool CheckState::raiseSuspect(const SuspectFinding &finding)
+{
+    const bool known = std::any_of(suspects_.begin(), suspects_.end(), [&](const Suspect &kept) {
+        return kept.sameKindAndDevices(finding.suspect)
+            && (!kept.dismissed() || kept.dismissedAt >= finding.since);
+    });
+    return !known && keepSuspect(finding.suspect) >= 0;
+}
+
+int CheckState::keepSuspect(const Suspect &suspect)
+{
+    const auto same = std::find_if(
+        suspects_.begin(), suspects_.end(), [&](const Suspect &kept) { return kept.sameAs(suspect); });
+    if (same == suspects_.end() && suspects_.size() >= kMaxSuspects)
+        return -1;
+    lastChange = std::max({ lastChange, suspect.found, suspect.dismissedAt });
+    if (same != suspects_.end()) {
+        *same = suspect;
+        return int(same - suspects_.begin());
+    }
+    suspects_.push_back(suspect);
+    return int(suspects_.size()) - 1;
+}
+
 CheckSummary CheckState::summary() const
 {
     CheckSummary summary;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/SuspectDetector.h"
 #include "monitor/RelayNumbers.h"
 
 #include <QHash>
@@ -76,6 +77,8 @@ public:
     static constexpr std::size_t kKeptEdges = 100'000;
     // Devices kept aside; edges of further relays off the list count only in edgesSeen.
     static constexpr std::size_t kMaxDevicesAside = 100'000;
+    // Suspects kept, dismissed ones among them; further ones are not raised.
+    static constexpr std::size_t kMaxSuspects = 1000;
 
     QString listFile; // the comment file; empty for a table never saved
     QString plcModel;
@@ -91,6 +94,8 @@ public:
     int indexOf(RelayNumber relay) const { return indexOfRelay_.value(relay, -1); }
     const DeviceCheck *device(RelayNumber relay) const;
     const std::deque<CheckEdge> &edges() const { return edges_; }
+    // In the order found.
+    const std::vector<Suspect> &suspects() const { return suspects_; }
 
     // Returns the device's index, or -1 when it is no longer kept.
     int noteEdge(qint64 time, RelayNumber relay, bool on);
@@ -98,6 +103,13 @@ public:
     bool setList(std::span<const ListedDevice> list, qint64 time);
     // Returns the device's index, or -1 for a relay that is on no list and has no progress.
     int setMark(RelayNumber relay, const DeviceMark &mark);
+
+    // Keeps a suspect found, unless the same one stands undismissed or was dismissed after
+    // its evidence began, or kMaxSuspects are kept; whether it was kept.
+    bool raiseSuspect(const SuspectFinding &finding);
+    // Keeps the suspect as given, in place of the same one (a dismissal) or after the others
+    // while there is room; its index, or -1.
+    int keepSuspect(const Suspect &suspect);
 
     CheckSummary summary() const;
     bool operator==(const CheckState &) const = default;
@@ -114,6 +126,7 @@ private:
     std::size_t listedCount_ = 0;
     QHash<RelayNumber, int> indexOfRelay_;
     std::deque<CheckEdge> edges_;
+    std::vector<Suspect> suspects_;
 };
 
 // The I/O list of a comment table: the first row of each device number whose comment is

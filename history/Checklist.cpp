@@ -6,6 +6,7 @@
 #include "history/HistoryCsv.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 
 namespace orvanel {
@@ -127,10 +128,13 @@ void Checklist::replaceState(CheckState state)
     beginResetModel();
     state_ = std::move(state);
     summary_ = state_.summary();
+    detector_.clear();
     rebuildShown();
+    rebuildSuspectTexts();
     endResetModel();
     emit summaryChanged(summary_);
     emit checkOpened();
+    emit suspectsChanged();
 }
 
 void Checklist::keep(const QByteArray &record)
@@ -188,9 +192,13 @@ void Checklist::noteChanges(std::span<const HistoryEntry> entries)
     for (const HistoryEntry &entry : entries)
         if (entry.change == Change::On || entry.change == Change::Off)
             cycleEdges_.push_back({ entry.time, entry.relay, entry.change == Change::On });
-    if (cycleEdges_.empty())
+    if (cycleEdges_.empty()) {
+        if (!entries.empty())
+            noteTime(entries.front().time);
         return;
+    }
     const Summary before = summary_;
+    cycleListed_.clear();
     for (const CheckEdge &edge : cycleEdges_) {
         const int known = state_.indexOf(edge.relay);
         const CheckResult was
@@ -198,11 +206,79 @@ void Checklist::noteChanges(std::span<const HistoryEntry> entries)
         const int index = state_.noteEdge(edge.time, edge.relay, edge.on);
         if (index >= 0)
             deviceChanged(std::size_t(index), was);
+        if (index >= 0 && std::size_t(index) < state_.listed().size())
+            cycleListed_.push_back(edge.relay);
     }
     flushChangedRows();
     keep(edgesRecord(cycleEdges_.front().time, cycleEdges_));
+    raise(detector_.noteCycle(cycleEdges_.front().time, cycleListed_));
     if (summary_ != before)
         emit summaryChanged(summary_);
+}
+
+void Checklist::noteTime(qint64 now)
+{
+    raise(detector_.noteTime(now));
+}
+
+void Checklist::raise(std::span<const SuspectFinding> findings)
+{
+    bool raised = false;
+    for (const SuspectFinding &finding : findings) {
+        if (!state_.raiseSuspect(finding))
+            continue;
+        keep(suspectRecord(finding.suspect));
+        raised = true;
+    }
+    if (raised)
+        suspectsReplaced();
+}
+
+void Checklist::dismissSuspects(std::span<const int> rows, const QString &who)
+{
+    const qint64 now = clock_();
+    QSet<RelayNumber> relays;
+    for (const int row : rows)
+        if (row >= 0 && row < rowCount())
+            relays.insert(relayAtRow(row));
+    std::vector<Suspect> dismissed;
+    for (const Suspect &suspect : state_.suspects())
+        if (!suspect.dismissed() && (relays.contains(suspect.relay) || relays.contains(suspect.other)))
+            dismissed.push_back(suspect);
+    for (Suspect &suspect : dismissed) {
+        suspect.dismissedBy = who;
+        suspect.dismissedAt = now;
+        if (state_.keepSuspect(suspect) < 0)
+            continue;
+        detector_.forget(suspect);
+        keep(suspectRecord(suspect));
+    }
+    if (!dismissed.empty())
+        suspectsReplaced();
+}
+
+// The column's texts follow the suspects; the views and whoever shows them hear of it.
+void Checklist::suspectsReplaced()
+{
+    rebuildSuspectTexts();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, SuspectColumn), index(rowCount() - 1, SuspectColumn));
+    emit suspectsChanged();
+}
+
+void Checklist::rebuildSuspectTexts()
+{
+    suspectTexts_.clear();
+    for (const Suspect &suspect : state_.suspects()) {
+        if (suspect.dismissed())
+            continue;
+        for (const RelayNumber relay : { suspect.relay, suspect.other }) {
+            if (relay < 0)
+                continue;
+            QString &text = suspectTexts_[relay];
+            text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + suspectReason(suspect);
+        }
+    }
 }
 
 void Checklist::mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who)
@@ -333,6 +409,8 @@ QString Checklist::field(const DeviceCheck &device, int column) const
         return device.mark.note;
     case MarkedByColumn:
         return device.mark.who;
+    case SuspectColumn:
+        return suspectsOf(device.relay);
     default:
         return timeOrEmpty(device.mark.when);
     }
@@ -383,7 +461,7 @@ QVariant Checklist::headerData(int section, Qt::Orientation orientation, int rol
     static const QStringList titles { QStringLiteral("デバイス"), QStringLiteral("コメント"),
         QStringLiteral("最初のON"), QStringLiteral("最初のOFF"), QStringLiteral("変化回数"),
         QStringLiteral("確認"), QStringLiteral("印"), QStringLiteral("メモ"), QStringLiteral("確認者"),
-        QStringLiteral("記入日時") };
+        QStringLiteral("記入日時"), QStringLiteral("疑い") };
     return titles.value(section);
 }
 

@@ -6,9 +6,11 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,9 +19,10 @@ namespace orvanel {
 class CheckWriter;
 
 // The check of the machine's I/O list, as a Qt model of the listed devices: device,
-// comment, first ON, first OFF, edges, result, and the engineer's mark (mark, note, who,
-// when). A device is 済 once an ON edge and an OFF edge of it were seen, unless marked NG;
-// starting states are not edges and count for nothing.
+// comment, first ON, first OFF, edges, result, the engineer's mark (mark, note, who,
+// when), and the wiring suspects that stand against the device (SuspectDetector). A device is 済 once an ON
+// edge and an OFF edge of it were seen, unless marked NG; starting states are not edges and count for
+// nothing.
 //
 // The check belongs to the comment file the table was loaded from or saved to, and lasts:
 // with a store, every change goes to a CheckWriter, which keeps it on disk away from the
@@ -40,6 +43,7 @@ public:
         NoteColumn,
         MarkedByColumn,
         MarkedAtColumn,
+        SuspectColumn,
         ColumnCount
     };
     using Summary = CheckSummary;
@@ -75,6 +79,14 @@ public:
     // Marks the listed devices among the relays, shown or not.
     void markRelays(
         std::span<const RelayNumber> relays, MarkKind kind, const QString &note, const QString &who);
+    // The device the guided check waits for, which wrong-device suspects are judged by.
+    void setAwaited(std::optional<RelayNumber> awaited) { detector_.setAwaited(awaited); }
+    // A cycle that changed nothing, at time now: a wrong device's 2 s may run out.
+    void noteTime(qint64 now);
+    // Dismisses the suspects standing against the devices shown in the rows.
+    void dismissSuspects(std::span<const int> rows, const QString &who);
+    // The reasons of the suspects standing against the device, " / " between; empty for none.
+    QString suspectsOf(RelayNumber relay) const { return suspectTexts_.value(relay); }
     void setPlcModel(const QString &model);
     void setInspector(const QString &name);
 
@@ -99,6 +111,8 @@ public:
 
 signals:
     void summaryChanged(orvanel::CheckSummary summary);
+    // A suspect was raised or dismissed, or another check took the place of the one shown.
+    void suspectsChanged();
     // Another check took the place of the one shown: read from disk or begun afresh.
     void checkOpened();
     // The check cannot be kept on disk; said once until the next comment file (from the
@@ -115,6 +129,9 @@ private:
     void applyIoList();
     void deviceChanged(std::size_t device, CheckResult before);
     void flushChangedRows();
+    void raise(std::span<const SuspectFinding> findings);
+    void suspectsReplaced();
+    void rebuildSuspectTexts();
     void rebuildShown();
     bool shows(const DeviceCheck &device) const;
     QString field(const DeviceCheck &device, int column) const;
@@ -132,6 +149,9 @@ private:
     // What changed while the check was being read, to apply once it is.
     QByteArray pending_;
     std::vector<CheckEdge> cycleEdges_;
+    std::vector<RelayNumber> cycleListed_;
+    SuspectDetector detector_;
+    QHash<RelayNumber, QString> suspectTexts_;
     // The first and last row changed and not yet told to the views.
     static constexpr std::pair<int, int> kNoRows { std::numeric_limits<int>::max(), -1 };
     std::pair<int, int> changedRows_ = kNoRows;

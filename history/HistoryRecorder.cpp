@@ -15,6 +15,8 @@ HistoryRecorder::HistoryRecorder(
     , guide_(checklist_)
     , file_(folders.records, limits)
 {
+    // A wrong device is judged by the device the guide awaits.
+    connect(&guide_, &GuidedCheck::stepChanged, this, [this] { checklist_.setAwaited(guide_.awaited()); });
 }
 
 void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
@@ -23,8 +25,12 @@ void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
     for (const QString &notice : cycle.notices)
         emit noticed(notice);
     const bool recorded = cycle.start != CycleStart::None || !cycle.changes.empty() || linkLost_;
-    if (!recorded && cycle.list.begins.empty() && cycle.list.ends.empty())
-        return;
+    if (!recorded) {
+        // A wrong device is found when the awaited one stayed still for 2 s.
+        checklist_.noteTime(clock_());
+        if (cycle.list.begins.empty() && cycle.list.ends.empty())
+            return;
+    }
     beginCycle(cycle.start, cycle.head);
     if (std::exchange(linkLost_, false))
         cycle_.entries.push_back({ cycle_.time, 0, Change::LinkBack, {} });

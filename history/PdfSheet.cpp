@@ -26,7 +26,7 @@ struct PrintedTable {
     QStringList titles;
     std::vector<double> widthsMm;
     std::vector<QStringList> rows;
-    std::vector<bool> failed; // rows whose result is NG, printed in red
+    std::vector<bool> failed; // NG devices and suspects that stand, printed in red
 };
 
 // A page's share of a table.
@@ -63,6 +63,21 @@ PrintedTable openTable(const CheckSheet &sheet)
     }
     if (table.rows.empty()) {
         table.rows.push_back({ QString(), QStringLiteral("なし") });
+        table.failed.push_back(false);
+    }
+    return table;
+}
+
+PrintedTable suspectTable(const CheckSheet &sheet)
+{
+    PrintedTable table { QStringLiteral("配線の疑い"), CheckSheet::suspectColumnTitles(),
+        { 34, 28, 151, 30, 34 }, {}, {} };
+    for (const CheckSheet::SuspectRow &row : sheet.suspects) {
+        table.rows.push_back(CheckSheet::suspectFields(row));
+        table.failed.push_back(row.dismissedAt.isEmpty());
+    }
+    if (table.rows.empty()) {
+        table.rows.push_back({ QString(), QString(), QStringLiteral("なし") });
         table.failed.push_back(false);
     }
     return table;
@@ -276,8 +291,9 @@ bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
         return false;
     const PrintedTable devices = deviceTable(sheet);
     const PrintedTable open = openTable(sheet);
+    const PrintedTable suspects = suspectTable(sheet);
     SheetPainter sheetPainter(device, painter, sheet);
-    sheetPainter.paint(sheetPainter.plan({ &devices, &open }));
+    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &suspects }));
     return painter.end();
 }
 

@@ -138,6 +138,16 @@ void writeEdges(Workbook &book, const CheckSheet &sheet)
         book.write(edges, row++, { edge.time, edge.device, edge.change, edge.comment });
 }
 
+void writeSuspects(Workbook &book, const CheckSheet &sheet)
+{
+    lxw_worksheet *suspects = book.addSheet(QStringLiteral("配線の疑い"), { 20, 14, 50, 14, 20 });
+    book.cell(suspects, 0, 0, QStringLiteral("配線の疑い %1 件").arg(sheet.suspects.size()), book.label_);
+    book.headerRow(suspects, 1, CheckSheet::suspectColumnTitles(), 1 + lxw_row_t(sheet.suspects.size()));
+    lxw_row_t row = 2;
+    for (const CheckSheet::SuspectRow &suspect : sheet.suspects)
+        book.write(suspects, row++, CheckSheet::suspectFields(suspect));
+}
+
 } // namespace
 
 QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
@@ -149,6 +159,7 @@ QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
     try {
         writeDevices(book, sheet);
         writeEdges(book, sheet);
+        writeSuspects(book, sheet);
     } catch (const std::invalid_argument &error) {
         return QString::fromUtf8(error.what());
     }

@@ -165,6 +165,20 @@ QByteArray checklistMessage(const LiveChecklist &checklist)
         { QStringLiteral("checklist"), fullChecklistObject(checklist) } });
 }
 
+QByteArray suspectsMessage(std::span<const LiveSuspect> suspects)
+{
+    QJsonArray array;
+    const std::span<const LiveSuspect> sent
+        = suspects.first(std::min<std::size_t>(suspects.size(), kMaxSuspectsSent));
+    for (const LiveSuspect &suspect : sent)
+        array.append(QJsonObject { { QStringLiteral("kind"), suspect.kind },
+            { QStringLiteral("relay"), suspect.relay }, { QStringLiteral("other"), suspect.other },
+            { QStringLiteral("reason"), suspect.reason }, { QStringLiteral("time"), double(suspect.time) } });
+    return compact(
+        { { QStringLiteral("type"), QStringLiteral("suspects") }, { QStringLiteral("suspects"), array },
+            { QStringLiteral("more"), qint64(suspects.size() - sent.size()) } });
+}
+
 QByteArray beatMessage()
 {
     return compact({ { QStringLiteral("type"), QStringLiteral("beat") } });

@@ -43,6 +43,15 @@ struct LiveGuide {
     std::optional<UncheckedDevice> done;
 };
 
+// A wiring suspect that stands, as a browser shows it.
+struct LiveSuspect {
+    QString kind; // "wrong-device", "moving-together" or "chattering"
+    QString relay; // "0013"
+    QString other; // the awaited device or the pair's other one; empty for chattering
+    QString reason; // "0013 が変化しました (確認中: 0012)"
+    qint64 time = 0; // when it was found, milliseconds since the epoch
+};
+
 // Bounds of what one message carries, so that a huge comment table cannot make one huge.
 inline constexpr int kMaxUncheckedSent = 200;
 inline constexpr int kMaxCommentSent = 120; // characters
@@ -58,6 +67,7 @@ struct LiveWatched {
     std::vector<RelayRange> ranges;
     bool operator==(const LiveWatched &) const = default;
 };
+inline constexpr int kMaxSuspectsSent = 50;
 
 // The messages of the /live WebSocket, compact JSON text (docs/live-messages.md).
 // On connecting: the last changes (oldest first), the whole checklist, whether the cycles
@@ -70,6 +80,8 @@ QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist 
 QByteArray changesMessage(std::span<const LiveChange> changes, const LiveChecklist &checklist);
 // The checklist changed: its count and the devices still unchecked.
 QByteArray checklistMessage(const LiveChecklist &checklist);
+// The suspects that stand, newest first: the first kMaxSuspectsSent and a count of the rest.
+QByteArray suspectsMessage(std::span<const LiveSuspect> suspects);
 // A monitor cycle ran.
 QByteArray beatMessage();
 // Nothing else was sent for a while; the link is alive.

@@ -306,8 +306,11 @@ void LiveServer::addBrowser()
         qCInfo(lcServe) << "browser connected from" << socket->peerAddress() << "now" << browserCount();
         const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
         const PairedBrowser *paired = pairings_.byDigest(upgraded->pairing);
-        sendOne(
-            socket, helloMessage(recent, checklist_, monitor_, watched_, guide_, paired != nullptr ? paired->name : QString()));
+        sendOne(socket,
+            helloMessage(recent, checklist_, monitor_, watched_, guide_,
+                paired != nullptr ? paired->name : QString()));
+        if (!suspects_.empty())
+            sendOne(socket, suspectsMessage(suspects_));
         emit browserCountChanged(browserCount());
     }
 }
@@ -430,6 +433,12 @@ void LiveServer::publishWatched(LiveWatched watched)
         return;
     watched_ = std::move(watched);
     send(watchedMessage(watched_));
+}
+
+void LiveServer::publishSuspects(std::vector<LiveSuspect> suspects)
+{
+    suspects_ = std::move(suspects);
+    send(suspectsMessage(suspects_));
 }
 
 void LiveServer::send(const QByteArray &message)

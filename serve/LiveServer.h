@@ -84,6 +84,8 @@ public:
     // Whether the cycles read the PLC, and what they watch; each sent when it changed.
     void publishMonitor(const LinkStatus &monitor);
     void publishWatched(LiveWatched watched);
+    // The wiring suspects that stand, newest first; a browser that connects gets them too.
+    void publishSuspects(std::vector<LiveSuspect> suspects);
 
 signals:
     void browserCountChanged(int count);
@@ -145,6 +147,7 @@ private:
     RequestHandler requestHandler_;
     LinkStatus monitor_ { LinkStatus::Kind::Stopped, notConnectedReason() };
     LiveWatched watched_;
+    std::vector<LiveSuspect> suspects_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };

@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 namespace orvanel {
@@ -153,10 +154,12 @@ QWidget *HistoryTab::buildChecklistPane()
     checkLabel = new QLabel;
     checkLabel->setTextFormat(Qt::PlainText);
     checkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 50, 50, 120, 80 });
-    // The state of a device stands next to its number, in sight at any width; the report
-    // keeps the model's order.
+    checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 50, 50, 120, 80, 170, 260 });
+    // The state of a device stands next to its number, in sight at any width, and what the
+    // wiring is suspected of after its comment; the report keeps the model's order.
     checklistView->horizontalHeader()->moveSection(Checklist::CheckedColumn, Checklist::CommentColumn);
+    checklistView->horizontalHeader()->moveSection(Checklist::SuspectColumn,
+        checklistView->horizontalHeader()->visualIndex(Checklist::CommentColumn) + 1);
     checklistView->setContextMenuPolicy(Qt::CustomContextMenu);
     skippedRowsButton = new QPushButton;
     skippedRowsButton->setFlat(true);
@@ -250,6 +253,7 @@ void HistoryTab::buildChecklistActions()
     holdAction = action(QStringLiteral("保留…"), Qt::Key_H, checklistView);
     unmarkAction = action(QStringLiteral("取消"), Qt::Key_Delete, checklistView);
     guideAction = action(QStringLiteral("このデバイスを確認"), Qt::Key_G, checklistView);
+    dismissSuspectAction = action(QStringLiteral("疑いを取り消す"), Qt::Key_D, checklistView);
     printAction = action(QStringLiteral("印刷…"), QKeySequence::Print, this);
 }
 
@@ -268,6 +272,8 @@ void HistoryTab::wire()
     for (const auto &mark : marks)
         connectGuarded(dialogs_, mark.first, &QAction::triggered, this,
             [this, kind = mark.second] { markSelected(kind); });
+    connectGuarded(
+        dialogs_, dismissSuspectAction, &QAction::triggered, this, [this] { dismissSelectedSuspects(); });
     connectGuarded(dialogs_, printAction, &QAction::triggered, this, [this] { printSheet(); });
     connectGuarded(dialogs_, nextCheckButton, &QPushButton::clicked, this, [this] { nextCheck(); });
     connectGuarded(dialogs_, guideAction, &QAction::triggered, this, [this] { guideSelected(); });
@@ -278,6 +284,7 @@ void HistoryTab::wire()
             menu.addActions({ excludeAction, failAction, holdAction, unmarkAction });
             menu.addSeparator();
             menu.addAction(guideAction);
+            menu.addAction(dismissSuspectAction);
             menu.addSeparator();
             menu.addAction(QStringLiteral("確認者を変更…"), this,
                 [this] { runGuarded(dialogs_, [this] { changeInspector(); }); });
@@ -422,6 +429,19 @@ void HistoryTab::markSelected(MarkKind kind)
         note = typed->trimmed();
     }
     recorder_.checklist().mark(rows, kind, note, who);
+}
+
+// A dismissal says who made it, as a mark does.
+void HistoryTab::dismissSelectedSuspects()
+{
+    const std::vector<int> rows = selectedRows(checklistView);
+    Checklist &checklist = recorder_.checklist();
+    if (std::none_of(rows.begin(), rows.end(),
+            [&](int row) { return !checklist.suspectsOf(checklist.relayAtRow(row)).isEmpty(); }))
+        return;
+    const QString who = inspector();
+    if (!who.isEmpty())
+        checklist.dismissSuspects(rows, who);
 }
 
 // The check as the sheet shows it: with the 確認者 of the settings when the check names none.

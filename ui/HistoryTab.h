@@ -47,6 +47,8 @@ public:
     void showSkippedRows();
     // Marks the devices of the selected checklist rows; NG and 保留 ask for a note.
     void markSelected(MarkKind kind);
+    // Dismisses the wiring suspects of the devices of the selected checklist rows.
+    void dismissSelectedSuspects();
     void changeInspector();
     // The sign-off sheet: written by a thread of its own, or printed after a preview.
     void exportSheet();
@@ -88,6 +90,7 @@ public:
     QAction *failAction;
     QAction *holdAction;
     QAction *unmarkAction;
+    QAction *dismissSuspectAction;
     QAction *printAction;
     QPushButton *addToChartButton;
     QPushButton *clearChartButton;

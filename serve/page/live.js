@@ -74,6 +74,18 @@
     byId('unchecked-more').textContent = checklist.more > 0 ? `ほかに ${checklist.more} 件` : '';
   }
 
+  // The wiring suspects that stand, newest first; the section shows only while there are any.
+  function showSuspects(suspects, more) {
+    byId('suspects').hidden = suspects.length === 0;
+    byId('suspect-list').replaceChildren(...suspects.map((suspect) => {
+      const item = document.createElement('li');
+      item.className = suspect.kind;
+      item.append(span('time', timeText(suspect.time)), span('reason', suspect.reason));
+      return item;
+    }));
+    byId('suspect-more').textContent = more > 0 ? `ほかに ${more} 件` : '';
+  }
+
   // Speaks as the window's voice does; while it speaks, only the newest text waits.
   function say(text) {
     if (speechSynthesis.speaking || speechSynthesis.pending) {
@@ -143,12 +155,16 @@
         showPhone(message.name);
         showMonitor(message.monitor);
         showWatched(message.watched);
+        showSuspects([], 0);
         break;
       case 'monitor':
         showMonitor(message.monitor);
         break;
       case 'watched':
         showWatched(message.watched);
+        break;
+      case 'suspects':
+        showSuspects(message.suspects, message.more);
         break;
       case 'changes':
         addChanges(message.changes);

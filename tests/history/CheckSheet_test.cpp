@@ -48,7 +48,7 @@ print(json.dumps({"names": book.sheetnames, "sheets": [sheet(ws) for ws in book.
 )";
 
 // A check of four devices: one done, one NG, one 対象外 and one not yet seen, with comments
-// a spreadsheet would take for formulas.
+// a spreadsheet would take for formulas; a suspect dismissed and one that stands.
 class CheckSheetTest : public test::FileTest {
 protected:
     CheckSheetTest()
@@ -68,6 +68,8 @@ protected:
         }
         state.setMark(501, { MarkKind::Failed, QStringLiteral("配線逆"), QStringLiteral("伊藤"), at(3) });
         state.setMark(502, { MarkKind::Excluded, QString(), QStringLiteral("伊藤"), at(4) });
+        state.keepSuspect({ SuspectKind::Chattering, 500, -1, at(1, 30), QStringLiteral("伊藤"), at(4, 30) });
+        state.keepSuspect({ SuspectKind::WrongDevice, 503, 502, at(5), {}, -1 });
     }
 
     QJsonObject readWorkbook(const QString &file)
@@ -79,13 +81,13 @@ protected:
     CheckState state;
 };
 
-TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceAndTheEdgesAllAsText)
+TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndTheSuspectsAllAsText)
 {
     const QString file = path(QStringLiteral("check.xlsx"));
     const CheckSheet sheet = checkSheet(state);
     writeCheckSheet(file, state);
     const QJsonObject book = readWorkbook(file);
-    EXPECT_EQ(book[u"names"].toArray(), (QJsonArray { "I／Oチェック", "変化の記録" }));
+    EXPECT_EQ(book[u"names"].toArray(), (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い" }));
     const QJsonObject devices = book[u"sheets"][0].toObject();
     const QJsonArray rows = devices[u"rows"].toArray();
     const auto row = [&](int index) {
@@ -129,9 +131,18 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceAndTheEdgesAll
     EXPECT_EQ(
         edgeRows[2].toArray(), (QJsonArray { "2026-12-16 09:01:00", "0500", "ON", "=HYPERLINK(\"x\")" }));
     EXPECT_EQ(edges[u"types"].toArray(), QJsonArray { "s" });
+    const QJsonArray suspects = book[u"sheets"][2].toObject()[u"rows"].toArray();
+    ASSERT_EQ(suspects.size(), 4);
+    EXPECT_EQ(suspects[0][0].toString(), "配線の疑い 2 件");
+    EXPECT_EQ(suspects[2].toArray(),
+        (QJsonArray { "2026-12-16 09:01:30", "0500", "0500 が 2 秒間に 6 回変化しました", "伊藤",
+            "2026-12-16 09:04:30" }));
+    EXPECT_EQ(suspects[3].toArray(),
+        (QJsonArray { "2026-12-16 09:05:00", "0503, 0502", "0503 が変化しました (確認中: 0502)", QJsonValue(),
+            QJsonValue() }));
 }
 
-TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDevicesAtTheEnd)
+TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDevicesAndSuspectsAtTheEnd)
 {
     std::vector<ListedDevice> many;
     for (RelayNumber relay = 1000; relay < 1100; ++relay)
@@ -146,12 +157,12 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     for (const char *shown : { "I/Oチェックシート", "確認者", "立会者", "承認者", "日付",
              "コンベア1042 原点センサ", "未確認と NG のデバイス", "配線逆", "KV-8000" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
-    // 101 devices: four pages of the table, four of the devices still open.
+    // 101 devices: four pages of the table, four of the devices still open, one of suspects.
     QStringList pageNumbers;
-    static const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?8\\b"));
+    static const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?9\\b"));
     for (QRegularExpressionMatchIterator found = pageNumber.globalMatch(text); found.hasNext();)
         pageNumbers << found.next().captured(1);
-    EXPECT_EQ(pageNumbers, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8" }));
+    EXPECT_EQ(pageNumbers, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9" }));
     EXPECT_TRUE(text.contains(sheet.reportNumber));
     EXPECT_TRUE(text.contains(checkFingerprint(state)));
     EXPECT_FALSE(text.contains(u'\u2F74')) << "立 is no Kangxi radical when copied";
@@ -159,6 +170,9 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     const QString end = text.mid(text.indexOf(QStringLiteral("未確認と NG のデバイス")));
     EXPECT_TRUE(end.contains(QStringLiteral("コンベア1099")));
     EXPECT_TRUE(end.contains(QStringLiteral("配線逆")));
+    const QString suspects = end.mid(end.indexOf(QStringLiteral("配線の疑い")));
+    EXPECT_TRUE(suspects.contains(QStringLiteral("0503 が変化しました (確認中: 0502)")));
+    EXPECT_TRUE(suspects.contains(QStringLiteral("2026-12-16 09:04:30"))) << "when it was dismissed";
 
     EXPECT_TRUE(run(QStringLiteral("pdffonts"), { file }).contains("IPAexGothic"))
         << "the Japanese font is embedded";

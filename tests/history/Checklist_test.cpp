@@ -174,17 +174,22 @@ TEST_F(ChecklistTest, UncheckedOnlyShowsWhatIsNotDoneAsItChanges)
     EXPECT_EQ(shownDevices(), (QStringList { "0600" })) << "an NG device still needs work";
 }
 
-TEST_F(ChecklistTest, TheReportIsCsvOfEveryEntryWithTheMarkColumnsAtTheEnd)
+TEST_F(ChecklistTest, TheReportIsCsvOfEveryEntryWithTheMarkAndSuspectColumnsAtTheEnd)
 {
     seeOnAndOff(600);
     mark({ 2 }, MarkKind::Failed, QStringLiteral("配線逆, 要確認"));
+    checklist.setAwaited(500);
+    note(700, Change::On, 5);
+    checklist.noteTime(at(8));
     checklist.setUncheckedOnly(true);
     EXPECT_EQ(checklist.csv(),
-        QByteArray("\xEF\xBB\xBF"
-                   "デバイス,コメント,最初のON,最初のOFF,変化回数,確認,印,メモ,確認者,記入日時\r\n"
-                   "0500,搬送モーター,,,0,未,,,,\r\n"
-                   "0600,非常停止,2026-12-16 08:00:01.005,2026-12-16 08:00:02.005,2,済,,,,\r\n"
-                   "0700,ランプ,,,0,NG,NG,\"配線逆, 要確認\",山田,2026-12-16 08:00:30.005\r\n"));
+        QByteArray(
+            "\xEF\xBB\xBF"
+            "デバイス,コメント,最初のON,最初のOFF,変化回数,確認,印,メモ,確認者,記入日時,疑い\r\n"
+            "0500,搬送モーター,,,0,未,,,,,0700 が変化しました (確認中: 0500)\r\n"
+            "0600,非常停止,2026-12-16 08:00:01.005,2026-12-16 08:00:02.005,2,済,,,,,\r\n"
+            "0700,ランプ,2026-12-16 08:00:05.005,,1,NG,NG,\"配線逆, 要確認\",山田,2026-12-16 08:00:30.005,"
+            "0700 が変化しました (確認中: 0500)\r\n"));
 }
 
 TEST_F(ChecklistTest, ANewCheckStartsOverOnTheSameList)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -139,6 +140,29 @@ TEST_F(RecorderTest, AGapInTheLinkIsNotedInRowsOfItsOwnThatAreNoEdges)
         recorder->record().data(recorder->record().index(2, HistoryRecord::ChangeColumn), Qt::DisplayRole),
         QStringLiteral("通信断"));
     EXPECT_EQ(recorder->checklist().state().edgesSeen, 1U) << "only the ON of 0000 is an edge";
+}
+
+// The guide's awaited device reaches the suspects: another listed device changing while the
+// awaited one stays still for 2 s is a wrong device.
+TEST_F(RecorderTest, AnotherDeviceChangingWhileTheGuideAwaitsOneIsAWrongDevice)
+{
+    makeRecorder(historyFolder());
+    Checklist &checklist = recorder->checklist();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
+    const std::vector<IoListRow> rows { { "0012", "バルブ開" }, { "0013", "バルブ閉" } };
+    checklist.setIoList(rows);
+    cycle.linkOpened();
+    cycle.run(window);
+    recorder->guide().next();
+    ASSERT_EQ(recorder->guide().awaited(), 12);
+
+    now += 250;
+    plc.setRelay(13, 1);
+    cycle.run(window);
+    now += 2500;
+    cycle.run(window);
+    ASSERT_EQ(checklist.state().suspects().size(), 1U);
+    EXPECT_EQ(suspectReason(checklist.state().suspects().front()), "0013 が変化しました (確認中: 0012)");
 }
 
 TEST_F(RecorderTest, EveryOpenBeginsANewFileAndAHeadChangeDoesNot)

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The phone view in a real browser (headless chromium): a page opened with the token shows
-a change of the simulated PLC within a second, with its comment and colour; a page opened
-without it, or with a wrong one, shows nothing but how to pair; a page shows within a second
-that the PLC vanished, and forgets what it showed when the program goes; a page paired on a
-chosen port comes back by itself after the program is restarted.
+a change of the simulated PLC within a second, with its comment and colour, and a wiring
+suspect (a chattering device) as it is found; a page opened without it, or with a wrong
+one, shows nothing but how to pair; a page shows within a second that the PLC vanished, and
+forgets what it showed when the program goes; a page paired on a chosen port comes back by
+itself after the program is restarted.
 
 Usage: live_page_test.py PATH/TO/live_page_window
 """
@@ -64,6 +65,21 @@ def paired_page_follows_the_plc(window):
         beat = driver.find_element(By.ID, "beat").get_attribute("class")
         check(seconds_until(driver, lambda d: d.find_element(By.ID, "beat").get_attribute("class") != beat, 2.0)
               is not None, "the heartbeat moves with the monitor cycle")
+    finally:
+        browser.close()
+
+
+def page_shows_a_chattering_device(window):
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        check(seconds_until(driver, lambda d: text(d, "link") == "接続中") is not None, "the page connects")
+        check(not driver.find_element(By.ID, "suspects").is_displayed(), "no suspect is shown before one is found")
+        window.command("toggle 6 8")
+        shown = seconds_until(driver, lambda d: "0006 が 2 秒間に 6 回変化しました" in text(d, "suspect-list"), 6.0)
+        check(shown is not None, f"the chattering device shows as a suspect (took {shown})")
+        check(driver.find_element(By.ID, "suspects").is_displayed(), "in a section of its own")
     finally:
         browser.close()
 
@@ -210,6 +226,7 @@ def main():
         unpaired_page_shows_nothing(window)
         guided_check_and_marks_from_the_page(window)
         page_shows_a_stopped_monitor_at_once(window)
+        page_shows_a_chattering_device(window)
     finally:
         window.close()
     page_forgets_what_it_showed_when_the_program_goes(sys.argv[1])

@@ -2,8 +2,9 @@
 // OPEN pressed, for tests and screenshots that drive a real browser against it.
 //
 // Prints "serving URL" and then "ready" on standard output, and takes lines on standard
-// input: "on RELAY" and "off RELAY" set a relay of the PLC, "drop" drops the PLC's link as
-// a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
+// input: "on RELAY" and "off RELAY" set a relay of the PLC, "toggle RELAY COUNT" flips it at
+// each of the next COUNT monitor cycles (a chattering contact), "drop" drops the PLC's link
+// as a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
 // Each answers "ok". "mark RELAY" answers the device's result, mark, note and who in the
 // checklist, with "|" between them ("保留|保留|後で|スマホ: 山田").
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
@@ -49,11 +50,30 @@ void answerMark(const Checklist &checklist, RelayNumber relay)
     answer(fields.join(u'|').toStdString().c_str());
 }
 
+// A relay flipped at each monitor cycle, as fast as the monitor can see it change.
+struct Chatter {
+    RelayNumber relay = 0;
+    int flipsLeft = 0;
+    bool on = false;
+
+    void cycleCompleted(SimulatedPlc &plc)
+    {
+        if (flipsLeft == 0)
+            return;
+        --flipsLeft;
+        on = !on;
+        plc.setRelay(relay, on ? 1 : 0);
+    }
+};
+
 // One command of standard input.
-void obey(const std::string &line, SimulatedPlc &plc, const Checklist &checklist)
+void obey(const std::string &line, SimulatedPlc &plc, const Checklist &checklist, Chatter &chatter)
 {
     const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
-    if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
+    if (words.size() == 3 && words[0] == u"toggle") {
+        chatter = { words[1].toLongLong(), words[2].toInt(), false };
+        answer("ok");
+    } else if (words.size() == 2 && (words[0] == u"on" || words[0] == u"off")) {
         plc.setRelay(words[1].toLongLong(), words[0] == u"on" ? 1 : 0);
         answer("ok");
     } else if (words.size() == 2 && words[0] == u"mark") {
@@ -131,6 +151,8 @@ int main(int argc, char *argv[])
     }
     answer("ready");
 
+    Chatter chatter;
+    QObject::connect(&form, &MainWindow::cycleCompleted, [&] { chatter.cycleCompleted(plc); });
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;
@@ -138,7 +160,7 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
             return;
         }
-        obey(line, plc, form.history().checklist());
+        obey(line, plc, form.history().checklist(), chatter);
     });
     return QApplication::exec();
 }

@@ -44,5 +44,21 @@ TEST(LiveMessages, StartingStatesAreShownButNotSpoken)
     EXPECT_EQ(sent[1][u"speech"].toString(), "ゼロ ゴオ ゼロ ゼロ \r、オフ");
 }
 
+TEST(LiveMessages, SuspectsCarryTheirReasonAndAreBounded)
+{
+    std::vector<LiveSuspect> suspects { { QStringLiteral("wrong-device"), QStringLiteral("0013"),
+        QStringLiteral("0012"), QStringLiteral("0013 が変化しました (確認中: 0012)"), 1765862739141 } };
+    const QJsonObject one = parse(suspectsMessage(suspects));
+    EXPECT_EQ(one[u"type"].toString(), "suspects");
+    EXPECT_EQ(one[u"suspects"][0].toObject(),
+        (QJsonObject { { "kind", "wrong-device" }, { "relay", "0013" }, { "other", "0012" },
+            { "reason", "0013 が変化しました (確認中: 0012)" }, { "time", 1765862739141.0 } }));
+    EXPECT_EQ(one[u"more"].toInt(), 0);
+    suspects.resize(kMaxSuspectsSent + 10, suspects.front());
+    const QJsonObject many = parse(suspectsMessage(suspects));
+    EXPECT_EQ(many[u"suspects"].toArray().size(), kMaxSuspectsSent);
+    EXPECT_EQ(many[u"more"].toInt(), 10);
+}
+
 } // namespace
 } // namespace orvanel

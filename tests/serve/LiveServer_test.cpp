@@ -390,6 +390,23 @@ TEST_F(Server, AChangeCarriesRelayStateCommentAndTheChecklistCount)
     EXPECT_EQ(hello[u"checklist"][u"checked"].toInt(), 37);
 }
 
+TEST_F(Server, SuspectsReachEveryBrowserAndOneThatConnectsLaterRightAfterItsHello)
+{
+    Browser browser(port, paired);
+    ASSERT_TRUE(browser.opens());
+    browser.next();
+    server->publishSuspects({ { QStringLiteral("chattering"), QStringLiteral("0014"), QString(),
+        QStringLiteral("0014 が 2 秒間に 6 回変化しました"), 1000 } });
+    const QJsonObject suspects = browser.next();
+    EXPECT_EQ(suspects[u"type"].toString(), "suspects");
+    EXPECT_EQ(suspects[u"suspects"][0][u"reason"].toString(), "0014 が 2 秒間に 6 回変化しました");
+
+    Browser later(port, paired);
+    ASSERT_TRUE(later.opens());
+    EXPECT_EQ(later.next()[u"type"].toString(), "hello");
+    EXPECT_EQ(later.next()[u"suspects"][0][u"relay"].toString(), "0014");
+}
+
 TEST_F(Server, TheLast50ChangesAreKept)
 {
     std::vector<LiveChange> changes;

@@ -289,6 +289,27 @@ TEST_F(HistoryTabTest, TheGuidedCheckAwaitsOneDeviceAfterAnotherOnTheSimulator)
     EXPECT_EQ(form().history().guide().awaited(), 5);
 }
 
+TEST_F(HistoryTabTest, ASuspectShowsAfterTheCommentAndIsDismissedByTheInspector)
+{
+    openWindow();
+    form().fireMonitorTimer();
+    for (int edge = 0; edge < 6; ++edge)
+        cycleWith(5, edge % 2 == 0 ? 1 : 0);
+    const QHeaderView &header = *tab().checklistView->horizontalHeader();
+    EXPECT_EQ(header.visualIndex(Checklist::SuspectColumn), header.visualIndex(Checklist::CommentColumn) + 1);
+    const QAbstractItemModel &model = *tab().checklistView->model();
+    EXPECT_EQ(
+        model.index(1, Checklist::SuspectColumn).data().toString(), "0005 が 2 秒間に 6 回変化しました");
+
+    t->dialogs.texts = { "山田" };
+    tab().checklistView->selectRow(1);
+    tab().dismissSuspectAction->trigger();
+    EXPECT_EQ(model.index(1, Checklist::SuspectColumn).data().toString(), "");
+    const std::vector<Suspect> &suspects = form().history().checklist().state().suspects();
+    ASSERT_EQ(suspects.size(), 1U);
+    EXPECT_EQ(suspects.front().dismissedBy, "山田");
+}
+
 TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
 {
     openWindow();

@@ -1,0 +1,173 @@
+#include "history/CheckJournal.h"
+#include "history/CheckStore.h"
+#include "history/Checklist.h"
+#include "history/SuspectDetector.h"
+#include "support/TempFiles.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace orvanel {
+namespace {
+
+const qint64 kStart = QDateTime(QDate(2026, 12, 16), QTime(8, 0)).toMSecsSinceEpoch();
+
+// A small record: the listed devices that changed at each moment (ms after the start), and
+// the device awaited from the start, if any.
+struct RecordCase {
+    const char *name;
+    std::optional<RelayNumber> awaited;
+    std::map<int, std::vector<RelayNumber>> cycles;
+    QStringList expected;
+};
+
+// Feeds the record as the monitor does, a cycle every 250 ms until 3 s after its last
+// change, and gives the reasons found.
+QStringList suspectsOf(const RecordCase &record)
+{
+    SuspectDetector detector;
+    detector.setAwaited(record.awaited);
+    QStringList reasons;
+    const int end = record.cycles.rbegin()->first + 3000;
+    for (int ms = 0; ms <= end; ms += 250) {
+        const auto cycle = record.cycles.find(ms);
+        const std::span<const SuspectFinding> found = cycle == record.cycles.end()
+            ? detector.noteTime(kStart + ms)
+            : detector.noteCycle(kStart + ms, cycle->second);
+        for (const SuspectFinding &finding : found)
+            reasons << suspectReason(finding.suspect);
+    }
+    return reasons;
+}
+
+TEST(SuspectDetector, FindsEachSuspectFromASmallRecordAndNoneFromACleanOne)
+{
+    const RecordCase cases[] {
+        { "clean: each device alone, the awaited one among them", 500,
+            { { 0, { 500 } }, { 500, { 500 } }, { 3000, { 501 } }, { 3250, { 500 } }, { 6000, { 502 } },
+                { 6500, { 500 } } },
+            {} },
+        { "wrong device", 500, { { 0, { 501 } } }, { "0501 が変化しました (確認中: 0500)" } },
+        { "the awaited device followed within 2 s", 500, { { 0, { 501 } }, { 2000, { 500 } } }, {} },
+        { "the awaited device led within 2 s", 500, { { 0, { 500 } }, { 1750, { 501 } } }, {} },
+        { "nothing awaited", std::nullopt, { { 0, { 501 } } }, {} },
+        { "moving together three times", std::nullopt,
+            { { 0, { 500, 501, 502 } }, { 1000, { 501, 500 } }, { 5000, { 500, 501 } } },
+            { "0500 と 0501 が常に同時に変化しています" } },
+        { "together twice only", std::nullopt, { { 0, { 500, 501 } }, { 1000, { 500, 501 } } }, {} },
+        { "together but once apart", std::nullopt,
+            { { 0, { 500, 501 } }, { 1000, { 500, 501 } }, { 2000, { 500 } }, { 3000, { 500, 501 } },
+                { 4000, { 500, 501 } } },
+            {} },
+        { "chattering: six edges in 1.25 s", std::nullopt,
+            { { 0, { 502 } }, { 250, { 502 } }, { 500, { 502 } }, { 750, { 502 } }, { 1000, { 502 } },
+                { 1250, { 502 } }, { 1500, { 502 } } },
+            { "0502 が 2 秒間に 6 回変化しました" } },
+        { "six edges over 2.5 s", std::nullopt,
+            { { 0, { 502 } }, { 500, { 502 } }, { 1000, { 502 } }, { 1500, { 502 } }, { 2000, { 502 } },
+                { 2500, { 502 } } },
+            {} },
+    };
+    for (const RecordCase &record : cases)
+        EXPECT_EQ(suspectsOf(record), record.expected) << record.name;
+}
+
+// A check on the list 0500, 0501, 0502 kept in a scratch folder, its clock set by the test.
+class SuspectCheckTest : public test::FileTest {
+protected:
+    std::unique_ptr<Checklist> open()
+    {
+        auto checklist = std::make_unique<Checklist>(CheckStore(path("checks")), [this] { return now; });
+        checklist->setIoList(list);
+        checklist->openList(listFile);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+        return checklist;
+    }
+
+    // Six edges of the relay, a cycle apart.
+    void chatter(Checklist &checklist, RelayNumber relay)
+    {
+        for (int edge = 0; edge < 6; ++edge) {
+            now += 250;
+            const HistoryEntry entry { now, relay, edge % 2 == 0 ? Change::On : Change::Off, QString() };
+            checklist.noteChanges({ &entry, 1 });
+        }
+    }
+
+    static QString suspectCell(const Checklist &checklist, int row)
+    {
+        return checklist.index(row, Checklist::SuspectColumn).data().toString();
+    }
+
+    const std::vector<IoListRow> list { { "0500", "搬送モーター" }, { "0501", "非常停止" },
+        { "0502", "ランプ" } };
+    QString listFile = writeFile(QStringLiteral("list.csv"), "0500,motor\r\n");
+    qint64 now = kStart;
+};
+
+TEST_F(SuspectCheckTest, ASuspectIsListedAgainstItsDevicesAndKeptWithTheCheckAcrossAReopen)
+{
+    CheckState before;
+    {
+        auto checklist = open();
+        QSignalSpy changed(checklist.get(), &Checklist::suspectsChanged);
+        checklist->setAwaited(500);
+        now += 250;
+        const HistoryEntry wrong { now, 501, Change::On, QString() };
+        checklist->noteChanges({ &wrong, 1 });
+        now += 2250;
+        checklist->noteTime(now);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(suspectCell(*checklist, 0), "0501 が変化しました (確認中: 0500)") << "the awaited device";
+        EXPECT_EQ(suspectCell(*checklist, 1), "0501 が変化しました (確認中: 0500)")
+            << "the device that changed";
+        EXPECT_EQ(suspectCell(*checklist, 2), "");
+        chatter(*checklist, 501);
+        EXPECT_EQ(suspectCell(*checklist, 1),
+            "0501 が変化しました (確認中: 0500) / 0501 が 2 秒間に 6 回変化しました");
+        before = checklist->state();
+    }
+    auto again = open();
+    EXPECT_TRUE(again->state() == before);
+    ASSERT_EQ(again->state().suspects().size(), 2U);
+    EXPECT_EQ(again->state().suspects()[1].kind, SuspectKind::Chattering);
+    EXPECT_EQ(suspectCell(*again, 0), "0501 が変化しました (確認中: 0500)");
+    chatter(*again, 501);
+    EXPECT_EQ(again->state().suspects().size(), 2U) << "a suspect that stands is not raised twice";
+    // A compacted journal holds the suspects too.
+    EXPECT_TRUE(readCheckFile(compactedCheckFile(again->state()))->state == again->state());
+}
+
+TEST_F(SuspectCheckTest, ADismissalIsKeptWithWhoAndWhenAndOnlyAFreshRecurrenceRaisesItAgain)
+{
+    auto checklist = open();
+    chatter(*checklist, 502);
+    const int row = 2;
+    now += 1000;
+    const qint64 dismissedAt = now;
+    checklist->dismissSuspects({ &row, 1 }, QStringLiteral("山田"));
+    EXPECT_EQ(suspectCell(*checklist, 2), "");
+    now += 250;
+    const HistoryEntry oneMore { now, 502, Change::On, QString() };
+    checklist->noteChanges({ &oneMore, 1 });
+    EXPECT_EQ(checklist->state().suspects().size(), 1U)
+        << "the edges before the dismissal are not counted again";
+    chatter(*checklist, 502);
+    EXPECT_EQ(checklist->state().suspects().size(), 2U) << "it chattered again after the dismissal";
+    EXPECT_EQ(suspectCell(*checklist, 2), "0502 が 2 秒間に 6 回変化しました");
+    checklist.reset();
+
+    auto again = open();
+    ASSERT_EQ(again->state().suspects().size(), 2U);
+    const Suspect &dismissed = again->state().suspects().front();
+    EXPECT_EQ(dismissed.dismissedBy, "山田");
+    EXPECT_EQ(dismissed.dismissedAt, dismissedAt);
+    EXPECT_FALSE(again->state().suspects().back().dismissed());
+    EXPECT_EQ(suspectCell(*again, 2), "0502 が 2 秒間に 6 回変化しました");
+}
+
+} // namespace
+} // namespace orvanel
