@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/SuspectDetector.h"
+#include "history/SuspicionFinder.h"
 #include "monitor/RelayNumbers.h"
 
 #include <QHash>

@@ -20,7 +20,7 @@ class CheckWriter;
 
 // The check of the machine's I/O list, as a Qt model of the listed devices: device,
 // comment, first ON, first OFF, edges, result, the engineer's mark (mark, note, who,
-// when), and the wiring suspects that stand against the device (SuspectDetector). A device is 済 once an ON
+// when), and the wiring suspects that stand against the device (SuspicionFinder). A device is 済 once an ON
 // edge and an OFF edge of it were seen, unless marked NG; starting states are not edges and count for
 // nothing.
 //
@@ -150,7 +150,7 @@ private:
     QByteArray pending_;
     std::vector<CheckEdge> cycleEdges_;
     std::vector<RelayNumber> cycleListed_;
-    SuspectDetector detector_;
+    SuspicionFinder detector_;
     QHash<RelayNumber, QString> suspectTexts_;
     // The first and last row changed and not yet told to the views.
     static constexpr std::pair<int, int> kNoRows { std::numeric_limits<int>::max(), -1 };

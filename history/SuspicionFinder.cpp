@@ -1,4 +1,4 @@
-#include "history/SuspectDetector.h"
+#include "history/SuspicionFinder.h"
 
 #include <algorithm>
 
@@ -18,11 +18,11 @@ QString suspectReason(const Suspect &suspect)
     }
     return QStringLiteral("%1 が %2 秒間に %3 回変化しました")
         .arg(relayText(suspect.relay))
-        .arg(SuspectDetector::kChatterMs / 1000)
-        .arg(SuspectDetector::kChatterEdges);
+        .arg(SuspicionFinder::kChatterMs / 1000)
+        .arg(SuspicionFinder::kChatterEdges);
 }
 
-std::span<const SuspectFinding> SuspectDetector::noteCycle(qint64 time, std::span<const RelayNumber> changed)
+std::span<const SuspectFinding> SuspicionFinder::noteCycle(qint64 time, std::span<const RelayNumber> changed)
 {
     found_.clear();
     cycle_.assign(changed.begin(), changed.end());
@@ -44,14 +44,14 @@ std::span<const SuspectFinding> SuspectDetector::noteCycle(qint64 time, std::spa
     return found_;
 }
 
-std::span<const SuspectFinding> SuspectDetector::noteTime(qint64 now)
+std::span<const SuspectFinding> SuspicionFinder::noteTime(qint64 now)
 {
     found_.clear();
     resolveWaiting(now);
     return found_;
 }
 
-void SuspectDetector::noteEdge(qint64 time, RelayNumber relay, DeviceWatch &watch)
+void SuspicionFinder::noteEdge(qint64 time, RelayNumber relay, DeviceWatch &watch)
 {
     watch.lastEdge = time;
     watch.recentEdges[watch.nextEdge] = time;
@@ -75,7 +75,7 @@ void SuspectDetector::noteEdge(qint64 time, RelayNumber relay, DeviceWatch &watc
     watch.partners.erase(kept, watch.partners.end());
 }
 
-void SuspectDetector::findChatter(qint64 time, RelayNumber relay, DeviceWatch &watch)
+void SuspicionFinder::findChatter(qint64 time, RelayNumber relay, DeviceWatch &watch)
 {
     if (watch.chatterFound || watch.edgeCount < kChatterEdges)
         return;
@@ -89,7 +89,7 @@ void SuspectDetector::findChatter(qint64 time, RelayNumber relay, DeviceWatch &w
 
 // A pair is found once, in the cycle where the later-watched of the two reaches its third
 // change (by the lower relay when both do).
-void SuspectDetector::findTogether(qint64 time, RelayNumber relay, const DeviceWatch &watch)
+void SuspicionFinder::findTogether(qint64 time, RelayNumber relay, const DeviceWatch &watch)
 {
     if (watch.changes != kTogetherTimes)
         return;
@@ -104,7 +104,7 @@ void SuspectDetector::findTogether(qint64 time, RelayNumber relay, const DeviceW
     }
 }
 
-void SuspectDetector::awaitAwaited(qint64 time)
+void SuspicionFinder::awaitAwaited(qint64 time)
 {
     if (!awaited_)
         return;
@@ -121,7 +121,7 @@ void SuspectDetector::awaitAwaited(qint64 time)
     }
 }
 
-void SuspectDetector::resolveWaiting(qint64 now)
+void SuspicionFinder::resolveWaiting(qint64 now)
 {
     std::erase_if(waiting_, [&](const Waiting &waiting) {
         const qint64 awaitedEdge = waiting.awaitedWatch->lastEdge;
@@ -136,7 +136,7 @@ void SuspectDetector::resolveWaiting(qint64 now)
     });
 }
 
-void SuspectDetector::forget(const Suspect &suspect)
+void SuspicionFinder::forget(const Suspect &suspect)
 {
     const auto restart = [this](RelayNumber relay, bool edges) {
         const auto found = watches_.find(relay);
@@ -171,7 +171,7 @@ void SuspectDetector::forget(const Suspect &suspect)
     }
 }
 
-void SuspectDetector::clear()
+void SuspicionFinder::clear()
 {
     waiting_.clear();
     watches_.clear();

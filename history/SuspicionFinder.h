@@ -63,7 +63,7 @@ struct SuspectFinding {
 // Each is found once while its evidence lasts; forget() begins the evidence of a dismissed
 // suspect afresh. A cycle costs a few microseconds, whatever the record holds: each device
 // keeps its last edges and the devices that changed with it every time, which shrink fast.
-class SuspectDetector {
+class SuspicionFinder {
 public:
     static constexpr qint64 kWrongDeviceMs = 2000;
     static constexpr std::uint32_t kTogetherTimes = 3;

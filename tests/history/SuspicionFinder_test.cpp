@@ -1,7 +1,7 @@
 #include "history/CheckJournal.h"
 #include "history/CheckStore.h"
 #include "history/Checklist.h"
-#include "history/SuspectDetector.h"
+#include "history/SuspicionFinder.h"
 #include "support/TempFiles.h"
 
 #include <QDateTime>
@@ -28,7 +28,7 @@ struct RecordCase {
 // change, and gives the reasons found.
 QStringList suspectsOf(const RecordCase &record)
 {
-    SuspectDetector detector;
+    SuspicionFinder detector;
     detector.setAwaited(record.awaited);
     QStringList reasons;
     const int end = record.cycles.rbegin()->first + 3000;
@@ -43,7 +43,7 @@ QStringList suspectsOf(const RecordCase &record)
     return reasons;
 }
 
-TEST(SuspectDetector, FindsEachSuspectFromASmallRecordAndNoneFromACleanOne)
+TEST(SuspicionFinder, FindsEachSuspectFromASmallRecordAndNoneFromACleanOne)
 {
     const RecordCase cases[] {
         { "clean: each device alone, the awaited one among them", 500,

@@ -4,7 +4,7 @@
 // so every device that changes is a wrong device: the most work the rules can make.
 #include "BenchSupport.h"
 #include "history/Checklist.h"
-#include "history/SuspectDetector.h"
+#include "history/SuspicionFinder.h"
 
 namespace orvanel {
 namespace {
@@ -32,7 +32,7 @@ std::vector<RelayNumber> cycleRelays(int cycle)
 
 void BM_FindSuspectsInACycleOf160Edges(benchmark::State &state)
 {
-    SuspectDetector detector;
+    SuspicionFinder detector;
     detector.setAwaited(kAwaited);
     qint64 time = kStart;
     int cycle = 0;
