@@ -36,6 +36,16 @@ std::optional<QString> modelMismatch(std::int32_t chosenCode, std::int32_t answe
         .arg(QString::fromUtf16(plcModel->name), QString::fromUtf16(chosen->text));
 }
 
+std::optional<std::int64_t> lastRelayOfModel(std::int32_t code)
+{
+    const std::int32_t plain = code & ~kXymCodeFlag;
+    const auto *found = std::find_if(kModelRelays.begin(), kModelRelays.end(),
+        [plain](const ModelRelays &model) { return model.entryCode == plain; });
+    if (found == kModelRelays.end() || !entryOf(code))
+        return std::nullopt;
+    return found->lastRelay;
+}
+
 int maxReadWords(std::int32_t chosenCode, std::int32_t answer)
 {
     const std::optional<AnsweredModel> plcModel = answeredModel(answer);

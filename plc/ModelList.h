@@ -54,6 +54,28 @@ inline constexpr std::array<AnsweredModel, 12> kAnsweredModels { {
 // The model a "?K" answer names; nothing for a code this program does not know (a newer model).
 std::optional<AnsweredModel> answeredModel(std::int32_t answer);
 
+// The last relay of each list entry's models, by the entry's plain code: the KV-7000 entry
+// stands for the KV-7000, KV-8000 and KV-X (to R199915), the KV-5500/5000/3000 go to
+// R99915, the KV-1000/700 and the KV Nano end at R59915.
+struct ModelRelays {
+    std::int32_t entryCode;
+    std::int64_t lastRelay;
+};
+
+inline constexpr std::array<ModelRelays, 4> kModelRelays { {
+    { 0x020D, 199915 },
+    { 0x0203, 99915 },
+    { 0x0007, 59915 },
+    { 0x0208, 59915 },
+} };
+
+// The last relay any model of the list has.
+inline constexpr std::int64_t kLastRelayOfAnyModel = 199915;
+
+// The last relay of the models of a list entry (its code with or without "<XYM>"); nothing
+// for a code of no entry (no model chosen).
+std::optional<std::int64_t> lastRelayOfModel(std::int32_t code);
+
 // The most channel words one consecutive read may ask of a PLC: that of the entry its "?K"
 // answer belongs to, or else of the chosen entry (by its code), or else the host link's.
 int maxReadWords(std::int32_t chosenCode, std::int32_t answer);

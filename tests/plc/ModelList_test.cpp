@@ -45,5 +45,16 @@ TEST(ModelList, TakesUnknownCodesAndUnknownEntriesOnTrust)
     EXPECT_EQ(QString::fromUtf16(answeredModel(49)->name), "KV-700");
 }
 
+TEST(ModelList, EachEntryEndsAtItsModelsLastRelay)
+{
+    const std::map<std::int32_t, std::int64_t> last { { 0x020D, 199915 }, { 0x0203, 99915 },
+        { 0x0007, 59915 }, { 0x0208, 59915 } };
+    for (const PlcModel &entry : kPlcModels)
+        EXPECT_EQ(lastRelayOfModel(entry.code), last.at(entry.code & ~kXymCodeFlag))
+            << QString::fromUtf16(entry.text).toStdString();
+    EXPECT_EQ(lastRelayOfModel(-1), std::nullopt); // nothing chosen
+    EXPECT_EQ(lastRelayOfModel(0x1000), std::nullopt);
+}
+
 } // namespace
 } // namespace orvanel
