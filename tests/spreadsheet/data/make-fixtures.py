@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the I/O list fixtures the spreadsheet tests read: the same list as an xlsx from
 openpyxl, an xlsx and an ods from LibreOffice (converted from the openpyxl file by
 `soffice --headless`), and a CSV in code page 932 and one in UTF-8 with a byte-order mark.
@@ -22,7 +22,7 @@ ROWS = [
     ("DM100", "速度設定", "", "", "E-103", "制御盤A"),
     None,  # a blank row
     ("Y3", "運転ランプ", "出力", "Y1-1", "E-201", "操作盤B"),
-    ("１０２０", "ブザー\n鳴動", "出力", "Y1-2", "E-201", "操作盤B"),
+    ("１０１２", "ブザー\n鳴動", "出力", "Y1-2", "E-201", "操作盤B"),
     tuple(HEADING),  # the heading again, as a list printed page by page has it
     (150000, "増設ユニット入力", "入力", "X9-1", "E-301", "増設盤C"),
 ]
