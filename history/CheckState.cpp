@@ -125,20 +125,13 @@ int CheckState::setDetails(RelayNumber relay, const IoDetails &details, const Re
 
 void CheckState::applyImport(const ListImport &import)
 {
-    QHash<RelayNumber, QStringList> reasons;
-    for (const ListChange &change : import.changes) {
-        const DeviceCheck *known = device(change.relay);
-        const bool seenBefore = known != nullptr && (known->edges > 0 || known->mark.kind != MarkKind::None);
-        if (needsRecheck(change.kind) || (change.kind == ListChangeKind::Added && seenBefore))
-            reasons[change.relay] << changeText(change);
-    }
-    for (auto reason = reasons.cbegin(); reason != reasons.cend(); ++reason) {
-        const int index = indexOf(reason.key());
+    for (const auto &[relay, reasons] : recheckReasons(*this, import.changes)) {
+        const int index = indexOf(relay);
         if (index < 0)
             continue;
         DeviceCheck &device = devices_[std::size_t(index)];
         device.mark = {};
-        device.recheck = { import.time, QStringLiteral("改訂%1: %2").arg(import.revision).arg(reason->join(u'、')) };
+        device.recheck = { import.time, QStringLiteral("改訂%1: %2").arg(import.revision).arg(reasons.join(u'、')) };
     }
     lastChange = std::max(lastChange, import.time);
     restoreImport(import);

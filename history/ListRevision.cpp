@@ -149,4 +149,23 @@ std::vector<ListChange> listChanges(const CheckState &state, std::span<const Lis
     return changes;
 }
 
+std::vector<std::pair<RelayNumber, QStringList>> recheckReasons(
+    const CheckState &state, std::span<const ListChange> changes)
+{
+    std::vector<std::pair<RelayNumber, QStringList>> reasons;
+    QHash<RelayNumber, std::size_t> at;
+    for (const ListChange &change : changes) {
+        const DeviceCheck *known = state.device(change.relay);
+        const bool seenBefore = known != nullptr && (known->edges > 0 || known->mark.kind != MarkKind::None);
+        if (!needsRecheck(change.kind) && !(change.kind == ListChangeKind::Added && seenBefore))
+            continue;
+        if (!at.contains(change.relay)) {
+            at.insert(change.relay, reasons.size());
+            reasons.emplace_back(change.relay, QStringList());
+        }
+        reasons[at.value(change.relay)].second << changeText(change);
+    }
+    return reasons;
+}
+
 } // namespace orvanel

@@ -3,6 +3,7 @@
 #include "monitor/RelayNumbers.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -87,5 +88,10 @@ struct ListedDevice;
 // added; detail columns change only where both lists fill them, so that a list that gains a
 // column changes nothing. A check without a listed device gets its first list: no changes.
 std::vector<ListChange> listChanges(const CheckState &state, std::span<const ListedDevice> revised);
+
+// The devices that changes set back to 要再確認, each with what changed, in the changes'
+// order: those needsRecheck says, and one added that the check saw before it was listed.
+std::vector<std::pair<RelayNumber, QStringList>> recheckReasons(
+    const CheckState &state, std::span<const ListChange> changes);
 
 } // namespace orvanel

@@ -1,3 +1,4 @@
+#include "ListChangePrinter.h"
 #include "history/CheckJournal.h"
 #include "history/CheckStore.h"
 #include "history/Checklist.h"
@@ -10,13 +11,6 @@
 namespace orvanel {
 namespace {
 
-}
-void PrintTo(const ListChange &change, std::ostream *out)
-{
-    *out << changeKindText(change.kind).toStdString() << " " << change.relay << " " << change.from << " "
-         << change.before.toStdString() << " -> " << change.after.toStdString();
-}
-namespace {
 
 qint64 at(int minute)
 {
