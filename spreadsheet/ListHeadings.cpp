@@ -21,22 +21,25 @@ const std::vector<FieldNames> &fieldNames()
             { "端子", "端子番号", "端子no", "端子台", "端子台番号", "tb", "tbno", "terminal", "terminalno" },
             { "端子", "terminal" } },
         { ListField::Drawing,
-            { "図面", "図番", "図面番号", "図面no", "ページ", "頁", "図面ページ", "drawing", "drawingno", "dwg", "dwgno",
-                "page" },
+            { "図面", "図番", "図面番号", "図面no", "ページ", "頁", "図面ページ", "drawing", "drawingno",
+                "dwg", "dwgno", "page" },
             { "図面", "図番", "ページ", "drawing" } },
-        { ListField::Panel, { "盤", "盤名", "盤名称", "盤番号", "制御盤", "設置盤", "panel", "panelname", "cabinet" },
+        { ListField::Panel,
+            { "盤", "盤名", "盤名称", "盤番号", "制御盤", "設置盤", "設置場所", "場所", "panel", "panelname",
+                "cabinet", "location" },
             { "盤", "panel" } },
         { ListField::Type,
-            { "種別", "入出力", "io", "区分", "入出力区分", "入出力種別", "信号種別", "type", "kind", "inout" },
+            { "種別", "種類", "入出力", "io", "区分", "io区分", "入出力区分", "入出力種別", "信号種別",
+                "type", "kind", "inout" },
             { "種別", "入出力" } },
         { ListField::Device,
-            { "デバイス", "デバイス番号", "デバイスno", "デバイスアドレス", "アドレス", "番地", "リレー", "リレー番号",
-                "io番号", "ioアドレス", "iono", "入出力番号", "plcアドレス", "plc番地", "device", "address", "addr",
-                "dev" },
+            { "デバイス", "デバイス番号", "デバイスno", "デバイスアドレス", "アドレス", "番地", "リレー",
+                "リレー番号", "io番号", "ioアドレス", "iono", "入出力番号", "plcアドレス", "plc番地",
+                "device", "address", "addr", "dev" },
             { "デバイス", "アドレス", "番地", "address" } },
         { ListField::Comment,
-            { "コメント", "信号名", "信号名称", "信号", "名称", "機器名", "機器名称", "内容", "用途", "説明", "comment",
-                "signal", "signalname", "name", "description" },
+            { "コメント", "信号名", "信号名称", "信号", "信号内容", "名称", "機器名", "機器名称", "内容",
+                "用途", "説明", "comment", "signal", "signalname", "name", "description" },
             { "コメント", "信号名", "名称", "comment" } },
     };
     return names;
@@ -85,7 +88,8 @@ ListMapping mappingOfRow(const SheetRow &row)
 
 int fieldCount(const ListMapping &mapping)
 {
-    return int(std::count_if(mapping.columns.begin(), mapping.columns.end(), [](int column) { return column >= 0; }));
+    return int(std::count_if(
+        mapping.columns.begin(), mapping.columns.end(), [](int column) { return column >= 0; }));
 }
 
 // The sheets in the order a remembered mapping is looked for: its own sheet first.
@@ -222,9 +226,8 @@ std::vector<ListRow> listRows(const ListWorkbook &book, const ListMapping &mappi
     read.reserve(rows.size() - std::size_t(mapping.headingRow));
     for (std::size_t row = std::size_t(mapping.headingRow) + 1; row < rows.size(); ++row) {
         ListRow fields = fieldsOf(rows[row]);
-        const bool empty = std::all_of(fields.fields.begin(), fields.fields.end(), [](const QString &text) {
-            return text.isEmpty();
-        });
+        const bool empty = std::all_of(
+            fields.fields.begin(), fields.fields.end(), [](const QString &text) { return text.isEmpty(); });
         if (!empty && fields.fields != heading.fields)
             read.push_back(std::move(fields));
     }
