@@ -190,8 +190,9 @@ struct Options {
         QStringLiteral("With --check-sheet: the comment file (the I/O list) whose check the sheet shows."),
         QStringLiteral("file") };
     QCommandLineOption importList { QStringLiteral("import"),
-        QStringLiteral("Import the I/O list <file> (.xlsx, .ods or .csv) into the comment table and the check "
-                       "once the window is up, as its button on the comment tab does."),
+        QStringLiteral(
+            "Import the I/O list <file> (.xlsx, .ods or .csv) into the comment table and the check "
+            "once the window is up, as its button on the comment tab does."),
         QStringLiteral("file") };
     QCommandLineOption check { QStringLiteral("check"),
         QStringLiteral("With --check-sheet, instead of --comments: a check file itself, such as a check set "
@@ -229,7 +230,8 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
     }
     if (parser.isSet(options.importList)) {
         if (parser.isSet(options.checkSheet) || parser.isSet(options.say))
-            throw UsageError { QStringLiteral("--import goes with the window, not with --check-sheet or --say.") };
+            throw UsageError { QStringLiteral(
+                "--import goes with the window, not with --check-sheet or --say.") };
         run.importList = readableFileOf(QStringLiteral("import"), parser.value(options.importList));
     }
     if (parser.isSet(options.serve)) {

@@ -299,7 +299,8 @@ void readImport(PayloadReader &payload, qint64 time, CheckState &state)
         change.before = payload.text();
         change.after = payload.text();
         // A kind a later version finds is passed over.
-        if (kind >= std::uint8_t(ListChangeKind::Added) && kind <= std::uint8_t(ListChangeKind::DrawingChanged))
+        if (kind >= std::uint8_t(ListChangeKind::Added)
+            && kind <= std::uint8_t(ListChangeKind::DrawingChanged))
             import.changes.push_back(std::move(change));
     }
     if (payload.ok())
@@ -426,8 +427,8 @@ QByteArray detailsRecord(qint64 time, std::span<const DeviceCheck> devices)
     payload.varint(devices.size());
     for (const DeviceCheck &device : devices) {
         payload.relay(device.relay);
-        for (const QString *text :
-            { &device.details.type, &device.details.terminal, &device.details.drawing, &device.details.panel })
+        for (const QString *text : { &device.details.type, &device.details.terminal, &device.details.drawing,
+                 &device.details.panel })
             payload.text(*text);
         payload.i64(device.recheck.since);
         payload.text(device.recheck.reason);

@@ -32,8 +32,9 @@ QString sheetResult(CheckResult result)
 CheckSheet::Row sheetRow(const DeviceCheck &device)
 {
     const CheckResult result = device.result();
-    const QString note = device.mark.kind == MarkKind::None && device.recheck.pending() ? device.recheck.reason
-                                                                                         : device.mark.note;
+    const QString note = device.mark.kind == MarkKind::None && device.recheck.pending()
+        ? device.recheck.reason
+        : device.mark.note;
     return { relayText(device.relay), device.comment, device.details, sheetTime(device.firstOn),
         sheetTime(device.firstOff), QString::number(device.edges), sheetResult(result), note, device.mark.who,
         sheetTime(device.mark.when), result };
@@ -102,13 +103,14 @@ QStringList CheckSheet::columnTitles() const
             titles << details[column];
     return titles
         + QStringList { QStringLiteral("最初のON"), QStringLiteral("最初のOFF"), QStringLiteral("変化回数"),
-              QStringLiteral("結果"), QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") };
+              QStringLiteral("結果"), QStringLiteral("メモ"), QStringLiteral("記入者"),
+              QStringLiteral("記入日時") };
 }
 
 QStringList CheckSheet::changeColumnTitles()
 {
-    return { QStringLiteral("改訂"), QStringLiteral("日時"), QStringLiteral("ファイル"), QStringLiteral("種類"),
-        QStringLiteral("デバイス"), QStringLiteral("内容"), QStringLiteral("現在") };
+    return { QStringLiteral("改訂"), QStringLiteral("日時"), QStringLiteral("ファイル"),
+        QStringLiteral("種類"), QStringLiteral("デバイス"), QStringLiteral("内容"), QStringLiteral("現在") };
 }
 
 QStringList CheckSheet::changeFields(const ChangeRow &row)
@@ -136,11 +138,14 @@ QStringList CheckSheet::suspectFields(const SuspectRow &row)
 QStringList CheckSheet::fields(const Row &row) const
 {
     QStringList texts { row.device, row.comment };
-    const QString details[] { row.details.type, row.details.terminal, row.details.drawing, row.details.panel };
+    const QString details[] { row.details.type, row.details.terminal, row.details.drawing,
+        row.details.panel };
     for (std::size_t column = 0; column < detailColumns.size(); ++column)
         if (detailColumns[column])
             texts << details[column];
-    return texts + QStringList { row.firstOn, row.firstOff, row.edges, row.result, row.note, row.markedBy, row.markedAt };
+    return texts
+        + QStringList { row.firstOn, row.firstOff, row.edges, row.result, row.note, row.markedBy,
+              row.markedAt };
 }
 
 QString CheckSheet::edgesNote() const
@@ -171,9 +176,10 @@ CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
     for (const DeviceCheck &device : state.listed()) {
         sheet.rows.push_back(sheetRow(device));
         const IoDetails &details = device.details;
-        for (const auto &[column, text] :
-            { std::pair { 0, &details.type }, { 1, &details.terminal }, { 2, &details.drawing }, { 3, &details.panel } })
-            sheet.detailColumns[std::size_t(column)] = sheet.detailColumns[std::size_t(column)] || !text->isEmpty();
+        for (const auto &[column, text] : { std::pair { 0, &details.type }, { 1, &details.terminal },
+                 { 2, &details.drawing }, { 3, &details.panel } })
+            sheet.detailColumns[std::size_t(column)]
+                = sheet.detailColumns[std::size_t(column)] || !text->isEmpty();
     }
     addChanges(sheet, state);
     for (const Suspect &suspect : state.suspects())

@@ -82,7 +82,10 @@ struct CheckSheet {
     static QStringList changeFields(const ChangeRow &row);
     // Row texts in column order.
     QStringList fields(const Row &row) const;
-    bool hasDetails() const { return std::find(detailColumns.begin(), detailColumns.end(), true) != detailColumns.end(); }
+    bool hasDetails() const
+    {
+        return std::find(detailColumns.begin(), detailColumns.end(), true) != detailColumns.end();
+    }
     // Says how many edges the second sheet lists of all recorded.
     QString edgesNote() const;
 };

@@ -131,7 +131,8 @@ void CheckState::applyImport(const ListImport &import)
             continue;
         DeviceCheck &device = devices_[std::size_t(index)];
         device.mark = {};
-        device.recheck = { import.time, QStringLiteral("改訂%1: %2").arg(import.revision).arg(reasons.join(u'、')) };
+        device.recheck
+            = { import.time, QStringLiteral("改訂%1: %2").arg(import.revision).arg(reasons.join(u'、')) };
     }
     lastChange = std::max(lastChange, import.time);
     restoreImport(import);

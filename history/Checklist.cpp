@@ -396,7 +396,8 @@ void Checklist::deviceChanged(std::size_t device, CheckResult before)
 void Checklist::flushChangedRows()
 {
     if (changedRows_.second >= 0)
-        emit dataChanged(index(changedRows_.first, FirstOnColumn), index(changedRows_.second, ColumnCount - 1));
+        emit dataChanged(
+            index(changedRows_.first, FirstOnColumn), index(changedRows_.second, ColumnCount - 1));
     changedRows_ = kNoRows;
 }
 

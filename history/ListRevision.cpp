@@ -45,7 +45,8 @@ void compareDetails(
 
 bool needsRecheck(ListChangeKind kind)
 {
-    return kind != ListChangeKind::Added && kind != ListChangeKind::Removed && kind != ListChangeKind::DrawingChanged;
+    return kind != ListChangeKind::Added && kind != ListChangeKind::Removed
+        && kind != ListChangeKind::DrawingChanged;
 }
 
 QString changeKindText(ListChangeKind kind)
@@ -120,7 +121,8 @@ std::vector<ListChange> listChanges(const CheckState &state, std::span<const Lis
     // A signal moved from the old device when the revised list no longer has it there.
     const auto movedFrom = [&](const ListedDevice &device) -> const DeviceCheck * {
         const auto from = oldRelayOf.constFind(device.comment);
-        if (from == oldRelayOf.cend() || *from == device.relay || newRelayOf.value(device.comment, -1) != device.relay)
+        if (from == oldRelayOf.cend() || *from == device.relay
+            || newRelayOf.value(device.comment, -1) != device.relay)
             return nullptr;
         const ListedDevice *there = revisedOf.value(*from);
         return there == nullptr || there->comment != device.comment ? old.value(*from) : nullptr;
@@ -131,10 +133,12 @@ std::vector<ListChange> listChanges(const CheckState &state, std::span<const Lis
         if (before != nullptr && before->comment == device.comment) {
             compareDetails(changes, device.relay, before->details, device.details);
         } else if (const DeviceCheck *from = movedFrom(device)) {
-            changes.push_back({ ListChangeKind::Readdressed, device.relay, from->relay, from->comment, device.comment });
+            changes.push_back(
+                { ListChangeKind::Readdressed, device.relay, from->relay, from->comment, device.comment });
             compareDetails(changes, device.relay, from->details, device.details);
         } else if (before != nullptr) {
-            changes.push_back({ ListChangeKind::CommentChanged, device.relay, -1, before->comment, device.comment });
+            changes.push_back(
+                { ListChangeKind::CommentChanged, device.relay, -1, before->comment, device.comment });
             compareDetails(changes, device.relay, before->details, device.details);
         } else {
             changes.push_back({ ListChangeKind::Added, device.relay, -1, {}, device.comment });
@@ -142,7 +146,8 @@ std::vector<ListChange> listChanges(const CheckState &state, std::span<const Lis
     }
     for (const DeviceCheck &device : listed) {
         const RelayNumber movedTo = newRelayOf.value(device.comment, -1);
-        const bool moved = movedTo >= 0 && movedTo != device.relay && oldRelayOf.value(device.comment, -1) == device.relay;
+        const bool moved
+            = movedTo >= 0 && movedTo != device.relay && oldRelayOf.value(device.comment, -1) == device.relay;
         if (!revisedOf.contains(device.relay) && !moved)
             changes.push_back({ ListChangeKind::Removed, device.relay, -1, device.comment, {} });
     }

@@ -20,7 +20,10 @@ struct IoDetails {
     QString terminal; // 端子
     QString drawing; // 図面
     QString panel; // 盤
-    bool empty() const { return type.isEmpty() && terminal.isEmpty() && drawing.isEmpty() && panel.isEmpty(); }
+    bool empty() const
+    {
+        return type.isEmpty() && terminal.isEmpty() && drawing.isEmpty() && panel.isEmpty();
+    }
     bool operator==(const IoDetails &) const = default;
 };
 

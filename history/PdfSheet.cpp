@@ -98,7 +98,8 @@ PrintedTable changeTable(const CheckSheet &sheet)
         table.failed.push_back(false);
     }
     if (table.rows.empty()) {
-        table.rows.push_back({ QString(), QString(), QString(), QString(), QString(), QStringLiteral("なし") });
+        table.rows.push_back(
+            { QString(), QString(), QString(), QString(), QString(), QStringLiteral("なし") });
         table.failed.push_back(false);
     }
     return table;

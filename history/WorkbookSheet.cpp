@@ -142,7 +142,8 @@ void writeChanges(Workbook &book, const CheckSheet &sheet)
 {
     lxw_worksheet *changes = book.addSheet(QStringLiteral("I／Oリストの変更"), { 8, 20, 24, 12, 10, 50, 10 });
     book.cell(changes, 0, 0,
-        QStringLiteral("I/Oリストの変更 %1 件（%2）").arg(sheet.changes.size()).arg(sheet.changesSince), book.label_);
+        QStringLiteral("I/Oリストの変更 %1 件（%2）").arg(sheet.changes.size()).arg(sheet.changesSince),
+        book.label_);
     book.headerRow(changes, 1, CheckSheet::changeColumnTitles(), 1 + lxw_row_t(sheet.changes.size()));
     lxw_row_t row = 2;
     for (const CheckSheet::ChangeRow &change : sheet.changes)

@@ -60,8 +60,8 @@ std::array<QString, kListFieldCount> mappedHeadings(const ListWorkbook &book, co
 // whose first rows hold a row with the remembered device and comment headings; each field
 // at the column of its remembered heading, or none when it has no heading. Nothing when no
 // row holds them.
-std::optional<ListMapping> recallMapping(const ListWorkbook &book, const QString &sheetName,
-    const std::array<QString, kListFieldCount> &headings);
+std::optional<ListMapping> recallMapping(
+    const ListWorkbook &book, const QString &sheetName, const std::array<QString, kListFieldCount> &headings);
 
 // One data row of a list, its texts trimmed and line breaks within a cell made blanks.
 struct ListRow {

@@ -96,25 +96,30 @@ Sheet readCsvSheet(QStringView text, const QString &name, const SpreadsheetLimit
 ListWorkbook readListWorkbook(QByteArrayView bytes, const QString &name, const SpreadsheetLimits &limits)
 {
     if (bytes.startsWith("\xD0\xCF\x11\xE0"))
-        throw ImportError(QStringLiteral("%1 は Excel 97-2003 ブック (xls) のため読めません。xlsx で保存してから読み込んでください。")
+        throw ImportError(QStringLiteral(
+            "%1 は Excel 97-2003 ブック (xls) のため読めません。xlsx で保存してから読み込んでください。")
                               .arg(name));
     if (!bytes.startsWith("PK\x03\x04") && !bytes.startsWith("PK\x05\x06")) {
         ListWorkbook book { ListFormat::Csv, {} };
-        book.sheets.push_back(readCsvSheet(decodeListText(bytes), QFileInfo(name).completeBaseName(), limits));
+        book.sheets.push_back(
+            readCsvSheet(decodeListText(bytes), QFileInfo(name).completeBaseName(), limits));
         return book;
     }
     ZipArchive archive(bytes.toByteArray(), limits);
     const std::optional<QByteArray> mimetype = archive.read(QStringLiteral("mimetype"));
     if (mimetype && mimetype->startsWith("application/vnd.oasis.opendocument.spreadsheet"))
         return readOds(archive, limits);
-    if (archive.contains(QStringLiteral("xl/workbook.xml")) || archive.contains(QStringLiteral("_rels/.rels")))
+    if (archive.contains(QStringLiteral("xl/workbook.xml"))
+        || archive.contains(QStringLiteral("_rels/.rels")))
         return readXlsx(archive, limits);
-    throw ImportError(QStringLiteral("%1 は xlsx でも ods でもない zip ファイルのため読めません。").arg(name));
+    throw ImportError(
+        QStringLiteral("%1 は xlsx でも ods でもない zip ファイルのため読めません。").arg(name));
 }
 
 ListWorkbook readListFile(const QString &fileName, const SpreadsheetLimits &limits)
 {
-    return readListWorkbook(readWholeFile(fileName, limits.fileBytes), QFileInfo(fileName).fileName(), limits);
+    return readListWorkbook(
+        readWholeFile(fileName, limits.fileBytes), QFileInfo(fileName).fileName(), limits);
 }
 
 } // namespace orvanel

@@ -11,7 +11,8 @@ namespace orvanel {
 // archive holding a workbook is xlsx or ods, anything else is CSV text. Throws ImportError
 // for a file that cannot be read as a list (a damaged archive, a workbook of another kind),
 // LimitError beyond the limits.
-ListWorkbook readListWorkbook(QByteArrayView bytes, const QString &name, const SpreadsheetLimits &limits = {});
+ListWorkbook readListWorkbook(
+    QByteArrayView bytes, const QString &name, const SpreadsheetLimits &limits = {});
 // The same from the file; FileOpenError when it cannot be read.
 ListWorkbook readListFile(const QString &fileName, const SpreadsheetLimits &limits = {});
 

@@ -63,7 +63,8 @@ std::vector<Relationship> relationshipsOf(ZipArchive &archive, const QString &pa
 {
     const qsizetype slash = part.lastIndexOf(u'/');
     const QString folder = part.left(slash + 1);
-    const QString relsName = folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+    const QString relsName
+        = folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     const std::optional<QByteArray> bytes = archive.read(relsName);
     std::vector<Relationship> relationships;
     if (!bytes)
@@ -75,8 +76,7 @@ std::vector<Relationship> relationshipsOf(ZipArchive &archive, const QString &pa
             continue;
         QString target = attribute(xml, u"Target");
         target = target.startsWith(u'/') ? target.mid(1) : folder + target;
-        relationships.push_back(
-            { attribute(xml, u"Id"), attribute(xml, u"Type"), QDir::cleanPath(target) });
+        relationships.push_back({ attribute(xml, u"Id"), attribute(xml, u"Type"), QDir::cleanPath(target) });
     }
     checkXml(xml, relsName);
     return relationships;
@@ -124,7 +124,8 @@ std::vector<QString> sharedStrings(ZipArchive &archive, const QString &part, con
         if (!xml.isStartElement() || xml.name() != u"si")
             continue;
         if (qint64(strings.size()) >= limits.sharedStrings)
-            throw LimitError(QStringLiteral("ブックの共有文字列が %1 個を超えるため読めません。").arg(limits.sharedStrings));
+            throw LimitError(QStringLiteral("ブックの共有文字列が %1 個を超えるため読めません。")
+                                 .arg(limits.sharedStrings));
         strings.push_back(richText(xml));
     }
     checkXml(xml, part);
@@ -177,8 +178,8 @@ QString cellValue(QXmlStreamReader &xml, const std::vector<QString> &strings)
     return value.isEmpty() ? value : numberText(value);
 }
 
-Sheet worksheet(ZipArchive &archive, const QString &part, const QString &name, const std::vector<QString> &strings,
-    const SpreadsheetLimits &limits)
+Sheet worksheet(ZipArchive &archive, const QString &part, const QString &name,
+    const std::vector<QString> &strings, const SpreadsheetLimits &limits)
 {
     const QByteArray bytes = requiredPart(archive, part);
     QXmlStreamReader xml(bytes);
@@ -230,7 +231,8 @@ QString paragraphText(QXmlStreamReader &xml)
                 text += u'\t';
             else if (name == u"line-break")
                 text += u'\n';
-            if (name == u"s" || name == u"tab" || name == u"line-break" || name == u"note" || name == u"annotation")
+            if (name == u"s" || name == u"tab" || name == u"line-break" || name == u"note"
+                || name == u"annotation")
                 xml.skipCurrentElement();
             else
                 ++depth;
@@ -247,7 +249,8 @@ QString odsCellText(QXmlStreamReader &xml)
     if (type == u"float" || type == u"percentage" || type == u"currency")
         value = numberText(attribute(xml, u"value"));
     else if (type == u"boolean")
-        value = attribute(xml, u"boolean-value") == u"true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        value
+            = attribute(xml, u"boolean-value") == u"true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     else if (type == u"date")
         value = attribute(xml, u"date-value");
     else if (type == u"time")
@@ -332,8 +335,8 @@ ListWorkbook readXlsx(ZipArchive &archive, const SpreadsheetLimits &limits)
     const std::vector<Relationship> parts = relationshipsOf(archive, workbookPart);
     const Relationship *strings = ofType(parts, u"/sharedStrings");
     const std::vector<QString> shared = sharedStrings(archive,
-        strings ? strings->target : workbookPart.left(workbookPart.lastIndexOf(u'/') + 1)
-                + QStringLiteral("sharedStrings.xml"),
+        strings ? strings->target
+                : workbookPart.left(workbookPart.lastIndexOf(u'/') + 1) + QStringLiteral("sharedStrings.xml"),
         limits);
 
     ListWorkbook book { ListFormat::Xlsx, {} };
@@ -343,12 +346,14 @@ ListWorkbook readXlsx(ZipArchive &archive, const SpreadsheetLimits &limits)
         if (!xml.isStartElement() || xml.name() != u"sheet")
             continue;
         if (book.sheets.size() >= std::size_t(limits.sheets))
-            throw LimitError(QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
+            throw LimitError(
+                QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
         const QString id = attribute(xml, u"id");
-        const auto part = std::find_if(
-            parts.begin(), parts.end(), [&id](const Relationship &relationship) { return relationship.id == id; });
+        const auto part = std::find_if(parts.begin(), parts.end(),
+            [&id](const Relationship &relationship) { return relationship.id == id; });
         if (part == parts.end())
-            throw ImportError(QStringLiteral("ブックのシート「%1」の部品がないため読めません。").arg(attribute(xml, u"name")));
+            throw ImportError(QStringLiteral("ブックのシート「%1」の部品がないため読めません。")
+                                  .arg(attribute(xml, u"name")));
         book.sheets.push_back(worksheet(archive, part->target, attribute(xml, u"name"), shared, limits));
     }
     checkXml(xml, workbookPart);
@@ -365,7 +370,8 @@ ListWorkbook readOds(ZipArchive &archive, const SpreadsheetLimits &limits)
         if (!xml.isStartElement() || xml.name() != u"table")
             continue;
         if (book.sheets.size() >= std::size_t(limits.sheets))
-            throw LimitError(QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
+            throw LimitError(
+                QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
         book.sheets.push_back(odsTable(xml, limits));
     }
     checkXml(xml, QStringLiteral("content.xml"));

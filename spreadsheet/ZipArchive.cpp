@@ -18,7 +18,8 @@ QString mebibytes(qint64 bytes)
 
 ImportError damaged(const char *reason)
 {
-    return ImportError(QStringLiteral("ブックが壊れているため読めません（%1）。").arg(QString::fromUtf8(reason)));
+    return ImportError(
+        QStringLiteral("ブックが壊れているため読めません（%1）。").arg(QString::fromUtf8(reason)));
 }
 
 // A part opened for reading, closed on every way out.
@@ -56,7 +57,8 @@ ZipArchive::ZipArchive(QByteArray bytes, const SpreadsheetLimits &limits)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
+    zip_source_t *source
+        = zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
     if (source != nullptr)
         zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (zip_ == nullptr) {
@@ -68,7 +70,8 @@ ZipArchive::ZipArchive(QByteArray bytes, const SpreadsheetLimits &limits)
     zip_error_fini(&error);
     if (zip_get_num_entries(zip_, 0) > limits_.zipEntries) {
         zip_discard(zip_);
-        throw LimitError(QStringLiteral("ブックの部品が %1 を超えるため読めません。").arg(limits_.zipEntries));
+        throw LimitError(
+            QStringLiteral("ブックの部品が %1 を超えるため読めません。").arg(limits_.zipEntries));
     }
 }
 
@@ -88,8 +91,9 @@ std::optional<QByteArray> ZipArchive::read(const QString &name)
     if (index < 0)
         return std::nullopt;
     const auto tooLarge = [&] {
-        return LimitError(QStringLiteral("ブックの部品 %1 は展開すると %2 を超えるため読めません（全部で %3 まで）。")
-                              .arg(name, mebibytes(limits_.partBytes), mebibytes(limits_.totalBytes)));
+        return LimitError(
+            QStringLiteral("ブックの部品 %1 は展開すると %2 を超えるため読めません（全部で %3 まで）。")
+                .arg(name, mebibytes(limits_.partBytes), mebibytes(limits_.totalBytes)));
     };
     zip_stat_t stat;
     zip_stat_init(&stat);

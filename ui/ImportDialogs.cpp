@@ -61,15 +61,17 @@ void addRow(QTableWidget *view, const QStringList &texts)
 // The mapping dialog's state and controls: each choice fills the ones after it.
 class MappingForm {
 public:
-    MappingForm(QDialog &dialog, const QString &fileName, const ListWorkbook &book, const ListMapping &proposed)
+    MappingForm(
+        QDialog &dialog, const QString &fileName, const ListWorkbook &book, const ListMapping &proposed)
         : book_(book)
         , mapping_(proposed)
     {
         dialog.setWindowTitle(QStringLiteral("I/Oリストの読み込み"));
         auto *layout = new QVBoxLayout(&dialog);
-        layout->addWidget(plainLabel(QStringLiteral("%1 から読み込む列を確かめてください。デバイスとコメントは"
-                                                    "コメント表に、ほかの列はチェックに入ります。")
-                                         .arg(fileName)));
+        layout->addWidget(
+            plainLabel(QStringLiteral("%1 から読み込む列を確かめてください。デバイスとコメントは"
+                                      "コメント表に、ほかの列はチェックに入ります。")
+                           .arg(fileName)));
         auto *form = new QFormLayout;
         sheet_ = new QComboBox;
         sheet_->setObjectName(QStringLiteral("sheetList"));
@@ -109,10 +111,11 @@ public:
             fillColumns();
         });
         for (const ListField field : kListFields)
-            QObject::connect(columns_[std::size_t(field)], &QComboBox::currentIndexChanged, [this, field](int item) {
-                mapping_.setColumn(field, item - 1);
-                showPreview();
-            });
+            QObject::connect(
+                columns_[std::size_t(field)], &QComboBox::currentIndexChanged, [this, field](int item) {
+                    mapping_.setColumn(field, item - 1);
+                    showPreview();
+                });
     }
 
     const ListMapping &mapping() const { return mapping_; }
@@ -126,8 +129,9 @@ private:
         heading_->clear();
         const std::vector<SheetRow> &rows = sheet().rows;
         for (std::size_t row = 0; row < rows.size() && row < std::size_t(kHeadingSearchRows); ++row)
-            heading_->addItem(
-                QStringLiteral("%1 行目: %2").arg(rows[row].number).arg(shortened(rows[row].cells.join(u", "))));
+            heading_->addItem(QStringLiteral("%1 行目: %2")
+                                  .arg(rows[row].number)
+                                  .arg(shortened(rows[row].cells.join(u", "))));
         heading_->setCurrentIndex(std::min(mapping_.headingRow, heading_->count() - 1));
         fillColumns();
     }
@@ -197,25 +201,28 @@ bool ImportDialogs::confirmRevision(
     dialog.setObjectName(QStringLiteral("revisionDialog"));
     dialog.setWindowTitle(QStringLiteral("I/Oリストの改訂"));
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(plainLabel(QStringLiteral("%1 は今のチェックの I/O リストと %2 か所違います。適用すると、"
-                                                "%3 デバイスが理由とともに要再確認に戻ります。"
-                                                "ほかのデバイスは状態・印・記録をそのまま保ちます。")
-                                     .arg(fileName)
-                                     .arg(changes.size())
-                                     .arg(rechecked.size())));
-    QTableWidget *view = table({ QStringLiteral("種類"), QStringLiteral("デバイス"), QStringLiteral("要再確認"),
-        QStringLiteral("内容") });
+    layout->addWidget(
+        plainLabel(QStringLiteral("%1 は今のチェックの I/O リストと %2 か所違います。適用すると、"
+                                  "%3 デバイスが理由とともに要再確認に戻ります。"
+                                  "ほかのデバイスは状態・印・記録をそのまま保ちます。")
+                       .arg(fileName)
+                       .arg(changes.size())
+                       .arg(rechecked.size())));
+    QTableWidget *view = table({ QStringLiteral("種類"), QStringLiteral("デバイス"),
+        QStringLiteral("要再確認"), QStringLiteral("内容") });
     view->setObjectName(QStringLiteral("changes"));
     for (const ListChange &change : changes) {
         const bool again = std::find(rechecked.begin(), rechecked.end(), change.relay) != rechecked.end()
             && change.kind != ListChangeKind::Removed && change.kind != ListChangeKind::DrawingChanged;
-        addRow(view, { changeKindText(change.kind), relayText(change.relay), again ? QStringLiteral("○") : QString(),
-                         changeText(change) });
+        addRow(view,
+            { changeKindText(change.kind), relayText(change.relay), again ? QStringLiteral("○") : QString(),
+                changeText(change) });
     }
     view->resizeColumnsToContents();
     layout->addWidget(view, 1);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
-    buttons->addButton(QStringLiteral("適用"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("applyButton"));
+    buttons->addButton(QStringLiteral("適用"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("applyButton"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -27,8 +27,8 @@ QString tableDevice(const QString &device)
     return relay ? relayText(*relay) : device;
 }
 
-ListImporter::ListImporter(
-    CommentTable &table, Checklist &checklist, Dialogs &dialogs, ListImportDialogs &questions, QObject *parent)
+ListImporter::ListImporter(CommentTable &table, Checklist &checklist, Dialogs &dialogs,
+    ListImportDialogs &questions, QObject *parent)
     : QObject(parent)
     , table_(table)
     , checklist_(checklist)
@@ -47,7 +47,8 @@ ListImporter::~ListImporter()
 void ListImporter::start(const QString &fileName)
 {
     if (busy_) {
-        dialogs_.showInformation(QStringLiteral("I/O リストを読み込んでいます。終わってからもう一度どうぞ。"));
+        dialogs_.showInformation(
+            QStringLiteral("I/O リストを読み込んでいます。終わってからもう一度どうぞ。"));
         return;
     }
     busy_ = true;
@@ -130,8 +131,8 @@ void ListImporter::take(const QString &fileName, const ListWorkbook &book)
         rechecked.push_back(relay);
     if (!changes.empty() && !questions_->confirmRevision(name, changes, rechecked))
         return;
-    ListImport import { state.nextRevision(!changes.empty()), 0, name, book.sheets[std::size_t(mapping->sheet)].name,
-        mappedHeadings(book, *mapping), changes };
+    ListImport import { state.nextRevision(!changes.empty()), 0, name,
+        book.sheets[std::size_t(mapping->sheet)].name, mappedHeadings(book, *mapping), changes };
     fillCommentTable(table_, tableRows);
     checklist_.importList(rows, std::move(import));
 }

@@ -14,10 +14,10 @@
 #include "speech/Announcer.h"
 #include "ui/Colours.h"
 #include "ui/CommentGridAccess.h"
-#include "ui/FileDrop.h"
 #include "ui/ConnectionControls.h"
 #include "ui/ControlBuilders.h"
 #include "ui/DeviceNumberDialog.h"
+#include "ui/FileDrop.h"
 #include "ui/GridPainter.h"
 #include "ui/GuardedSignals.h"
 #include "ui/HistoryTab.h"
@@ -711,8 +711,8 @@ void MainWindow::importList(const QString &fileName)
 
 void MainWindow::chooseListToImport()
 {
-    const QString fileName = dialogs_.chooseOpenFile(
-        fileFolder(ui_.commentFileEdit->text()), QStringLiteral("I/Oリスト (*.xlsx *.ods *.csv *.txt)|*.xlsx;*.ods;*.csv;*.txt"));
+    const QString fileName = dialogs_.chooseOpenFile(fileFolder(ui_.commentFileEdit->text()),
+        QStringLiteral("I/Oリスト (*.xlsx *.ods *.csv *.txt)|*.xlsx;*.ods;*.csv;*.txt"));
     if (!fileName.isEmpty())
         importList(fileName);
 }

@@ -87,7 +87,8 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     const CheckSheet sheet = checkSheet(state);
     writeCheckSheet(file, state);
     const QJsonObject book = readWorkbook(file);
-    EXPECT_EQ(book[u"names"].toArray(), (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い", "I／Oリストの変更" }));
+    EXPECT_EQ(book[u"names"].toArray(),
+        (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い", "I／Oリストの変更" }));
     const QJsonObject devices = book[u"sheets"][0].toObject();
     const QJsonArray rows = devices[u"rows"].toArray();
     const auto row = [&](int index) {
@@ -194,18 +195,21 @@ TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSh
         { { ListChangeKind::CommentChanged, 503, -1, "ランプ", "@ランプ" } } });
     state.noteSheet({ at(11), checkFingerprint(state) });
     state.setDetails(501, { "入力", "X1-5", "", "" }, {});
-    state.applyImport(
-        { 2, at(12), "io-rev2.xlsx", "IO", headings, { { ListChangeKind::TerminalChanged, 501, -1, "X1-4", "X1-5" } } });
+    state.applyImport({ 2, at(12), "io-rev2.xlsx", "IO", headings,
+        { { ListChangeKind::TerminalChanged, 501, -1, "X1-4", "X1-5" } } });
 
     const CheckSheet sheet = checkSheet(state);
-    EXPECT_EQ(sheet.columnTitles().mid(0, 5), (QStringList { "デバイス", "コメント", "種別", "端子", "最初のON" }));
-    EXPECT_EQ(sheet.fields(sheet.rows[1]).mid(0, 4), (QStringList { "0501", "+24V 非常停止", "入力", "X1-5" }));
+    EXPECT_EQ(
+        sheet.columnTitles().mid(0, 5), (QStringList { "デバイス", "コメント", "種別", "端子", "最初のON" }));
+    EXPECT_EQ(
+        sheet.fields(sheet.rows[1]).mid(0, 4), (QStringList { "0501", "+24V 非常停止", "入力", "X1-5" }));
     EXPECT_EQ(sheet.rows[1].result, "要再確認") << "the NG taken back by the revision";
     EXPECT_EQ(sheet.rows[1].note, "改訂2: 端子 X1-4 → X1-5");
     EXPECT_EQ(sheet.changesSince, "前回のシート 2026-12-16 09:11:00 以降");
     ASSERT_EQ(sheet.changes.size(), 1U);
     EXPECT_EQ(CheckSheet::changeFields(sheet.changes[0]),
-        (QStringList { "改訂2", "2026-12-16 09:12:00", "io-rev2.xlsx", "端子変更", "0501", "端子 X1-4 → X1-5", "要再確認" }));
+        (QStringList { "改訂2", "2026-12-16 09:12:00", "io-rev2.xlsx", "端子変更", "0501", "端子 X1-4 → X1-5",
+            "要再確認" }));
     // A sheet made again of the same data (the PDF after the workbook) shows the same changes.
     state.noteSheet({ at(13), sheet.fingerprint });
     EXPECT_EQ(checkSheet(state).changes.size(), 1U);

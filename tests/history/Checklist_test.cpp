@@ -185,7 +185,8 @@ TEST_F(ChecklistTest, TheReportIsCsvOfEveryEntryWithTheMarkAndSuspectColumnsAtTh
     EXPECT_EQ(checklist.csv(),
         QByteArray(
             "\xEF\xBB\xBF"
-            "デバイス,コメント,最初のON,最初のOFF,変化回数,確認,印,メモ,確認者,記入日時,疑い,種別,端子,図面,盤,"
+            "デバイス,コメント,最初のON,最初のOFF,変化回数,確認,印,メモ,確認者,記入日時,疑い,種別,端子,図面,"
+            "盤,"
             "再確認の理由\r\n"
             "0500,搬送モーター,,,0,未,,,,,0700 が変化しました (確認中: 0500),,,,,\r\n"
             "0600,非常停止,2026-12-16 08:00:01.005,2026-12-16 08:00:02.005,2,済,,,,,,,,,,\r\n"

@@ -11,7 +11,6 @@
 namespace orvanel {
 namespace {
 
-
 qint64 at(int minute)
 {
     return QDateTime(QDate(2026, 12, 16), QTime(8, minute, 0)).toMSecsSinceEpoch();
@@ -35,7 +34,8 @@ protected:
     // As the window opens the comment file that holds the rows.
     std::unique_ptr<Checklist> open(const std::vector<IoListRow> &rows)
     {
-        auto opened = std::make_unique<Checklist>(CheckStore(path(QStringLiteral("checks"))), [this] { return now; });
+        auto opened
+            = std::make_unique<Checklist>(CheckStore(path(QStringLiteral("checks"))), [this] { return now; });
         opened->setIoList(rows);
         opened->openList(listFile);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !opened->loading(); }, 5000));
@@ -47,8 +47,9 @@ protected:
     {
         const std::vector<ListChange> changes
             = listChanges(checklist->state(), listedDevices(rows, checklist->lastRelay()));
-        ListImport import { checklist->state().nextRevision(!changes.empty()), 0, QStringLiteral("io-rev.xlsx"),
-            QStringLiteral("IO"), { "アドレス", "信号名", "入出力", "端子", "図番", "盤名" }, changes };
+        ListImport import { checklist->state().nextRevision(!changes.empty()), 0,
+            QStringLiteral("io-rev.xlsx"), QStringLiteral("IO"),
+            { "アドレス", "信号名", "入出力", "端子", "図番", "盤名" }, changes };
         checklist->importList(rows, import);
         return changes;
     }
@@ -97,7 +98,8 @@ TEST_F(ListRevisionTest, SetsBackOnlyTheDevicesItChangesEachWithItsReason)
             { ListChangeKind::TypeChanged, 504, -1, "出力", "入力" },
             { ListChangeKind::PanelChanged, 505, -1, "盤A", "盤B" },
             { ListChangeKind::DrawingChanged, 506, -1, "E-101", "E-102" },
-            { ListChangeKind::Added, 508, -1, "", "新センサー" }, { ListChangeKind::Added, 509, -1, "", "追加ランプ" },
+            { ListChangeKind::Added, 508, -1, "", "新センサー" },
+            { ListChangeKind::Added, 509, -1, "", "追加ランプ" },
             { ListChangeKind::Removed, 507, -1, "旧ポンプ", "" } }));
 
     // Unchanged and a new drawing page: as they were, progress, marks and all.
@@ -152,7 +154,8 @@ TEST_F(ListRevisionTest, TheSameListAgainChangesNothing)
 TEST_F(ListRevisionTest, SignalsOfTwoDevicesAreNotTakenForAMove)
 {
     // 予備 twice: no move can be told, so one is removed and the other added.
-    const std::vector<IoListRow> spares { row("0500", "予備", "入力", "X1-3"), row("0501", "予備", "入力", "X1-4") };
+    const std::vector<IoListRow> spares { row("0500", "予備", "入力", "X1-3"),
+        row("0501", "予備", "入力", "X1-4") };
     importList(spares);
     const std::vector<ListChange> changes
         = importList({ row("0500", "予備", "入力", "X1-3"), row("0600", "予備", "入力", "X1-4") });

@@ -121,15 +121,17 @@ TEST(Workbooks, CellsReadAsTheSheetShowsThem)
 {
     // Shared strings with a phonetic reading and with runs; inline strings, a formula's
     // text, truth values, numbers in other forms; a heading merged over two columns.
-    const QByteArray strings = R"(<si><t>搬送</t><rPh sb="0" eb="2"><t>ハンソウ</t></rPh></si>)"
-                               R"(<si><r><t>非常</t></r><r><rPr><b/></rPr><t xml:space="preserve">停止 </t></r></si>)"
-                               R"(<si><t>端子</t></si>)";
-    const QByteArray data = R"(<sheetData><row r="2"><c r="A2" t="s"><v>2</v></c><c r="C2" t="s"><v>0</v></c></row>)"
-                            R"(<row r="3"><c r="A3" t="inlineStr"><is><t>X10F</t></is></c><c t="s"><v>1</v></c>)"
-                            R"(<c t="str"><f>A3</f><v>X10F</v></c><c t="b"><v>1</v></c><c><v>5E2</v></c>)"
-                            R"(<c><v>0.1</v></c><c><v>1015.0000000000001</v></c><c t="s"><v>99</v></c></row>)"
-                            R"(<row><c r="AMJ4"><v>1</v></c><c r="AMK4"><v>2</v></c></row></sheetData>)"
-                            R"(<mergeCells count="1"><mergeCell ref="A2:B2"/></mergeCells>)";
+    const QByteArray strings
+        = R"(<si><t>搬送</t><rPh sb="0" eb="2"><t>ハンソウ</t></rPh></si>)"
+          R"(<si><r><t>非常</t></r><r><rPr><b/></rPr><t xml:space="preserve">停止 </t></r></si>)"
+          R"(<si><t>端子</t></si>)";
+    const QByteArray data
+        = R"(<sheetData><row r="2"><c r="A2" t="s"><v>2</v></c><c r="C2" t="s"><v>0</v></c></row>)"
+          R"(<row r="3"><c r="A3" t="inlineStr"><is><t>X10F</t></is></c><c t="s"><v>1</v></c>)"
+          R"(<c t="str"><f>A3</f><v>X10F</v></c><c t="b"><v>1</v></c><c><v>5E2</v></c>)"
+          R"(<c><v>0.1</v></c><c><v>1015.0000000000001</v></c><c t="s"><v>99</v></c></row>)"
+          R"(<row><c r="AMJ4"><v>1</v></c><c r="AMK4"><v>2</v></c></row></sheetData>)"
+          R"(<mergeCells count="1"><mergeCell ref="A2:B2"/></mergeCells>)";
     const ListWorkbook book = readListWorkbook(test::xlsxOf(data, strings), QStringLiteral("cells.xlsx"));
     ASSERT_EQ(book.sheets.size(), 1U);
     const Sheet &sheet = book.sheets[0];
@@ -145,7 +147,8 @@ TEST(Workbooks, CellsReadAsTheSheetShowsThem)
 
 TEST(Csv, IsDecodedByItsContentAndSplitAsSpreadsheetsWriteIt)
 {
-    const QString text = QStringLiteral("デバイス,コメント\r\n0500,\"搬送,\"\"A\"\"\nモーター\"\n\n0501,非常停止\r");
+    const QString text
+        = QStringLiteral("デバイス,コメント\r\n0500,\"搬送,\"\"A\"\"\nモーター\"\n\n0501,非常停止\r");
     for (const QByteArray &bytes : { text.toUtf8(), QByteArray("\xEF\xBB\xBF") + text.toUtf8() }) {
         const Sheet sheet = readListWorkbook(bytes, QStringLiteral("a.csv")).sheets.at(0);
         ASSERT_EQ(sheet.rows.size(), 3U);
@@ -183,21 +186,25 @@ TEST_F(BadFiles, EndInAClearMessage)
         }
         return {};
     };
-    EXPECT_TRUE(messageOf(good.left(good.size() / 2)).startsWith("ImportError: ブックが壊れているため読めません"))
+    EXPECT_TRUE(
+        messageOf(good.left(good.size() / 2)).startsWith("ImportError: ブックが壊れているため読めません"))
         << messageOf(good.left(good.size() / 2)).toStdString();
     EXPECT_TRUE(messageOf(corrupted).startsWith("ImportError: ブックが壊れているため読めません"))
         << messageOf(corrupted).toStdString();
     EXPECT_EQ(messageOf(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)),
-        "ImportError: list.xlsx は Excel 97-2003 ブック (xls) のため読めません。xlsx で保存してから読み込んでください。");
+        "ImportError: list.xlsx は Excel 97-2003 ブック (xls) のため読めません。xlsx "
+        "で保存してから読み込んでください。");
     EXPECT_EQ(messageOf(test::zipOf({ { "a.txt", "a" } })),
         "ImportError: list.xlsx は xlsx でも ods でもない zip ファイルのため読めません。");
-    EXPECT_TRUE(messageOf(test::xlsxOf("<sheetData><row>")).startsWith("ImportError: ブックの xl/worksheets/one.xml を読めません"));
+    EXPECT_TRUE(messageOf(test::xlsxOf("<sheetData><row>"))
+                    .startsWith("ImportError: ブックの xl/worksheets/one.xml を読めません"));
 
     // A zip bomb: 65 MiB of blanks in a part, about 65 KiB zipped.
     const QByteArray bomb = test::xlsxOf("<sheetData/>" + QByteArray(65 * 1024 * 1024, ' '));
     EXPECT_LT(bomb.size(), 1024 * 1024);
     EXPECT_EQ(messageOf(bomb),
-        "LimitError: ブックの部品 xl/worksheets/one.xml は展開すると 64 MiB を超えるため読めません（全部で 128 MiB まで）。");
+        "LimitError: ブックの部品 xl/worksheets/one.xml は展開すると 64 MiB を超えるため読めません（全部で "
+        "128 MiB まで）。");
 }
 
 TEST(BadFile, ASheetOfAMillionRowsIsRefusedAtItsBound)
@@ -210,7 +217,8 @@ TEST(BadFile, ASheetOfAMillionRowsIsRefusedAtItsBound)
         ADD_FAILURE() << "a million rows read";
     } catch (const LimitError &error) {
         EXPECT_EQ(error.message(),
-            "シート「一覧」には文字のある行が 100000 行を超えてあるため読めません。I/O リストとして読むのは 100000 行までです。");
+            "シート「一覧」には文字のある行が 100000 行を超えてあるため読めません。I/O リストとして読むのは "
+            "100000 行までです。");
     }
 }
 

@@ -44,7 +44,8 @@ inline QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>> &parts
 inline QByteArray xlsxOf(const QByteArray &sheetData, const QByteArray &sharedItems = {})
 {
     const QByteArray main = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
-    const QByteArray relations = R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    const QByteArray relations
+        = R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
     const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     return zipOf({
         { "_rels/.rels",
@@ -57,10 +58,12 @@ inline QByteArray xlsxOf(const QByteArray &sheetData, const QByteArray &sharedIt
         { "xl/_rels/workbook.xml.rels",
             R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
             R"(<Relationship Id="rId7" Type=")"
-                + type + R"(worksheet" Target="/xl/worksheets/one.xml"/>)" + R"(<Relationship Id="rId8" Type=")" + type
+                + type + R"(worksheet" Target="/xl/worksheets/one.xml"/>)"
+                + R"(<Relationship Id="rId8" Type=")" + type
                 + R"(sharedStrings" Target="strings.xml"/></Relationships>)" },
         { "xl/strings.xml", "<?xml version=\"1.0\"?><sst " + main + ">" + sharedItems + "</sst>" },
-        { "xl/worksheets/one.xml", "<?xml version=\"1.0\"?><worksheet " + main + ">" + sheetData + "</worksheet>" },
+        { "xl/worksheets/one.xml",
+            "<?xml version=\"1.0\"?><worksheet " + main + ">" + sheetData + "</worksheet>" },
     });
 }
 

@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -459,7 +459,8 @@ TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
 // Takes the mapping proposed and applies every revision.
 class TakeEverything : public ListImportDialogs {
 public:
-    std::optional<ListMapping> chooseMapping(const QString &, const ListWorkbook &, const ListMapping &proposed) override
+    std::optional<ListMapping> chooseMapping(
+        const QString &, const ListWorkbook &, const ListMapping &proposed) override
     {
         return proposed;
     }
@@ -484,8 +485,8 @@ TEST_F(CommentTabTest, TheImportButtonInTheTopRowsFreeRoomAndADropImportAList)
     TakeEverything questions;
     form.listImporter().askWith(questions);
     QSignalSpy finished(&form.listImporter(), &ListImporter::finished);
-    dialogs.chosenFiles.push_back(
-        writeFile(QStringLiteral("io.csv"), "デバイス,信号名,端子\r\n0500,搬送モーター,X1-3\r\nX10F,原点,X1-4\r\n"));
+    dialogs.chosenFiles.push_back(writeFile(
+        QStringLiteral("io.csv"), "デバイス,信号名,端子\r\n0500,搬送モーター,X1-3\r\nX10F,原点,X1-4\r\n"));
     form.ui.importListButton->click();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(table().cell(0, 2), "1015");
@@ -494,7 +495,8 @@ TEST_F(CommentTabTest, TheImportButtonInTheTopRowsFreeRoomAndADropImportAList)
     EXPECT_EQ(form.history().checklist().state().device(500)->details.terminal, "X1-3");
 
     QMimeData data;
-    data.setUrls({ QUrl::fromLocalFile(writeFile(QStringLiteral("io-rev2.csv"), "デバイス,信号名\r\n0600,非常停止\r\n")) });
+    data.setUrls({ QUrl::fromLocalFile(
+        writeFile(QStringLiteral("io-rev2.csv"), "デバイス,信号名\r\n0600,非常停止\r\n")) });
     QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.ui.commentTab, &enter);
     EXPECT_TRUE(enter.isAccepted());

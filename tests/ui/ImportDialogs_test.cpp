@@ -27,7 +27,8 @@ ListWorkbook twoSheets()
     ListWorkbook book;
     book.sheets.push_back({ "表紙", { { 1, { "I/Oリスト" } } } });
     book.sheets.push_back({ "IO",
-        { { 2, { "アドレス", "名称", "備考" } }, { 3, { "X10F", "原点", "=1+1" } }, { 4, { "0501", "非常停止" } } } });
+        { { 2, { "アドレス", "名称", "備考" } }, { 3, { "X10F", "原点", "=1+1" } },
+            { 4, { "0501", "非常停止" } } } });
     return book;
 }
 
@@ -55,7 +56,8 @@ TEST(MappingDialog, ShowsTheMappingProposedAndTakesTheUsersChange)
     EXPECT_EQ(chosen, (ListMapping { 1, 0, { 0, 2, -1, -1, -1, -1 } }));
 
     whenOpen([](QDialog &dialog) { dialog.reject(); });
-    EXPECT_EQ(dialogs.chooseMapping(QStringLiteral("io.xlsx"), twoSheets(), { 1, 0, { 0, 1, -1, -1, -1, -1 } }),
+    EXPECT_EQ(
+        dialogs.chooseMapping(QStringLiteral("io.xlsx"), twoSheets(), { 1, 0, { 0, 1, -1, -1, -1, -1 } }),
         std::nullopt);
 }
 

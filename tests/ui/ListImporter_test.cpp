@@ -1,6 +1,6 @@
 #include "comments/CommentTable.h"
-#include "history/ListChangePrinter.h"
 #include "history/Checklist.h"
+#include "history/ListChangePrinter.h"
 #include "support/Printers.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
@@ -20,7 +20,8 @@ QString fixture(const char *name)
 // Answers the import's questions as a test says: the mapping proposed, or one it changes.
 class Questions : public ListImportDialogs {
 public:
-    std::optional<ListMapping> chooseMapping(const QString &, const ListWorkbook &, const ListMapping &proposed) override
+    std::optional<ListMapping> chooseMapping(
+        const QString &, const ListWorkbook &, const ListMapping &proposed) override
     {
         proposals.push_back(proposed);
         if (!takeMapping)
@@ -30,8 +31,8 @@ public:
             change(chosen);
         return chosen;
     }
-    bool confirmRevision(const QString &, std::span<const ListChange> changes,
-        std::span<const RelayNumber> rechecked) override
+    bool confirmRevision(
+        const QString &, std::span<const ListChange> changes, std::span<const RelayNumber> rechecked) override
     {
         shownChanges.assign(changes.begin(), changes.end());
         shownRechecks.assign(rechecked.begin(), rechecked.end());
@@ -78,8 +79,8 @@ TEST_F(ListImporterTest, DevicesAndCommentsGoToTheTableTheOtherColumnsToTheCheck
     EXPECT_EQ(questions.proposals[0].columns, (std::array<int, kListFieldCount> { 0, 1, 2, 3, 4, 5 }));
     // X/Y notation becomes the relay's number, which the table's lookup reads as it is.
     EXPECT_EQ(tableRows(),
-        (QStringList { "500,搬送モーター起動", "R0501,非常停止PB (B接点)", "1015,原点センサー", "DM100,速度設定",
-            "0003,運転ランプ", "1012,ブザー 鳴動", "150000,増設ユニット入力" }));
+        (QStringList { "500,搬送モーター起動", "R0501,非常停止PB (B接点)", "1015,原点センサー",
+            "DM100,速度設定", "0003,運転ランプ", "1012,ブザー 鳴動", "150000,増設ユニット入力" }));
     EXPECT_EQ(table.commentOf(QStringLiteral("1015")), "原点センサー");
 
     const CheckState &state = checklist.state();
@@ -124,9 +125,11 @@ TEST_F(ListImporterTest, ARevisionShowsItsDifferenceFirstAndTheMappingChosenBefo
     EXPECT_EQ(questions.proposals[1].columns, (std::array<int, kListFieldCount> { 1, 2, 3, 4, 5, -1 }))
         << "the headings remembered, at their new columns, the panel still left out";
     EXPECT_EQ(questions.shownChanges,
-        (std::vector<ListChange> { { ListChangeKind::CommentChanged, 501, -1, "非常停止PB (B接点)", "非常停止PB" },
+        (std::vector<ListChange> {
+            { ListChangeKind::CommentChanged, 501, -1, "非常停止PB (B接点)", "非常停止PB" },
             { ListChangeKind::TerminalChanged, 501, -1, "X1-4", "X1-7" },
-            { ListChangeKind::Removed, 3, -1, "運転ランプ", "" }, { ListChangeKind::Removed, 1012, -1, "ブザー 鳴動", "" },
+            { ListChangeKind::Removed, 3, -1, "運転ランプ", "" },
+            { ListChangeKind::Removed, 1012, -1, "ブザー 鳴動", "" },
             { ListChangeKind::Removed, 150000, -1, "増設ユニット入力", "" } }));
     EXPECT_EQ(questions.shownRechecks, (std::vector<RelayNumber> { 501 }));
     // Cancelled: nothing changed.
