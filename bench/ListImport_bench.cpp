@@ -3,7 +3,6 @@
 // check), and the difference of two 3,000-row revisions with 60 changes. Targets: the
 // import at most 1 s, the difference at most 0.5 s; the medians are judged at the end.
 #include "BenchSupport.h"
-#include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "history/Checklist.h"
 #include "spreadsheet/ListHeadings.h"
@@ -64,17 +63,6 @@ Fixture &fixture()
     return instance;
 }
 
-std::vector<IoListRow> rowsOf(const std::vector<ListRow> &read)
-{
-    std::vector<IoListRow> rows;
-    rows.reserve(read.size());
-    for (const ListRow &row : read)
-        rows.push_back({ tableDevice(row.field(ListField::Device)), row.field(ListField::Comment),
-            { row.field(ListField::Type), row.field(ListField::Terminal), row.field(ListField::Drawing),
-                row.field(ListField::Panel) } });
-    return rows;
-}
-
 // What an import does once the user took the mapping proposed: read, recognise, take the
 // rows into a table and a check of their own.
 void BM_ImportXlsx(benchmark::State &state)
@@ -83,14 +71,11 @@ void BM_ImportXlsx(benchmark::State &state)
     for (auto _ : state) {
         const ListWorkbook book = readListFile(fixture().workbook());
         const ListMapping mapping = *recognizeHeadings(book);
-        const std::vector<IoListRow> rows = rowsOf(listRows(book, mapping));
-        std::vector<CommentRow> tableRows;
-        for (const IoListRow &row : rows)
-            tableRows.push_back({ row.device, row.comment });
+        const ImportedList list = importedList(book, mapping);
         CommentTable table;
-        fillCommentTable(table, tableRows);
+        fillCommentTable(table, list.tableRows);
         Checklist checklist;
-        checklist.importList(rows,
+        checklist.importList(list.rows, list.details,
             { 0, 0, QStringLiteral("io.xlsx"), book.sheets[0].name, mappedHeadings(book, mapping), {} });
         listed = checklist.state().listed().size();
     }
@@ -103,36 +88,40 @@ BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportA
 void BM_ReviseList(benchmark::State &state)
 {
     std::vector<IoListRow> first;
-    for (int row = 0; row < kRows; ++row)
+    std::vector<IoDetails> details;
+    for (int row = 0; row < kRows; ++row) {
         first.push_back(
-            { relayText(relayOfRow(row)), QStringLiteral("第%1工程 搬送コンベア 前進端センサー").arg(row),
-                { QStringLiteral("入力"), QStringLiteral("X%1").arg(row), QStringLiteral("E-101"),
-                    QStringLiteral("制御盤A") } });
+            { relayText(relayOfRow(row)), QStringLiteral("第%1工程 搬送コンベア 前進端センサー").arg(row) });
+        details.push_back({ QStringLiteral("入力"), QStringLiteral("X%1").arg(row), QStringLiteral("E-101"),
+            QStringLiteral("制御盤A") });
+    }
     std::vector<IoListRow> revised = first;
+    std::vector<IoDetails> revisedDetails = details;
     for (int change = 0; change < kChanges; ++change) {
-        IoListRow &row = revised[std::size_t(change * (kRows / kChanges))];
+        const auto at = std::size_t(change * (kRows / kChanges));
         switch (change % 5) {
         case 0:
-            row.comment += QStringLiteral("（改）");
+            revised[at].comment += QStringLiteral("（改）");
             break;
         case 1:
-            row.details.terminal += QStringLiteral("A");
+            revisedDetails[at].terminal += QStringLiteral("A");
             break;
         case 2:
-            row.details.type = QStringLiteral("出力");
+            revisedDetails[at].type = QStringLiteral("出力");
             break;
         case 3:
-            row.device = relayText(relayOfRow(kRows + change)); // readdressed
+            revised[at].device = relayText(relayOfRow(kRows + change)); // readdressed
             break;
         default:
-            row.details.panel = QStringLiteral("制御盤B");
+            revisedDetails[at].panel = QStringLiteral("制御盤B");
         }
     }
     Checklist checklist;
-    checklist.importList(first, {});
+    checklist.importList(first, details, {});
     std::size_t changes = 0;
     for (auto _ : state)
-        changes = listChanges(checklist.state(), listedDevices(revised, kLastRelayOfAnyModel)).size();
+        changes = listChanges(checklist.state(), listedDevices(revised, kLastRelayOfAnyModel, revisedDetails))
+                      .size();
     if (changes != std::size_t(kChanges))
         state.SkipWithError("not 60 changes");
 }

@@ -220,18 +220,20 @@ CheckSummary CheckState::summary() const
     return summary;
 }
 
-std::vector<ListedDevice> listedDevices(std::span<const IoListRow> rows, RelayNumber lastRelay)
+std::vector<ListedDevice> listedDevices(
+    std::span<const IoListRow> rows, RelayNumber lastRelay, std::span<const IoDetails> details)
 {
     std::vector<ListedDevice> list;
     // The lookup's rule: the first row of a relay decides its comment.
     QSet<RelayNumber> seen;
-    for (const IoListRow &row : rows) {
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const IoListRow &row = rows[index];
         const std::optional<RelayNumber> relay = relayOfDeviceText(row.device, lastRelay);
         if (!relay || seen.contains(*relay))
             continue;
         seen.insert(*relay);
         if (!row.comment.isEmpty())
-            list.push_back({ *relay, row.comment, row.details });
+            list.push_back({ *relay, row.comment, index < details.size() ? details[index] : IoDetails {} });
     }
     return list;
 }

@@ -165,7 +165,6 @@ private:
 struct IoListRow {
     QString device;
     QString comment;
-    IoDetails details {}; // an imported list's; none from the comment table
 };
 // A row of the I/O list whose device text names no relay (relayOfDeviceText): a header,
 // a note, a data device. It is no I/O to check.
@@ -175,8 +174,10 @@ struct SkippedIoRow {
     QString comment;
     bool operator==(const SkippedIoRow &) const = default;
 };
-// Devices name relays up to lastRelay, the last relay of the PLC's model.
-std::vector<ListedDevice> listedDevices(std::span<const IoListRow> rows, RelayNumber lastRelay);
+// Devices name relays up to lastRelay, the last relay of the PLC's model. An imported list
+// gives each row's details too (details[i] those of rows[i]); the comment table gives none.
+std::vector<ListedDevice> listedDevices(
+    std::span<const IoListRow> rows, RelayNumber lastRelay, std::span<const IoDetails> details = {});
 // The rows with text whose device names no relay, rows[i] being the table's row i + 1.
 std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows, RelayNumber lastRelay);
 

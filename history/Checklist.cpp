@@ -148,7 +148,6 @@ void Checklist::keep(const QByteArray &record)
 
 void Checklist::setIoList(std::span<const IoListRow> rows)
 {
-    rows_.assign(rows.begin(), rows.end());
     ioList_ = listedDevices(rows, lastRelay_);
     std::vector<SkippedIoRow> skipped = skippedIoRows(rows, lastRelay_);
     const bool skippedChanged = skipped != skipped_;
@@ -159,22 +158,14 @@ void Checklist::setIoList(std::span<const IoListRow> rows)
         emit summaryChanged(summary_);
 }
 
-void Checklist::setLastRelay(RelayNumber lastRelay)
-{
-    if (lastRelay == lastRelay_)
-        return;
-    lastRelay_ = lastRelay;
-    const std::vector<IoListRow> rows = rows_;
-    setIoList(rows);
-}
-
-void Checklist::importList(std::span<const IoListRow> rows, ListImport import)
+void Checklist::importList(
+    std::span<const IoListRow> rows, std::span<const IoDetails> details, ListImport import)
 {
     setIoList(rows);
     const qint64 now = clock_();
     import.time = now;
     beginResetModel();
-    for (const ListedDevice &device : ioList_) {
+    for (const ListedDevice &device : listedDevices(rows, lastRelay_, details)) {
         const DeviceCheck *known = state_.device(device.relay);
         state_.setDetails(device.relay, device.details, known ? known->recheck : Recheck {});
     }

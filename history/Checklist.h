@@ -79,16 +79,15 @@ public:
     // relays that were not on the list.
     void setIoList(std::span<const IoListRow> rows);
     std::span<const SkippedIoRow> skippedRows() const { return skipped_; }
-    // Devices name relays up to the PLC model's last one; the list is read again when it
-    // changes.
-    void setLastRelay(RelayNumber lastRelay);
+    // Devices name relays up to the PLC model's last one, from the next setIoList on.
+    void setLastRelay(RelayNumber lastRelay) { lastRelay_ = lastRelay; }
     RelayNumber lastRelay() const { return lastRelay_; }
     // Takes an imported I/O list, the rows being what the comment table now holds (as
-    // setIoList) with their details: the devices get the details, the import is kept with
-    // its changes (listChanges against the list before, which the caller showed), and the
-    // devices those changes concern go back to 要再確認. Every other device keeps its
-    // progress and mark.
-    void importList(std::span<const IoListRow> rows, ListImport import);
+    // setIoList) and details[i] the details of rows[i]: the devices get the details, the
+    // import is kept with its changes (listChanges against the list before, which the
+    // caller showed), and the devices those changes concern go back to 要再確認. Every other
+    // device keeps its progress and mark.
+    void importList(std::span<const IoListRow> rows, std::span<const IoDetails> details, ListImport import);
     // A sign-off sheet of the data of that fingerprint was made.
     void noteSheetMade(const QString &fingerprint);
     void noteChanges(std::span<const HistoryEntry> entries);
@@ -162,7 +161,6 @@ private:
     std::vector<std::size_t> shown_;
     std::vector<SkippedIoRow> skipped_;
     RelayNumber lastRelay_ = kLastRelayOfAnyModel;
-    std::vector<IoListRow> rows_; // the last list given, read again for another model
     bool uncheckedOnly_ = false;
     bool loading_ = false;
     std::uint64_t generation_ = 0;

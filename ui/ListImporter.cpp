@@ -27,6 +27,19 @@ QString tableDevice(const QString &device)
     return relay ? relayText(*relay) : device;
 }
 
+ImportedList importedList(const ListWorkbook &book, const ListMapping &mapping)
+{
+    ImportedList list;
+    for (const ListRow &row : listRows(book, mapping)) {
+        const QString device = tableDevice(row.field(ListField::Device));
+        list.tableRows.push_back({ device, row.field(ListField::Comment) });
+        list.rows.push_back({ device, row.field(ListField::Comment) });
+        list.details.push_back({ row.field(ListField::Type), row.field(ListField::Terminal),
+            row.field(ListField::Drawing), row.field(ListField::Panel) });
+    }
+    return list;
+}
+
 ListImporter::ListImporter(CommentTable &table, Checklist &checklist, Dialogs &dialogs,
     ListImportDialogs &questions, QObject *parent)
     : QObject(parent)
@@ -109,23 +122,16 @@ void ListImporter::take(const QString &fileName, const ListWorkbook &book)
     const std::optional<ListMapping> mapping = questions_->chooseMapping(name, book, *proposed);
     if (!mapping)
         return;
-    std::vector<IoListRow> rows;
-    std::vector<CommentRow> tableRows;
-    for (const ListRow &row : listRows(book, *mapping)) {
-        const QString device = tableDevice(row.field(ListField::Device));
-        rows.push_back({ device, row.field(ListField::Comment),
-            { row.field(ListField::Type), row.field(ListField::Terminal), row.field(ListField::Drawing),
-                row.field(ListField::Panel) } });
-        tableRows.push_back({ device, row.field(ListField::Comment) });
-    }
-    if (rows.empty()) {
+    const ImportedList list = importedList(book, *mapping);
+    if (list.rows.empty()) {
         dialogs_.showInformation(QStringLiteral("%1 の見出しの下に I/O リストの行がありません。").arg(name));
         return;
     }
     // The list the check holds is the table's as it stands now, edits of a moment ago too.
     checklist_.setIoList(ioListRows(table_));
     const CheckState &state = checklist_.state();
-    const std::vector<ListChange> changes = listChanges(state, listedDevices(rows, checklist_.lastRelay()));
+    const std::vector<ListChange> changes
+        = listChanges(state, listedDevices(list.rows, checklist_.lastRelay(), list.details));
     std::vector<RelayNumber> rechecked;
     for (const auto &[relay, reasons] : recheckReasons(state, changes))
         rechecked.push_back(relay);
@@ -133,8 +139,8 @@ void ListImporter::take(const QString &fileName, const ListWorkbook &book)
         return;
     ListImport import { state.nextRevision(!changes.empty()), 0, name,
         book.sheets[std::size_t(mapping->sheet)].name, mappedHeadings(book, *mapping), changes };
-    fillCommentTable(table_, tableRows);
-    checklist_.importList(rows, std::move(import));
+    fillCommentTable(table_, list.tableRows);
+    checklist_.importList(list.rows, list.details, std::move(import));
 }
 
 void ListImporter::end()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "history/ListRevision.h"
+#include "comments/CommentFile.h"
+#include "history/CheckState.h"
 #include "spreadsheet/ListHeadings.h"
 #include "spreadsheet/Sheet.h"
 
@@ -77,5 +78,14 @@ private:
 // The device as the comment table gets it: X/Y notation as the relay number it names, since
 // the table's lookup reads "X10F" as hexadecimal; any other text as it is.
 QString tableDevice(const QString &device);
+
+// A list's rows as an import hands them on: device and comment to the comment table and as
+// the check's rows, each row's other columns as its details.
+struct ImportedList {
+    std::vector<CommentRow> tableRows;
+    std::vector<IoListRow> rows;
+    std::vector<IoDetails> details;
+};
+ImportedList importedList(const ListWorkbook &book, const ListMapping &mapping);
 
 } // namespace orvanel

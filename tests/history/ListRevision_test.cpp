@@ -16,10 +16,21 @@ qint64 at(int minute)
     return QDateTime(QDate(2026, 12, 16), QTime(8, minute, 0)).toMSecsSinceEpoch();
 }
 
-IoListRow row(const char *device, const char *comment, const char *type, const char *terminal,
+// A row of an imported list and its details.
+using ImportedRow = std::pair<IoListRow, IoDetails>;
+
+ImportedRow row(const char *device, const char *comment, const char *type, const char *terminal,
     const char *drawing = "E-101", const char *panel = "盤A")
 {
-    return { device, comment, { type, terminal, drawing, panel } };
+    return { { device, comment }, { type, terminal, drawing, panel } };
+}
+
+std::vector<IoListRow> tableRows(const std::vector<ImportedRow> &imported)
+{
+    std::vector<IoListRow> rows;
+    for (const auto &[row, details] : imported)
+        rows.push_back(row);
+    return rows;
 }
 
 // The list imported, then revised with one change of each kind, in a check kept on disk.
@@ -43,14 +54,18 @@ protected:
     }
 
     // As the window imports: the changes against the list in the check, then the import.
-    std::vector<ListChange> importList(const std::vector<IoListRow> &rows)
+    std::vector<ListChange> importList(const std::vector<ImportedRow> &imported)
     {
+        const std::vector<IoListRow> rows = tableRows(imported);
+        std::vector<IoDetails> details;
+        for (const auto &[row, rowDetails] : imported)
+            details.push_back(rowDetails);
         const std::vector<ListChange> changes
-            = listChanges(checklist->state(), listedDevices(rows, checklist->lastRelay()));
+            = listChanges(checklist->state(), listedDevices(rows, checklist->lastRelay(), details));
         ListImport import { checklist->state().nextRevision(!changes.empty()), 0,
             QStringLiteral("io-rev.xlsx"), QStringLiteral("IO"),
             { "アドレス", "信号名", "入出力", "端子", "図番", "盤名" }, changes };
-        checklist->importList(rows, import);
+        checklist->importList(rows, details, import);
         return changes;
     }
 
@@ -65,12 +80,12 @@ protected:
     CheckResult resultOf(RelayNumber relay) const { return checklist->state().device(relay)->result(); }
     QString reasonOf(RelayNumber relay) const { return checklist->state().device(relay)->recheck.reason; }
 
-    const std::vector<IoListRow> first { row("0500", "搬送モーター", "入力", "X1-3"),
+    const std::vector<ImportedRow> first { row("0500", "搬送モーター", "入力", "X1-3"),
         row("0501", "非常停止", "入力", "X1-4"), row("0502", "原点センサー", "入力", "X2-1"),
         row("0503", "ランプ", "出力", "Y1-1"), row("0504", "ブザー", "出力", "Y1-2"),
         row("0505", "バルブ", "出力", "Y1-3"), row("0506", "予備", "出力", "Y1-4"),
         row("0507", "旧ポンプ", "出力", "Y1-5") };
-    const std::vector<IoListRow> revised { row("0500", "搬送モーター", "入力", "X1-3"),
+    const std::vector<ImportedRow> revised { row("0500", "搬送モーター", "入力", "X1-3"),
         row("0501", "非常停止", "入力", "X1-5"), row("X11A", "原点センサー", "入力", "X2-1"),
         row("0503", "運転ランプ", "出力", "Y1-1"), row("0504", "ブザー", "入力", "Y1-2"),
         row("0505", "バルブ", "出力", "Y1-3", "E-101", "盤B"), row("0506", "予備", "出力", "Y1-4", "E-102"),
@@ -132,7 +147,7 @@ TEST_F(ListRevisionTest, SetsBackOnlyTheDevicesItChangesEachWithItsReason)
     // All of it is kept: the check read again is the same, the import remembers its headings.
     const CheckState kept = checklist->state();
     checklist.reset();
-    checklist = open(revised);
+    checklist = open(tableRows(revised));
     EXPECT_TRUE(checklist->state() == kept);
     ASSERT_EQ(kept.imports().size(), 2U);
     EXPECT_EQ(kept.imports()[1].revision, 1);
@@ -154,7 +169,7 @@ TEST_F(ListRevisionTest, TheSameListAgainChangesNothing)
 TEST_F(ListRevisionTest, SignalsOfTwoDevicesAreNotTakenForAMove)
 {
     // 予備 twice: no move can be told, so one is removed and the other added.
-    const std::vector<IoListRow> spares { row("0500", "予備", "入力", "X1-3"),
+    const std::vector<ImportedRow> spares { row("0500", "予備", "入力", "X1-3"),
         row("0501", "予備", "入力", "X1-4") };
     importList(spares);
     const std::vector<ListChange> changes
@@ -168,10 +183,11 @@ TEST(ModelRange, ListsRelaysUpToTheModelsLastOne)
 {
     Checklist checklist;
     const std::vector<IoListRow> rows { { "R150000", "増設ユニット入力" }, { "X10F", "原点" } };
-    checklist.setIoList(rows);
     checklist.setLastRelay(*lastRelayOfModel(0x020D)); // the KV-7000 entry: KV-7000, 8000, X
+    checklist.setIoList(rows);
     EXPECT_EQ(checklist.relays(), (std::vector<RelayNumber> { 150000, 1015 }));
     checklist.setLastRelay(*lastRelayOfModel(0x0208)); // KV Nano
+    checklist.setIoList(rows);
     EXPECT_EQ(checklist.relays(), (std::vector<RelayNumber> { 1015 }));
     ASSERT_EQ(checklist.skippedRows().size(), 1U);
     EXPECT_EQ(checklist.skippedRows()[0].device, "R150000");
