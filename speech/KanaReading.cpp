@@ -1,6 +1,7 @@
 #include "speech/KanaReading.h"
 
 #include "core/Logging.h"
+#include "speech/CompoundRules.h"
 #include "speech/ReadingRules.h"
 
 #include <QByteArray>
@@ -44,12 +45,6 @@ QString spokenKana(QByteArrayView feature)
         return {};
     const QString kana = QString::fromUtf8(fields[field]);
     return feature.startsWith("動詞") ? kana : spokenLongVowels(kana);
-}
-
-bool containsKanji(QStringView word)
-{
-    const QList<uint> characters = word.toUcs4();
-    return std::any_of(characters.begin(), characters.end(), isKanji);
 }
 
 // MeCab with the system's dictionary and the user dictionary over it, when one is named.
@@ -155,8 +150,11 @@ QString KanaReading::toKana(const QString &comment) const
             spoken += latinReadingAt(runs, at);
             break;
         case Script::Number:
-            // A counter may follow: the number is read with the words after it.
-            if (at + 1 < runs.size() && runs[at + 1].script == Script::Japanese) {
+            // A floor, or a counter may follow: the number is read with the words after it.
+            if (const QString floor = floorReadingAt(runs, at); !floor.isEmpty()) {
+                spoken += floor;
+                ++at;
+            } else if (at + 1 < runs.size() && runs[at + 1].script == Script::Japanese) {
                 spoken += japaneseReading(runs[at + 1].text, { run.text, numberReadingAt(runs, at) });
                 ++at;
             } else {
@@ -164,7 +162,12 @@ QString KanaReading::toKana(const QString &comment) const
             }
             break;
         case Script::Symbol:
-            spoken += symbolReading(folded, run.text.data() - folded.data());
+            if (const QString per = perUnitReadingAt(runs, at); !per.isEmpty()) {
+                spoken += per;
+                ++at;
+            } else {
+                spoken += symbolReading(folded, run.text.data() - folded.data());
+            }
             break;
         case Script::Blank:
             break;
@@ -173,58 +176,52 @@ QString KanaReading::toKana(const QString &comment) const
     return speakableKana(spoken);
 }
 
-// Kana and kanji word by word, after the number that stands right before them, if any. A
-// blank stands between a word written in kana and one written with kanji, except where a
-// particle or suffix follows its word (ワークノ, タカサ) or a prefix precedes one (モトエア).
-// The number is a word of its own unless the first word counts it (100個 ヒャッコ).
+// Kana and kanji word by word, after the number that stands right before them, if any: the
+// words as MeCab cuts them, mended where it cut a compound apart (readCompounds), then
+// strung together. The number is a word of its own unless the first word counts it (100個
+// ヒャッコ).
 QString KanaReading::japaneseReading(QStringView words, const NumberBefore &number) const
 {
     const QString numberWord = number.reading.isEmpty() ? QString() : number.reading + u' ';
     if (!tagger_)
         return numberWord + kanji_.spell(words);
+    QList<WordPiece> pieces = wordPieces(words);
+    if (pieces.isEmpty())
+        return numberWord;
+    readCompounds(pieces, kanji_);
+    for (WordPiece &piece : pieces)
+        if (piece.kana.isEmpty())
+            piece.kana = kanji_.spell(piece.surface);
+    const QString counted = countedReading(number.digits, pieces.front().surface, pieces.front().kana);
+    if (counted.isEmpty())
+        return numberWord + joinedReading(pieces);
+    pieces.front().kana = counted;
+    return joinedReading(pieces);
+}
+
+// The words as MeCab cuts them, with their readings and what their parts of speech tell the
+// compound rules.
+QList<WordPiece> KanaReading::wordPieces(QStringView words) const
+{
     const QByteArray utf8 = words.toUtf8();
-    QString spoken;
-    bool first = true;
-    bool previousHasKanji = false;
-    bool afterPrefix = false;
+    QList<WordPiece> pieces;
     for (const mecab_node_t *node = mecab_sparse_tonode2(tagger_.get(), utf8.constData(), utf8.size()); node;
          node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;
-        const QString surface = QString::fromUtf8(node->surface, node->length);
         const QByteArrayView feature(node->feature);
-        const QString kana = wordReading(surface, feature);
-        const bool hasKanji = containsKanji(surface);
-        const bool attached = afterPrefix || feature.startsWith("助詞") || feature.startsWith("助動詞")
-            || feature.startsWith("名詞,接尾");
-        if (first) {
-            const QString counted = countedReading(number.digits, surface, kana);
-            spoken += counted.isEmpty() ? numberWord + kana : counted;
-        } else {
-            if (hasKanji != previousHasKanji && !attached)
-                spoken += u' ';
-            spoken += kana;
-        }
-        first = false;
-        previousHasKanji = hasKanji;
-        afterPrefix = feature.startsWith("接頭詞");
+        WordPiece piece { QString::fromUtf8(node->surface, int(node->length)), spokenKana(feature) };
+        if (piece.kana.isEmpty())
+            piece.kind = WordKind::Unknown;
+        else if (feature.startsWith("名詞,固有名詞"))
+            piece.kind = WordKind::Name;
+        else if (feature.startsWith("動詞") || feature.startsWith("形容詞"))
+            piece.kind = WordKind::Inflected;
+        piece.attached = feature.startsWith("助詞") || feature.startsWith("助動詞") || feature.startsWith("名詞,接尾");
+        piece.prefix = feature.startsWith("接頭詞");
+        pieces.append(piece);
     }
-    return first ? numberWord : spoken;
-}
-
-// A kanji standing alone that the dictionary knows only as a person's name (温 アツシ, 開
-// ヒラク) stands for a word in a comment, as does one it has no reading for: both are read
-// on their own.
-QString KanaReading::wordReading(const QString &surface, QByteArrayView feature) const
-{
-    QString kana = spokenKana(feature);
-    const bool loneName = feature.startsWith("名詞,固有名詞,人名") && surface.toUcs4().size() == 1;
-    if (kana.isEmpty() || loneName) {
-        QString spelled = kanji_.spell(surface);
-        if (kana.isEmpty() || !spelled.isEmpty())
-            return spelled;
-    }
-    return kana;
+    return pieces;
 }
 
 } // namespace orvanel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "speech/CompoundRules.h"
 #include "speech/KanjiReadings.h"
 
 #include <QByteArrayView>
@@ -55,7 +56,7 @@ private:
         QString reading;
     };
     QString japaneseReading(QStringView words, const NumberBefore &number = {}) const;
-    QString wordReading(const QString &surface, QByteArrayView feature) const;
+    QList<WordPiece> wordPieces(QStringView words) const;
 
     struct TaggerDeleter {
         void operator()(mecab_t *tagger) const;

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Comments, KanaReadings,
 // otherwise alone.
 INSTANTIATE_TEST_SUITE_P(ShopFloorWords, KanaReadings,
     ::testing::Values(KanaCase { u"開端", u"カイタン" }, KanaCase { u"閉端", u"ヘイタン" },
-        KanaCase { u"入/切", u"ニュー キリ" }, KanaCase { u"空運転", u"カラウンテン" },
+        KanaCase { u"入/切", u"イリ キリ" }, KanaCase { u"空運転", u"カラウンテン" },
         KanaCase { u"黄ランプ", u"キイロ ランプ" }, KanaCase { u"出口", u"デグチ" },
         KanaCase { u"光電センサ", u"コーデン センサ" }, KanaCase { u"温調器", u"オンチョーキ" },
         KanaCase { u"重送検出", u"ジューソーケンシュツ" }, KanaCase { u"積付", u"ツミツケ" },
