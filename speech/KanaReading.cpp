@@ -47,34 +47,45 @@ QString spokenKana(QByteArrayView feature)
     return feature.startsWith("動詞") ? kana : spokenLongVowels(kana);
 }
 
-// MeCab with the system's dictionary and the user dictionary over it, when one is named.
-// The arguments go as a list, so that a path with blanks stays one.
-mecab_t *newTagger(const QString &userDictionary)
+// MeCab with the dictionary in `system` and the user dictionary over it, when one is
+// named. No resource file is read (-r /dev/null): the system's mecabrc could name another
+// dictionary or a user dictionary of another layout. The arguments go as a list, so that a
+// path with blanks stays one.
+mecab_t *newTagger(const QString &system, const QString &user)
 {
     QByteArray program("orvanel");
+    QByteArray resources[] = { "-r", "/dev/null", "-d", QFile::encodeName(system) };
     QByteArray option("-u");
-    QByteArray path = QFile::encodeName(userDictionary);
+    QByteArray path = QFile::encodeName(user);
     std::vector<char *> arguments { program.data() };
-    if (!userDictionary.isEmpty())
+    for (QByteArray &resource : resources)
+        arguments.push_back(resource.data());
+    if (!user.isEmpty())
         arguments.insert(arguments.end(), { option.data(), path.data() });
     return mecab_new(int(arguments.size()), arguments.data());
 }
 
-mecab_t *loadUtf8Tagger(const QString &userDictionary, bool &withUserDictionary)
+mecab_t *loadUtf8Tagger(const QString &system, const QString &user, bool &withUserDictionary)
 {
-    mecab_t *tagger = newTagger(userDictionary);
-    withUserDictionary = tagger && !userDictionary.isEmpty();
-    if (!tagger && !userDictionary.isEmpty()) {
-        qCInfo(lcSpeech).noquote() << "the shop-floor dictionary" << userDictionary
-                                   << "cannot be loaded:" << mecab_strerror(nullptr);
-        tagger = newTagger(QString());
+    mecab_t *tagger = newTagger(system, user);
+    withUserDictionary = tagger && !user.isEmpty();
+    if (!tagger && !user.isEmpty()) {
+        const QString why = QString::fromUtf8(mecab_strerror(nullptr));
+        tagger = newTagger(system, QString());
+        if (tagger)
+            qCInfo(lcSpeech).noquote() << "the shop-floor dictionary" << user << "cannot be loaded:" << why;
     }
-    if (!tagger)
+    if (!tagger) {
+        qCInfo(lcSpeech).noquote() << "MeCab's IPA dictionary cannot be opened at" << system << "("
+                                   << mecab_strerror(nullptr) << "): every kanji is read on its own";
         return nullptr;
+    }
     const mecab_dictionary_info_t *dictionary = mecab_dictionary_info(tagger);
     const QByteArray charset
         = dictionary ? QByteArray(dictionary->charset).toLower().replace('-', "") : QByteArray();
     if (charset != "utf8") {
+        qCInfo(lcSpeech).noquote() << "the dictionary at" << system << "is in" << charset
+                                   << "rather than UTF-8: every kanji is read on its own";
         mecab_destroy(tagger);
         return nullptr;
     }
@@ -120,15 +131,13 @@ void KanaReading::TaggerDeleter::operator()(mecab_t *tagger) const
     mecab_destroy(tagger);
 }
 
-KanaReading::KanaReading(KanjiReadings kanji, const QString &userDictionary)
+KanaReading::KanaReading(KanjiReadings kanji, const QString &userDictionary, const QString &systemDictionary)
     : kanji_(std::move(kanji))
 {
     bool withUserDictionary = false;
-    tagger_.reset(loadUtf8Tagger(userDictionary, withUserDictionary));
+    tagger_.reset(loadUtf8Tagger(systemDictionary, userDictionary, withUserDictionary));
     hasUserDictionary_ = tagger_ && withUserDictionary;
-    if (!tagger_)
-        qCInfo(lcSpeech) << "no UTF-8 MeCab dictionary: every kanji is read on its own";
-    else if (userDictionary.isEmpty())
+    if (tagger_ && userDictionary.isEmpty())
         qCInfo(lcSpeech) << "no shop-floor dictionary beside the program: MeCab reads with its own alone";
 }
 

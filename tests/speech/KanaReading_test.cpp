@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mecab.h>
 #include <ostream>
 
 namespace orvanel {
@@ -90,44 +91,6 @@ INSTANTIATE_TEST_SUITE_P(ShopFloorWords, KanaReadings,
         // A word of MeCab's own keeps its reading: 切替, 空気.
         KanaCase { u"切替", u"キリカエ" }, KanaCase { u"空気", u"クーキ" }));
 
-// MeCab finds its dictionary through the file that MECABRC names.
-class WithoutDictionary : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        QFile rc(folder.filePath("mecabrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("dicdir = " + QFile::encodeName(folder.filePath("missing")) + "\n");
-        rc.close();
-        qputenv("MECABRC", QFile::encodeName(rc.fileName()));
-    }
-    void TearDown() override { qunsetenv("MECABRC"); }
-
-    QTemporaryDir folder;
-};
-
-TEST_F(WithoutDictionary, EveryKanjiIsReadOnItsOwnAndNothingIsSaid)
-{
-    ::testing::internal::CaptureStderr();
-    const KanaReading reading;
-    const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(reading.hasDictionary());
-    EXPECT_EQ(kana, QStringLiteral("ハンソー コンベア キドー"));
-}
-
-TEST_F(WithoutDictionary, WithoutKanjiReadingsTooNoKanjiReachesTheVoice)
-{
-    ::testing::internal::CaptureStderr();
-    KanjiReadings missing(folder.filePath("kanjidic"));
-    EXPECT_TRUE(missing.isEmpty());
-    const KanaReading reading(std::move(missing));
-    const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(kana, QStringLiteral("コンベア"));
-}
-
 // What the speech log says, while a test looks.
 class SpeechLog {
 public:
@@ -155,6 +118,79 @@ private:
     static void keep(QtMsgType, const QMessageLogContext &, const QString &message) { lines() << message; }
     QtMessageHandler previous_ = nullptr;
 };
+
+// The system's default dictionary, as MeCab finds it through the file that MECABRC names,
+// is another than the IPA dictionary.
+class SystemDefault : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void TearDown() override { qunsetenv("MECABRC"); }
+
+    // Makes `dictionary` the system's default: what MeCab opens when told nothing else.
+    void makeDefault(const QString &dictionary)
+    {
+        QFile rc(folder.filePath("mecabrc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("dicdir = " + QFile::encodeName(dictionary) + "\n");
+        rc.close();
+        qputenv("MECABRC", QFile::encodeName(rc.fileName()));
+        char program[] = "mecab";
+        char *arguments[] = { program };
+        mecab_t *tagger = mecab_new(1, arguments);
+        ASSERT_NE(tagger, nullptr) << dictionary.toStdString() << ": " << mecab_strerror(nullptr);
+        const QString opened = QFile::decodeName(mecab_dictionary_info(tagger)->filename);
+        mecab_destroy(tagger);
+        ASSERT_TRUE(opened.startsWith(dictionary)) << opened.toStdString();
+    }
+
+    QTemporaryDir folder;
+};
+
+// UniDic's columns hold the lemma and the word as written where the IPA dictionary's hold
+// the reading: read through them, every kanji word would go unsaid.
+TEST_F(SystemDefault, UniDicLeavesTheKanjiReadAsEver)
+{
+    makeDefault(QStringLiteral(ORVANEL_UNIDIC_LAYOUT));
+    const KanaReading reading;
+    ASSERT_TRUE(reading.hasDictionary());
+    EXPECT_EQ(reading.toKana(QStringLiteral("不良品満杯 原点復帰完了")),
+        QStringLiteral("フリョーヒンマンパイ ゲンテンフッキカンリョー"));
+}
+
+TEST_F(SystemDefault, NaistJdicLeavesTheKanjiReadAsEver)
+{
+    const QString naist = QStringLiteral("/var/lib/mecab/dic/naist-jdic");
+    ASSERT_TRUE(QFileInfo::exists(naist)) << "scripts/setup installs mecab-naist-jdic";
+    makeDefault(naist);
+    const KanaReading reading;
+    EXPECT_TRUE(reading.hasUserDictionary());
+    EXPECT_EQ(reading.toKana(QStringLiteral("安全扉開LS 製函機")),
+        QStringLiteral("アンゼントビラカイ リミットスイッチ セイカンキ"));
+}
+
+// Without the IPA dictionary, kanji are read one by one from KANJIDIC and the speech log
+// says why; nothing is said on the terminal.
+TEST_F(SystemDefault, WithoutTheIpaDictionaryEveryKanjiIsReadOnItsOwn)
+{
+    const SpeechLog log;
+    ::testing::internal::CaptureStderr();
+    const KanaReading reading(KanjiReadings(), shopFloorDictionary(), folder.filePath("missing"));
+    const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(reading.hasDictionary());
+    EXPECT_EQ(kana, QStringLiteral("ハンソー コンベア キドー"));
+    ASSERT_EQ(SpeechLog::lines().size(), 1) << SpeechLog::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(SpeechLog::lines().front().startsWith(
+        QStringLiteral("MeCab's IPA dictionary cannot be opened at ") + folder.filePath("missing")));
+}
+
+TEST_F(SystemDefault, WithoutKanjiReadingsTooNoKanjiReachesTheVoice)
+{
+    KanjiReadings missing(folder.filePath("kanjidic"));
+    EXPECT_TRUE(missing.isEmpty());
+    const KanaReading reading(std::move(missing), QString(), folder.filePath("missing"));
+    EXPECT_EQ(reading.toKana(QStringLiteral("搬送CV起動 ワーク有")), QStringLiteral("コンベア ワーク"));
+}
 
 TEST(ShopFloorDictionary, IsFoundBesideTheProgramInTheBuildTreeAndInstalled)
 {
