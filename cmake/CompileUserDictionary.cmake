@@ -1,4 +1,5 @@
-# Compiles a MeCab dictionary quietly unless it fails: a user dictionary from its CSV
+# Compiles a MeCab dictionary quietly unless it fails: a user dictionary from the CSV files
+# of a folder
 #   cmake -DINDEXER=... -DSYSTEM_DICTIONARY=... -DSOURCE=... -DOUTPUT=... -P CompileUserDictionary.cmake
 # or, with -DSOURCE_FOLDER=... and -DOUTPUT_FOLDER=... instead of SOURCE and OUTPUT, a system
 # dictionary from its folder of definitions and CSV files (the tests' dictionary in UniDic's
@@ -8,7 +9,9 @@ if(DEFINED OUTPUT_FOLDER)
   file(MAKE_DIRECTORY ${OUTPUT_FOLDER})
   set(arguments -d ${SOURCE_FOLDER} -o ${OUTPUT_FOLDER} -f utf-8 -t utf-8)
 else()
-  set(arguments -d ${SYSTEM_DICTIONARY} -u ${OUTPUT}.tmp -f utf-8 -t utf-8 ${SOURCE})
+  file(GLOB words ${SOURCE}/*.csv)
+  list(SORT words)
+  set(arguments -d ${SYSTEM_DICTIONARY} -u ${OUTPUT}.tmp -f utf-8 -t utf-8 ${words})
 endif()
 execute_process(
   COMMAND ${INDEXER} ${arguments}
