@@ -34,6 +34,7 @@ constexpr LoneKanji kLoneKanji[] = {
     { U'品', u"ヒン" },
     { U'相', u"ソー" },
     { U'端', u"タン" },
+    { U'数', u"スー" },
 };
 
 // The kanji of a valve's or a door's state, read so wherever they stand as a piece of their
@@ -253,7 +254,10 @@ QString joinedReading(const QList<WordPiece> &pieces)
         const WordPiece &piece = pieces[at];
         const QList<uint> characters = piece.surface.toUcs4();
         const bool hasKanji = std::any_of(characters.begin(), characters.end(), isKanji);
-        if (at > 0 && hasKanji != previousHasKanji && !piece.attached && !gluesToNext)
+        // A verb written in hiragana after a kanji is that word's ending (段ばらし).
+        const bool ending = piece.kind == WordKind::Inflected && previousHasKanji
+            && std::all_of(characters.begin(), characters.end(), [](uint c) { return c >= U'ぁ' && c <= U'ゖ'; });
+        if (at > 0 && hasKanji != previousHasKanji && !piece.attached && !gluesToNext && !ending)
             spoken += u' ';
         spoken += piece.kana;
         previousHasKanji = hasKanji;

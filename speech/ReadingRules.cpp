@@ -50,6 +50,9 @@ constexpr LatinWord kLatinWords[] = {
     { u"JOG", u"ジョグ" },
     { u"ALM", u"アラーム" },
     { u"LAN", u"ラン" },
+    { u"REQ", u"リクエスト" },
+    { u"VALID", u"バリッド" },
+    { u"COMPT", u"コンプリート" },
     // Words of a trade: a carrier of wafers and the front end that opens it, a coagulant
     // of water works.
     { u"FOUP", u"フープ" },
@@ -114,11 +117,23 @@ constexpr LatinWord kPerUnits[] = {
     { u"L", u"リットル" },
 };
 
+// What a count is divided by after a slash (60袋/分 パー フン).
+constexpr LatinWord kPerTimes[] = {
+    { u"分", u"フン" },
+    { u"秒", u"ビョー" },
+    { u"時間", u"ジカン" },
+    { u"日", u"ニチ" },
+};
+
 // Words before a number that make it a count, which may be long (ショット数 10000).
 constexpr const char16_t *kCountWords[] = { u"数", u"ショット", u"カウント", u"カウンタ", u"累計" };
 
 // Words beside M and a number that make it a thread's size, not a motor (M12 ボルト).
 constexpr const char16_t *kThreadWords[] = { u"ボルト", u"ナット", u"ネジ", u"ねじ", u"螺子", u"タップ" };
+
+// Standards named by letters and a number, which is said digit by digit (E84 イー ハチヨン,
+// RS485 アールエス ヨンハチゴー).
+constexpr const char16_t *kStandards[] = { u"E84", u"E87", u"RS232", u"RS422", u"RS485" };
 
 // Elements whose formula ends in 2, said ツー (CO2 シーオーツー, N2 エヌツー).
 constexpr const char16_t *kFormulas[] = { u"CO", u"N", u"O", u"H", u"SO", u"NO" };
@@ -392,6 +407,15 @@ bool isThreadSize(const QList<ScriptRun> &runs, qsizetype at)
         || (isScript(before, Script::Japanese) && endsWithAny(before->text, kThreadWords));
 }
 
+// M and the number at runs[at + 1] as a machine's M code: the number starts with 0 (M00,
+// M08) or the comment is about the machine's program (プログラム 終了 M30).
+bool isMCode(const QList<ScriptRun> &runs, qsizetype at)
+{
+    return runs[at + 1].text.startsWith(u'0') || std::any_of(runs.begin(), runs.end(), [](const ScriptRun &run) {
+        return run.script == Script::Japanese && run.text.contains(u"プログラム");
+    });
+}
+
 // A unit right after a number (50N, 10kA, 8mm).
 bool isUnitAfterNumber(const QList<ScriptRun> &runs, qsizetype at)
 {
@@ -512,7 +536,7 @@ QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at)
     if (sameWord(word, u"No") && isScript(neighbour(runs, at, 1), Script::Number))
         return QStringLiteral("ナンバー");
     if (word == u"M" && isScript(adjacent(runs, at, 1), Script::Number) && !justSaidMotor(runs, at)
-        && !isThreadSize(runs, at) && !runs[at + 1].text.startsWith(u'0'))
+        && !isThreadSize(runs, at) && !isMCode(runs, at))
         return QStringLiteral("モーター");
     if (word == u"pH")
         return QStringLiteral("ペーハー");
@@ -537,7 +561,12 @@ QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at)
 {
     const bool modelName
         = isHyphen(adjacent(runs, at, -1)) && isScript(adjacent(runs, at - 1, -1), Script::Latin);
-    if (modelName)
+    const ScriptRun *letters = adjacent(runs, at, -1);
+    const bool standard = isScript(letters, Script::Latin)
+        && std::any_of(std::begin(kStandards), std::end(kStandards), [&](const char16_t *name) {
+               return sameWord(letters->text.toString() + runs[at].text.toString(), name);
+           });
+    if (modelName || standard)
         return digitByDigit(runs[at].text);
     const ScriptRun *before = neighbour(runs, at, -1);
     const ScriptRun *formula = adjacent(runs, at, -1);
@@ -560,7 +589,17 @@ QString floorReadingAt(const QList<ScriptRun> &runs, qsizetype at)
 
 QString perUnitReadingAt(const QList<ScriptRun> &runs, qsizetype at)
 {
-    if (runs[at].text != u"/" || at == 0 || at + 1 >= runs.size() || runs[at + 1].script != Script::Latin)
+    if (runs[at].text != u"/" || at == 0 || at + 1 >= runs.size())
+        return QString();
+    if (runs[at + 1].script == Script::Japanese) {
+        const auto per = std::find_if(std::begin(kPerTimes), std::end(kPerTimes),
+            [&](const LatinWord &entry) { return runs[at + 1].text == QStringView(entry.word); });
+        const bool afterCount
+            = isScript(adjacent(runs, at, -1), Script::Japanese) && isScript(adjacent(runs, at - 1, -1), Script::Number);
+        return per != std::end(kPerTimes) && afterCount ? QStringLiteral("パー ") + QString::fromUtf16(per->reading)
+                                                        : QString();
+    }
+    if (runs[at + 1].script != Script::Latin)
         return QString();
     const bool afterUnit = isUnitAfterNumber(runs, at - 1)
         || (runs[at - 1].text == u"㎥" && isScript(adjacent(runs, at - 1, -1), Script::Number));

@@ -41,8 +41,9 @@ QString unitReading(QStringView word);
 // ニュートン), except a lone A after the number of a tag, which names the tag's side (SOL
 // 1A); No before a number ナンバー (№3); M before a number a motor (M3 モーター サン),
 // unless the comment has just said モーター, a bolt, nut, screw or tap is beside it (a
-// thread's size: M12 ボルト) or the number starts with 0 (a machine's M code: M00); pH
-// ペーハー. Otherwise latinReading.
+// thread's size: M12 ボルト) or it is a machine's M code (the number starts with 0: M00,
+// or the comment speaks of the program: プログラム 終了 M30); pH ペーハー. Otherwise
+// latinReading.
 QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 
 // What a number says: an amount (12 ジューニ) or a count, which may be long (ショット数
@@ -65,7 +66,7 @@ QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 QString floorReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 
 // The slash at runs[at] and the unit after it where it divides a unit after a number
-// (m³/h パー アワー, L/min パー ミニット), or empty.
+// (m³/h パー アワー, L/min パー ミニット) or a counted word (60袋/分 パー フン), or empty.
 QString perUnitReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 
 // A number and the counter after it, with the sounds that change where they meet (100個
