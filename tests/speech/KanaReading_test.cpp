@@ -119,6 +119,39 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// Words of many trades that MeCab cuts apart or reads otherwise, through the compound rules
+// and the shop-floor dictionary.
+INSTANTIATE_TEST_SUITE_P(Trades, KanaReadings,
+    ::testing::Values(KanaCase { u"製函機 運転中", u"セイカンキ ウンテンチュー" },
+        KanaCase { u"荷重計 オーバー", u"カジューケイ オーバー" }, KanaCase { u"治具 クランプ", u"ジグ クランプ" },
+        KanaCase { u"ヒーター 入", u"ヒーター イリ" }, KanaCase { u"エリアセンサ 入光", u"エリアセンサ ニューコー" },
+        KanaCase { u"型開完了", u"カタビラキカンリョー" }, KanaCase { u"ばっ気槽", u"バッキソー" },
+        KanaCase { u"FOUP 着座", u"フープ チャクザ" }, KanaCase { u"E84 VALID", u"イー ハチヨン バリッド" },
+        KanaCase { u"FWD/REV", u"フォワード リバース" }, KanaCase { u"AUTO/MAN", u"オート マニュアル" }));
+
+// Numbers by what they count, and units.
+INSTANTIATE_TEST_SUITE_P(NumbersAndUnits, KanaReadings,
+    ::testing::Values(
+        // A count after 数 or ショット, or before a counter or a unit, is said with 万; a
+        // lot's number stays a code.
+        KanaCase { u"ショット数 10000", u"ショットスー イチマン" },
+        KanaCase { u"生産数 12000個", u"セイサンスー イチマンニセンコ" },
+        KanaCase { u"回転数 15000rpm", u"カイテンスー イチマンゴセン アールピーエム" },
+        KanaCase { u"ロット 12345", u"ロット イチニーサンヨンゴー" },
+        KanaCase { u"エレベータ 3F 到着", u"エレベータ サンガイ トーチャク" }, KanaCase { u"2F", u"ニカイ" },
+        KanaCase { u"定格荷重 10t", u"テイカクカジュー ジュー トン" },
+        KanaCase { u"溶接電流 10kA", u"ヨーセツデンリュー ジュー キロアンペア" },
+        KanaCase { u"流入量 1200m³/h", u"リューニューリョー センニヒャク リューベ パー アワー" },
+        KanaCase { u"送水量 500m3/h", u"ソースイリョー ゴヒャク リューベ パー アワー" },
+        KanaCase { u"流量 10L/min", u"リューリョー ジュー リットル パー ミニット" },
+        KanaCase { u"包装速度 60袋/分", u"ホーソーソクド ロクジュー フクロ パー フン" },
+        KanaCase { u"pH 7.5", u"ペーハー ナナテンゴー" }, KanaCase { u"1.5秒", u"イッテンゴー ビョー" },
+        KanaCase { u"CO2 濃度", u"シーオー ツー ノード" }, KanaCase { u"T1 工具", u"ティー イチ コーグ" },
+        // M and a number: a thread's size beside a bolt, a machine's M code, else a motor.
+        KanaCase { u"M12 ボルト", u"エム ジューニ ボルト" }, KanaCase { u"M00", u"エム ゼロゼロ" },
+        KanaCase { u"プログラム 終了 M30", u"プログラム シューリョー エム サンジュー" },
+        KanaCase { u"M12 過負荷", u"モーター ジューニ カフカ" }));
+
 // The system's default dictionary, as MeCab finds it through the file that MECABRC names,
 // is another than the IPA dictionary.
 class SystemDefault : public ::testing::Test {

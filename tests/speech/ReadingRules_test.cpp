@@ -127,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Words, Units,
     ::testing::Values(TextCase { u"N", u"ニュートン" }, TextCase { u"kN", u"キロニュートン" },
         TextCase { u"Nm", u"ニュートンメートル" }, TextCase { u"A", u"アンペア" },
         TextCase { u"mA", u"ミリアンペア" }, TextCase { u"V", u"ボルト" }, TextCase { u"W", u"ワット" },
-        TextCase { u"kHz", u"キロヘルツ" },
-        // One-letter units are upper case; other words are no units.
-        TextCase { u"a", u"" }, TextCase { u"n", u"" }, TextCase { u"B", u"" }, TextCase { u"SOL", u"" }));
+        TextCase { u"kHz", u"キロヘルツ" }, TextCase { u"t", u"トン" }, TextCase { u"kA", u"キロアンペア" },
+        TextCase { u"L", u"リットル" }, TextCase { u"m", u"メートル" }, TextCase { u"Pa", u"パスカル" },
+        // One-letter units are matched in their own case; other words are no units.
+        TextCase { u"a", u"" }, TextCase { u"n", u"" }, TextCase { u"T", u"" }, TextCase { u"M", u"" },
+        TextCase { u"B", u"" }, TextCase { u"SOL", u"" }));
 
 struct CountCase {
     const char16_t *number;
