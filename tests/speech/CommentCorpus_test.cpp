@@ -36,28 +36,40 @@ QList<CorpusComment> corpus(const char *name)
 }
 
 // What the voice says for a reading handed to it as the program hands it, blanks and all
-// (a blank after ッ or ン changes the sound), as sounds alone: the stress marks and the
-// blanks between the words it said are dropped.
-QString sounds(const QString &reading)
+// (a blank after ッ or ン changes the sound), in IPA.
+QString phonemes(const QString &reading)
 {
     EspeakEngine &engine = EspeakEngine::instance();
+    return engine.spokenPhonemes(espeakInput(reading, engine));
+}
+
+// The phonemes as sounds alone: the stress marks and the blanks between the words said are
+// dropped.
+QString sounds(QString phonemes)
+{
     static const QRegularExpression stressAndBlanks(QStringLiteral("[ˈˌ ]"));
-    return engine.spokenPhonemes(espeakInput(reading, engine)).remove(stressAndBlanks);
+    return phonemes.remove(stressAndBlanks);
 }
 
 // The comments of a corpus that do not sound as an engineer says them, each with what was
-// read and said.
+// read and said. Every reading the program makes must also reach the voice as Japanese: no
+// word said in another language, and no palatal r with the stray a before o or u.
 QStringList misread(const KanaReading &reading, const QList<CorpusComment> &comments)
 {
+    static const QRegularExpression languageSwitch(QStringLiteral("\\([a-z-]+\\)"));
+    static const QRegularExpression strayA(QStringLiteral("ɽʲˈ?ä(o̞|ɯᵝ)"));
     QStringList misses;
     for (const CorpusComment &entry : comments) {
         const QString kana = reading.toKana(entry.comment);
-        const QString said = sounds(kana);
+        const QString voiced = phonemes(kana);
+        EXPECT_FALSE(voiced.contains(languageSwitch) || voiced.contains(strayA))
+            << entry.comment.toStdString() << " -> " << kana.toStdString() << " -> " << voiced.toStdString();
+        const QString said = sounds(voiced);
         if (std::none_of(entry.readings.begin(), entry.readings.end(),
-                [&](const QString &engineers) { return sounds(engineers) == said; }))
+                [&](const QString &engineers) { return sounds(phonemes(engineers)) == said; }))
             misses << entry.comment + QStringLiteral(" read as ") + kana + QStringLiteral(" (") + said
                     + QStringLiteral("), said ") + entry.readings.join(QStringLiteral(" or ")) + QStringLiteral(" (")
-                    + sounds(entry.readings.front()) + u')';
+                    + sounds(phonemes(entry.readings.front())) + u')';
     }
     return misses;
 }
@@ -95,7 +107,8 @@ protected:
 
 KanaReading *CommentCorpus::reading = nullptr;
 
-// The comments the reading rules and the shop-floor dictionary were written for.
+// The comments the reading rules and the shop-floor dictionary were written for; each
+// comment's reading is also said in Japanese alone, as in the held-out part.
 TEST_F(CommentCorpus, EveryTunedCommentSoundsAsAnEngineerSaysIt)
 {
     for (const auto &[name, atLeast] : { std::pair { "io-comments.txt", 400 }, { "trade-comments.txt", 800 } })
@@ -113,23 +126,6 @@ TEST_F(CommentCorpus, NineteenOfTwentyHeldOutCommentsSoundAsAnEngineerSaysThem)
     for (const QString &miss : misses)
         std::cout << "  held out, " << miss.toStdString() << '\n';
     EXPECT_GE(double(comments - misses.size()) / double(comments), 0.95);
-}
-
-// Every reading reaches the voice as Japanese: no word said in another language, and no
-// palatal r with the stray a before o or u.
-TEST_F(CommentCorpus, EveryReadingIsSaidInJapaneseAndWithoutTheStrayA)
-{
-    EspeakEngine &engine = EspeakEngine::instance();
-    const QRegularExpression languageSwitch(QStringLiteral("\\([a-z-]+\\)"));
-    const QRegularExpression strayA(QStringLiteral("ɽʲˈ?ä(o̞|ɯᵝ)"));
-    for (const char *name : { "io-comments.txt", "trade-comments.txt", "trade-comments-held-out.txt" }) {
-        for (const CorpusComment &entry : corpus(name)) {
-            const QString kana = reading->toKana(entry.comment);
-            const QString said = engine.spokenPhonemes(espeakInput(kana, engine));
-            EXPECT_FALSE(said.contains(languageSwitch) || said.contains(strayA))
-                << entry.comment.toStdString() << " -> " << kana.toStdString() << " -> " << said.toStdString();
-        }
-    }
 }
 
 // The unread text, as the voice got it before the reading stage, is what the test tells
