@@ -44,13 +44,14 @@ int main(int argc, char **argv)
     // The application tells where the program lies, and so where the dictionary is.
     const QCoreApplication application(argc, argv);
     for (const QString &comment : { kComment, kTradeComment })
-        std::cout << comment.size() << " characters, read as " << orvanel::KanaReading().toKana(comment).toStdString()
-                  << '\n';
+        std::cout << comment.size() << " characters, read as "
+                  << orvanel::KanaReading().toKana(comment).toStdString() << '\n';
     benchmark::Initialize(&argc, argv);
     orvanel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const char *name : { "BM_ReadCommentWithShopFloorDictionary", "BM_ReadTradeCommentWithCompoundRules" }) {
+    for (const char *name :
+        { "BM_ReadCommentWithShopFloorDictionary", "BM_ReadTradeCommentWithCompoundRules" }) {
         const auto median = reporter.milliseconds.find(name);
         if (median == reporter.milliseconds.end())
             return 1;

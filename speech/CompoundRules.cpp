@@ -53,9 +53,9 @@ QString stateReading(char32_t character)
 
 // What the rules know of a piece of a compound from MeCab's reading of it.
 enum class PieceReading {
-    On,     // the kanji's on readings (製 セイ, 死点 シテン)
-    Kun,    // a kun reading, a name's or another (函 ハコ, 荷重 ニオモ)
-    Stem,   // a verb's or adjective's stem, its ending left off (吊 ツ, 巻 マキ)
+    On, // the kanji's on readings (製 セイ, 死点 シテン)
+    Kun, // a kun reading, a name's or another (函 ハコ, 荷重 ニオモ)
+    Stem, // a verb's or adjective's stem, its ending left off (吊 ツ, 巻 マキ)
     Unread, // none
 };
 
@@ -152,21 +152,22 @@ void readCompound(QList<WordPiece> &pieces, qsizetype begin, qsizetype end, cons
     QList<PieceReading> readings;
     for (qsizetype at = begin; at < end; ++at)
         readings << readingOf(pieces[at], kanji);
-    const auto readingAt = [&](qsizetype at) {
-        return at >= begin && at < end ? readings[at - begin] : PieceReading::Unread;
-    };
-    const auto isSingleAt = [&](qsizetype at) { return at >= begin && at < end && isSingleKanji(pieces[at]); };
+    const auto readingAt
+        = [&](qsizetype at) { return at >= begin && at < end ? readings[at - begin] : PieceReading::Unread; };
+    const auto isSingleAt
+        = [&](qsizetype at) { return at >= begin && at < end && isSingleKanji(pieces[at]); };
     for (qsizetype at = begin; at < end; ++at) {
         WordPiece &piece = pieces[at];
         const PieceReading reading = readingAt(at);
-        if (!isSingleKanji(piece) || reading == PieceReading::On || (piece.attached && reading != PieceReading::Stem))
+        if (!isSingleKanji(piece) || reading == PieceReading::On
+            || (piece.attached && reading != PieceReading::Stem))
             continue;
         const KanjiEntry entry = kanji.entry(kanjiOf(piece));
-        const auto onAt = [&](qsizetype near) {
-            return readingAt(near) == PieceReading::On && isSingleAt(near);
-        };
+        const auto onAt
+            = [&](qsizetype near) { return readingAt(near) == PieceReading::On && isSingleAt(near); };
         const bool besideOn = onAt(at - 1) || onAt(at + 1);
-        const bool besideStem = readingAt(at - 1) == PieceReading::Stem || readingAt(at + 1) == PieceReading::Stem;
+        const bool besideStem
+            = readingAt(at - 1) == PieceReading::Stem || readingAt(at + 1) == PieceReading::Stem;
         const bool besideKun = readingAt(at - 1) == PieceReading::Kun || besideStem
             || (isSingleAt(at + 1) && (readingAt(at + 1) != PieceReading::On || verbEnding(pieces[at + 1])));
         const QString on = entry.onReadings.value(0);
@@ -210,8 +211,8 @@ void doubleSounds(QList<WordPiece> &pieces, qsizetype begin, qsizetype end, cons
     for (qsizetype at = begin; at + 1 < end; ++at) {
         WordPiece &piece = pieces[at];
         const QString &next = pieces[at + 1].kana;
-        if (!isSingleKanji(piece) || !isSingleKanji(pieces[at + 1]) || !isGeminating(piece.kana) || next.isEmpty()
-            || !kanji.isOnReading(piece.surface, piece.kana))
+        if (!isSingleKanji(piece) || !isSingleKanji(pieces[at + 1]) || !isGeminating(piece.kana)
+            || next.isEmpty() || !kanji.isOnReading(piece.surface, piece.kana))
             continue;
         const QChar after = next.front();
         const bool voicelessK = QStringView(u"カキクケコ").contains(after);
@@ -233,7 +234,8 @@ void readCompounds(QList<WordPiece> &pieces, const KanjiReadings &kanji)
             ++begin;
             continue;
         }
-        const bool glued = (begin > 0 && pieces[begin - 1].prefix) || (end < pieces.size() && pieces[end].attached);
+        const bool glued
+            = (begin > 0 && pieces[begin - 1].prefix) || (end < pieces.size() && pieces[end].attached);
         if (end - begin == 1 && isSingleKanji(pieces[begin]) && !glued) {
             pieces[begin].kana = loneReading(pieces[begin], kanji);
         } else {
@@ -256,7 +258,8 @@ QString joinedReading(const QList<WordPiece> &pieces)
         const bool hasKanji = std::any_of(characters.begin(), characters.end(), isKanji);
         // A verb written in hiragana after a kanji is that word's ending (段ばらし).
         const bool ending = piece.kind == WordKind::Inflected && previousHasKanji
-            && std::all_of(characters.begin(), characters.end(), [](uint c) { return c >= U'ぁ' && c <= U'ゖ'; });
+            && std::all_of(
+                characters.begin(), characters.end(), [](uint c) { return c >= U'ぁ' && c <= U'ゖ'; });
         if (at > 0 && hasKanji != previousHasKanji && !piece.attached && !gluesToNext && !ending)
             spoken += u' ';
         spoken += piece.kana;

@@ -9,10 +9,10 @@ namespace orvanel {
 
 // What MeCab's part of speech tells the compound rules about a word.
 enum class WordKind {
-    Word,      // read as the dictionary has it
-    Name,      // a person's or a place's name
+    Word, // read as the dictionary has it
+    Name, // a person's or a place's name
     Inflected, // a verb or adjective written as a lone kanji, its ending left off (吊, 取, 低)
-    Unknown,   // a word the dictionary cannot read
+    Unknown, // a word the dictionary cannot read
 };
 
 // One word of a run of kana and kanji as MeCab cut it, with its reading as said.
@@ -21,7 +21,7 @@ struct WordPiece {
     QString kana;
     WordKind kind = WordKind::Word;
     bool attached = false; // a particle, auxiliary or suffix, said with the word before
-    bool prefix = false;   // a prefix, said with the word after
+    bool prefix = false; // a prefix, said with the word after
 };
 
 // Mends the readings that MeCab gives the kanji of an I/O list where it does not know the

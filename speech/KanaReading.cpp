@@ -226,7 +226,8 @@ QList<WordPiece> KanaReading::wordPieces(QStringView words) const
             piece.kind = WordKind::Name;
         else if (feature.startsWith("動詞") || feature.startsWith("形容詞"))
             piece.kind = WordKind::Inflected;
-        piece.attached = feature.startsWith("助詞") || feature.startsWith("助動詞") || feature.startsWith("名詞,接尾");
+        piece.attached
+            = feature.startsWith("助詞") || feature.startsWith("助動詞") || feature.startsWith("名詞,接尾");
         piece.prefix = feature.startsWith("接頭詞");
         pieces.append(piece);
     }

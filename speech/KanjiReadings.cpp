@@ -46,7 +46,8 @@ QString kunReadingOf(QStringView token)
     if (dot >= 0) {
         const QString okurigana = reading.sliced(dot + 1);
         reading.truncate(dot);
-        if (okurigana.endsWith(u'る') && okurigana.size() >= 2 && isOfERowOrIRow(okurigana[okurigana.size() - 2]))
+        if (okurigana.endsWith(u'る') && okurigana.size() >= 2
+            && isOfERowOrIRow(okurigana[okurigana.size() - 2]))
             reading += okurigana.chopped(1); // 上げる あげ
         else if (!okurigana.endsWith(u'い') || okurigana.size() > 1)
             reading += okurigana.chopped(1) + stemEnding(okurigana.back()); // 巻く まき, 回す まわし

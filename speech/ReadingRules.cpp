@@ -322,7 +322,8 @@ bool isWholeAmount(QStringView digits, NumberUse use)
 {
     const qsizetype longest = use == NumberUse::Count ? kLongestCount : kLongestAmount;
     return !digits.isEmpty() && digits.size() <= longest && (digits.size() == 1 || digits.front() != u'0')
-        && std::all_of(digits.begin(), digits.end(), [](QChar digit) { return isAsciiDigit(digit.unicode()); });
+        && std::all_of(
+            digits.begin(), digits.end(), [](QChar digit) { return isAsciiDigit(digit.unicode()); });
 }
 
 QString amount(QStringView digits, NumberUse use = NumberUse::Amount)
@@ -333,7 +334,8 @@ QString amount(QStringView digits, NumberUse use = NumberUse::Amount)
     if (value == 0)
         return QStringLiteral("ゼロ");
     const int tenThousands = value / 10000;
-    return (tenThousands > 0 ? places(tenThousands) + QStringLiteral("マン") : QString()) + places(value % 10000);
+    return (tenThousands > 0 ? places(tenThousands) + QStringLiteral("マン") : QString())
+        + places(value % 10000);
 }
 
 bool sameWord(QStringView word, const char16_t *entry)
@@ -388,7 +390,8 @@ bool isTagNumber(const QList<ScriptRun> &runs, qsizetype number)
 
 bool endsWithAny(QStringView text, const auto &words)
 {
-    return std::any_of(std::begin(words), std::end(words), [&](const char16_t *word) { return text.endsWith(word); });
+    return std::any_of(
+        std::begin(words), std::end(words), [&](const char16_t *word) { return text.endsWith(word); });
 }
 
 bool startsWithAny(QStringView text, const auto &words)
@@ -411,9 +414,10 @@ bool isThreadSize(const QList<ScriptRun> &runs, qsizetype at)
 // M08) or the comment is about the machine's program (プログラム 終了 M30).
 bool isMCode(const QList<ScriptRun> &runs, qsizetype at)
 {
-    return runs[at + 1].text.startsWith(u'0') || std::any_of(runs.begin(), runs.end(), [](const ScriptRun &run) {
-        return run.script == Script::Japanese && run.text.contains(u"プログラム");
-    });
+    return runs[at + 1].text.startsWith(u'0')
+        || std::any_of(runs.begin(), runs.end(), [](const ScriptRun &run) {
+               return run.script == Script::Japanese && run.text.contains(u"プログラム");
+           });
 }
 
 // A unit right after a number (50N, 10kA, 8mm).
@@ -582,7 +586,8 @@ QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at)
 QString floorReadingAt(const QList<ScriptRun> &runs, qsizetype at)
 {
     const ScriptRun *floor = adjacent(runs, at, 1);
-    if (!isScript(floor, Script::Latin) || floor->text != u"F" || isScript(adjacent(runs, at + 1, 1), Script::Latin))
+    if (!isScript(floor, Script::Latin) || floor->text != u"F"
+        || isScript(adjacent(runs, at + 1, 1), Script::Latin))
         return QString();
     return countReading(runs[at].text, U'階');
 }
@@ -594,10 +599,11 @@ QString perUnitReadingAt(const QList<ScriptRun> &runs, qsizetype at)
     if (runs[at + 1].script == Script::Japanese) {
         const auto per = std::find_if(std::begin(kPerTimes), std::end(kPerTimes),
             [&](const LatinWord &entry) { return runs[at + 1].text == QStringView(entry.word); });
-        const bool afterCount
-            = isScript(adjacent(runs, at, -1), Script::Japanese) && isScript(adjacent(runs, at - 1, -1), Script::Number);
-        return per != std::end(kPerTimes) && afterCount ? QStringLiteral("パー ") + QString::fromUtf16(per->reading)
-                                                        : QString();
+        const bool afterCount = isScript(adjacent(runs, at, -1), Script::Japanese)
+            && isScript(adjacent(runs, at - 1, -1), Script::Number);
+        return per != std::end(kPerTimes) && afterCount
+            ? QStringLiteral("パー ") + QString::fromUtf16(per->reading)
+            : QString();
     }
     if (runs[at + 1].script != Script::Latin)
         return QString();

@@ -68,8 +68,8 @@ QStringList misread(const KanaReading &reading, const QList<CorpusComment> &comm
         if (std::none_of(entry.readings.begin(), entry.readings.end(),
                 [&](const QString &engineers) { return sounds(phonemes(engineers)) == said; }))
             misses << entry.comment + QStringLiteral(" read as ") + kana + QStringLiteral(" (") + said
-                    + QStringLiteral("), said ") + entry.readings.join(QStringLiteral(" or ")) + QStringLiteral(" (")
-                    + sounds(phonemes(entry.readings.front())) + u')';
+                    + QStringLiteral("), said ") + entry.readings.join(QStringLiteral(" or "))
+                    + QStringLiteral(" (") + sounds(phonemes(entry.readings.front())) + u')';
     }
     return misses;
 }
@@ -111,7 +111,8 @@ KanaReading *CommentCorpus::reading = nullptr;
 // comment's reading is also said in Japanese alone, as in the held-out part.
 TEST_F(CommentCorpus, EveryTunedCommentSoundsAsAnEngineerSaysIt)
 {
-    for (const auto &[name, atLeast] : { std::pair { "io-comments.txt", 400 }, { "trade-comments.txt", 800 } })
+    for (const auto &[name, atLeast] :
+        { std::pair { "io-comments.txt", 400 }, { "trade-comments.txt", 800 } })
         for (const QString &miss : readAndCount(name, atLeast))
             ADD_FAILURE() << name << ": " << miss.toStdString();
 }

@@ -123,8 +123,9 @@ private:
 // and the shop-floor dictionary.
 INSTANTIATE_TEST_SUITE_P(Trades, KanaReadings,
     ::testing::Values(KanaCase { u"製函機 運転中", u"セイカンキ ウンテンチュー" },
-        KanaCase { u"荷重計 オーバー", u"カジューケイ オーバー" }, KanaCase { u"治具 クランプ", u"ジグ クランプ" },
-        KanaCase { u"ヒーター 入", u"ヒーター イリ" }, KanaCase { u"エリアセンサ 入光", u"エリアセンサ ニューコー" },
+        KanaCase { u"荷重計 オーバー", u"カジューケイ オーバー" },
+        KanaCase { u"治具 クランプ", u"ジグ クランプ" }, KanaCase { u"ヒーター 入", u"ヒーター イリ" },
+        KanaCase { u"エリアセンサ 入光", u"エリアセンサ ニューコー" },
         KanaCase { u"型開完了", u"カタビラキカンリョー" }, KanaCase { u"ばっ気槽", u"バッキソー" },
         KanaCase { u"FOUP 着座", u"フープ チャクザ" }, KanaCase { u"E84 VALID", u"イー ハチヨン バリッド" },
         KanaCase { u"FWD/REV", u"フォワード リバース" }, KanaCase { u"AUTO/MAN", u"オート マニュアル" }));
