@@ -178,9 +178,7 @@ void readCompound(QList<WordPiece> &pieces, qsizetype begin, qsizetype end, cons
                 piece.kana = fullStem(piece, entry);
             else
                 piece.kana = on;
-        } else if (piece.kind == WordKind::Name && !besideStem && !on.isEmpty()) {
-            piece.kana = on;
-        } else if (besideOn && !on.isEmpty()) {
+        } else if (((piece.kind == WordKind::Name && !besideStem) || besideOn) && !on.isEmpty()) {
             piece.kana = on;
         }
     }

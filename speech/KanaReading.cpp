@@ -191,7 +191,7 @@ QString KanaReading::toKana(const QString &comment) const
 // ヒャッコ).
 QString KanaReading::japaneseReading(QStringView words, const NumberBefore &number) const
 {
-    const QString numberWord = number.reading.isEmpty() ? QString() : number.reading + u' ';
+    QString numberWord = number.reading.isEmpty() ? QString() : number.reading + u' ';
     if (!tagger_)
         return numberWord + kanji_.spell(words);
     QList<WordPiece> pieces = wordPieces(words);

@@ -137,8 +137,8 @@ KanjiReadings::KanjiReadings(const QString &file)
     QFile source(file);
     if (source.size() <= kLargestFile && source.open(QIODevice::ReadOnly))
         for (const QString &line : eucJpLines(source.readAll()))
-            if (std::optional<KanjiEntry> entry = kanjidicEntry(line))
-                entries_.insert(entry->kanji, std::move(*entry));
+            if (const std::optional<KanjiEntry> entry = kanjidicEntry(line))
+                entries_.insert(entry->kanji, *entry);
     if (entries_.isEmpty())
         qCInfo(lcSpeech).noquote() << "no kanji readings in" << file;
 }

@@ -96,7 +96,7 @@ protected:
         EXPECT_GE(comments.size(), atLeast) << name;
         for (const CorpusComment &entry : comments)
             EXPECT_FALSE(entry.readings.isEmpty()) << entry.comment.toStdString() << " has no reading";
-        const QStringList misses = misread(*reading, comments);
+        QStringList misses = misread(*reading, comments);
         std::cout << name << ": " << comments.size() - misses.size() << " of " << comments.size()
                   << " comments read as expected\n";
         return misses;
