@@ -9,7 +9,7 @@ namespace orvanel {
 
 namespace {
 
-struct LoneKanji {
+struct KanjiReading {
     char32_t kanji;
     const char16_t *reading;
 };
@@ -17,7 +17,7 @@ struct LoneKanji {
 // Single kanji as an I/O list means them when they stand alone: states (入/切, 有/無, 空),
 // colours, a level (低), the suffix 中 written apart (通電 中). A lone kanji not here is read
 // as the dictionary's common noun (上 ウエ) or on its own (閉 ヘイ).
-constexpr LoneKanji kLoneKanji[] = {
+constexpr KanjiReading kKanjiReading[] = {
     { U'入', u"イリ" },
     { U'切', u"キリ" },
     { U'開', u"カイ" },
@@ -39,16 +39,17 @@ constexpr LoneKanji kLoneKanji[] = {
 
 // The kanji of a valve's or a door's state, read so wherever they stand as a piece of their
 // own (開確認 カイカクニン, 扉閉 トビラヘイ).
-constexpr LoneKanji kStateKanji[] = {
+constexpr KanjiReading kStateKanji[] = {
     { U'開', u"カイ" },
     { U'閉', u"ヘイ" },
 };
 
-QString stateReading(char32_t character)
+// The kanji's reading in one of the tables above, or empty.
+template <std::size_t size> QString readingIn(const KanjiReading (&table)[size], char32_t character)
 {
-    const auto known = std::find_if(std::begin(kStateKanji), std::end(kStateKanji),
-        [&](const LoneKanji &entry) { return entry.kanji == character; });
-    return known == std::end(kStateKanji) ? QString() : QString::fromUtf16(known->reading);
+    const auto known = std::find_if(std::begin(table), std::end(table),
+        [&](const KanjiReading &entry) { return entry.kanji == character; });
+    return known == std::end(table) ? QString() : QString::fromUtf16(known->reading);
 }
 
 // What the rules know of a piece of a compound from MeCab's reading of it.
@@ -102,10 +103,8 @@ QString fullStem(const WordPiece &piece, const KanjiEntry &entry)
 QString loneReading(const WordPiece &piece, const KanjiReadings &kanji)
 {
     const char32_t character = kanjiOf(piece);
-    const auto known = std::find_if(std::begin(kLoneKanji), std::end(kLoneKanji),
-        [&](const LoneKanji &entry) { return entry.kanji == character; });
-    if (known != std::end(kLoneKanji))
-        return QString::fromUtf16(known->reading);
+    if (QString table = readingIn(kKanjiReading, character); !table.isEmpty())
+        return table;
     if (piece.kind == WordKind::Word && !piece.kana.isEmpty())
         return piece.kana;
     const QString own = kanji.entry(character).reading();
@@ -114,7 +113,7 @@ QString loneReading(const WordPiece &piece, const KanjiReadings &kanji)
 
 // The second kanji of a compound verb written without its endings, after a verb's stem
 // (巻上 マキアゲ, 吹出 フキダシ, 乗込 ノリコミ).
-constexpr LoneKanji kVerbEndings[] = {
+constexpr KanjiReading kVerbEndings[] = {
     { U'上', u"アゲ" },
     { U'下', u"サゲ" },
     { U'出', u"ダシ" },
@@ -136,13 +135,10 @@ constexpr LoneKanji kVerbEndings[] = {
     { U'卸', u"オロシ" },
 };
 
-const LoneKanji *verbEnding(const WordPiece &piece)
+// The piece's reading as a compound verb's second part, or empty.
+QString verbEnding(const WordPiece &piece)
 {
-    if (!isSingleKanji(piece))
-        return nullptr;
-    const auto ending = std::find_if(std::begin(kVerbEndings), std::end(kVerbEndings),
-        [&](const LoneKanji &entry) { return entry.kanji == kanjiOf(piece); });
-    return ending == std::end(kVerbEndings) ? nullptr : ending;
+    return isSingleKanji(piece) ? readingIn(kVerbEndings, kanjiOf(piece)) : QString();
 }
 
 // The pieces [begin, end) are one compound of kanji: each suspect piece takes the kind of
@@ -169,9 +165,10 @@ void readCompound(QList<WordPiece> &pieces, qsizetype begin, qsizetype end, cons
         const bool besideStem
             = readingAt(at - 1) == PieceReading::Stem || readingAt(at + 1) == PieceReading::Stem;
         const bool besideKun = readingAt(at - 1) == PieceReading::Kun || besideStem
-            || (isSingleAt(at + 1) && (readingAt(at + 1) != PieceReading::On || verbEnding(pieces[at + 1])));
+            || (isSingleAt(at + 1)
+                && (readingAt(at + 1) != PieceReading::On || !verbEnding(pieces[at + 1]).isEmpty()));
         const QString on = entry.onReadings.value(0);
-        if (const QString state = stateReading(kanjiOf(piece)); !state.isEmpty()) {
+        if (const QString state = readingIn(kStateKanji, kanjiOf(piece)); !state.isEmpty()) {
             piece.kana = state;
         } else if (reading == PieceReading::Stem) {
             if (besideKun || !besideOn || on.isEmpty())
@@ -192,8 +189,8 @@ void readVerbEndings(QList<WordPiece> &pieces, qsizetype begin, qsizetype end, c
         if (!isSingleKanji(before) || !isSingleKanji(pieces[at])
             || !kanji.entry(kanjiOf(before)).stemReadings.contains(before.kana))
             continue;
-        if (const LoneKanji *ending = verbEnding(pieces[at]))
-            pieces[at].kana = QString::fromUtf16(ending->reading);
+        if (QString ending = verbEnding(pieces[at]); !ending.isEmpty())
+            pieces[at].kana = ending;
     }
 }
 
