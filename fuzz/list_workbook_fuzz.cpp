@@ -21,8 +21,8 @@ namespace {
 SpreadsheetLimits fuzzLimits()
 {
     SpreadsheetLimits limits;
-    limits.partBytes = 1024 * 1024;
-    limits.totalBytes = 2 * 1024 * 1024;
+    limits.partBytes = qint64 { 1024 } * 1024;
+    limits.totalBytes = qint64 { 2 } * 1024 * 1024;
     limits.rows = 1000;
     limits.columns = 64;
     limits.mergedCells = 10'000;

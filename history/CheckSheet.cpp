@@ -24,6 +24,17 @@ QString sheetTime(qint64 time)
                     : QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The columns without details, and after the comment those of the details printed.
+template <class List, class Value>
+List withDetails(List columns, const std::array<bool, 4> &printed, const std::array<Value, 4> &details)
+{
+    auto at = columns.begin() + 2;
+    for (std::size_t column = 0; column < printed.size(); ++column)
+        if (printed[column])
+            at = columns.insert(at, details[column]) + 1;
+    return columns;
+}
+
 QString sheetResult(CheckResult result)
 {
     return result == CheckResult::Unchecked ? QStringLiteral("未確認") : resultText(result);
@@ -95,16 +106,19 @@ std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
 
 QStringList CheckSheet::columnTitles() const
 {
-    QStringList titles { QStringLiteral("デバイス"), QStringLiteral("コメント") };
-    const QString details[] { QStringLiteral("種別"), QStringLiteral("端子"), QStringLiteral("図面"),
-        QStringLiteral("盤") };
-    for (std::size_t column = 0; column < detailColumns.size(); ++column)
-        if (detailColumns[column])
-            titles << details[column];
-    return titles
-        + QStringList { QStringLiteral("最初のON"), QStringLiteral("最初のOFF"), QStringLiteral("変化回数"),
-              QStringLiteral("結果"), QStringLiteral("メモ"), QStringLiteral("記入者"),
-              QStringLiteral("記入日時") };
+    return withDetails(
+        QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
+            QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
+            QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
+        detailColumns,
+        std::array<QString, 4> {
+            QStringLiteral("種別"), QStringLiteral("端子"), QStringLiteral("図面"), QStringLiteral("盤") });
+}
+
+std::vector<double> CheckSheet::columnWidths(
+    std::vector<double> withoutDetails, const std::array<double, 4> &details) const
+{
+    return withDetails(std::move(withoutDetails), detailColumns, details);
 }
 
 QStringList CheckSheet::changeColumnTitles()
@@ -137,15 +151,11 @@ QStringList CheckSheet::suspectFields(const SuspectRow &row)
 
 QStringList CheckSheet::fields(const Row &row) const
 {
-    QStringList texts { row.device, row.comment };
-    const QString details[] { row.details.type, row.details.terminal, row.details.drawing,
-        row.details.panel };
-    for (std::size_t column = 0; column < detailColumns.size(); ++column)
-        if (detailColumns[column])
-            texts << details[column];
-    return texts
-        + QStringList { row.firstOn, row.firstOff, row.edges, row.result, row.note, row.markedBy,
-              row.markedAt };
+    return withDetails(QStringList { row.device, row.comment, row.firstOn, row.firstOff, row.edges,
+                           row.result, row.note, row.markedBy, row.markedAt },
+        detailColumns,
+        std::array<QString, 4> {
+            row.details.type, row.details.terminal, row.details.drawing, row.details.panel });
 }
 
 QString CheckSheet::edgesNote() const

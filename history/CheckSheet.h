@@ -82,6 +82,10 @@ struct CheckSheet {
     static QStringList changeFields(const ChangeRow &row);
     // Row texts in column order.
     QStringList fields(const Row &row) const;
+    // The device table's column widths: those given for the columns without details, the
+    // detail columns' (type, terminal, drawing, panel) after the comment where printed.
+    std::vector<double> columnWidths(
+        std::vector<double> withoutDetails, const std::array<double, 4> &details) const;
     bool hasDetails() const
     {
         return std::find(detailColumns.begin(), detailColumns.end(), true) != detailColumns.end();

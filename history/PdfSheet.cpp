@@ -46,12 +46,8 @@ std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 {
     if (!sheet.hasDetails())
         return { 17, 60, 33, 33, 14, 14, 45, 22, 39 };
-    std::vector<double> widths { 17, 0 };
-    const double details[] { 12, 16, 16, 18 }; // type, terminal, drawing, panel
-    for (std::size_t column = 0; column < sheet.detailColumns.size(); ++column)
-        if (sheet.detailColumns[column])
-            widths.push_back(details[column]);
-    widths.insert(widths.end(), { 29, 29, 12, 15, 34, 18, 29 });
+    std::vector<double> widths
+        = sheet.columnWidths({ 17, 0, 29, 29, 12, 15, 34, 18, 29 }, { 12, 16, 16, 18 });
     double others = 0;
     for (const double width : widths)
         others += width;

@@ -111,20 +111,10 @@ private:
     lxw_format *header_ = nullptr;
 };
 
-std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
-{
-    std::vector<double> widths { 10, 40 };
-    const double details[] { 8, 12, 12, 14 }; // type, terminal, drawing, panel
-    for (std::size_t column = 0; column < sheet.detailColumns.size(); ++column)
-        if (sheet.detailColumns[column])
-            widths.push_back(details[column]);
-    widths.insert(widths.end(), { 20, 20, 9, 9, 30, 14, 20 });
-    return widths;
-}
-
 void writeDevices(Workbook &book, const CheckSheet &sheet)
 {
-    lxw_worksheet *devices = book.addSheet(QStringLiteral("I／Oチェック"), deviceColumnWidths(sheet));
+    lxw_worksheet *devices = book.addSheet(QStringLiteral("I／Oチェック"),
+        sheet.columnWidths({ 10, 40, 20, 20, 9, 9, 30, 14, 20 }, { 8, 12, 12, 14 }));
     book.cell(devices, 0, 0, QStringLiteral("I/Oチェックシート"), book.title_);
     lxw_row_t row = 1;
     for (const auto &[label, value] : sheet.headerBlock()) {

@@ -50,6 +50,12 @@ qint64 count(const QXmlStreamReader &xml, QStringView localName, qint64 fallback
     return ok && value >= 1 ? std::min(value, most) : fallback;
 }
 
+void checkRoomForSheet(const ListWorkbook &book, const SpreadsheetLimits &limits)
+{
+    if (book.sheets.size() >= std::size_t(limits.sheets))
+        throw LimitError(QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
+}
+
 // ---- xlsx ----
 
 struct Relationship {
@@ -345,9 +351,7 @@ ListWorkbook readXlsx(ZipArchive &archive, const SpreadsheetLimits &limits)
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"sheet")
             continue;
-        if (book.sheets.size() >= std::size_t(limits.sheets))
-            throw LimitError(
-                QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
+        checkRoomForSheet(book, limits);
         const QString id = attribute(xml, u"id");
         const auto part = std::find_if(parts.begin(), parts.end(),
             [&id](const Relationship &relationship) { return relationship.id == id; });
@@ -369,9 +373,7 @@ ListWorkbook readOds(ZipArchive &archive, const SpreadsheetLimits &limits)
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"table")
             continue;
-        if (book.sheets.size() >= std::size_t(limits.sheets))
-            throw LimitError(
-                QStringLiteral("ブックのシートが %1 枚を超えるため読めません。").arg(limits.sheets));
+        checkRoomForSheet(book, limits);
         book.sheets.push_back(odsTable(xml, limits));
     }
     checkXml(xml, QStringLiteral("content.xml"));

@@ -9,11 +9,11 @@ namespace orvanel {
 
 namespace {
 
-constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = qint64 { 64 } * 1024;
 
 QString mebibytes(qint64 bytes)
 {
-    return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 MiB").arg(bytes / (qint64 { 1024 } * 1024));
 }
 
 ImportError damaged(const char *reason)

@@ -71,8 +71,9 @@ void ListImporter::start(const QString &fileName)
             read->book = readListFile(fileName);
         } catch (const AppError &error) {
             read->failure = error.message();
-        } catch (const std::bad_alloc &) {
-            read->failure = QStringLiteral("%1 はメモリーが足りないため読めません。").arg(fileName);
+        } catch (const std::exception &error) { // memory, above all
+            read->failure
+                = QStringLiteral("%1 を読めません（%2）。").arg(fileName, QString::fromUtf8(error.what()));
         }
     }));
     connect(reader_.get(), &QThread::finished, this, [this, fileName, read] { fileRead(fileName, read); });
