@@ -98,7 +98,7 @@ void BM_ReviseList(benchmark::State &state)
     std::vector<IoListRow> revised = first;
     std::vector<IoDetails> revisedDetails = details;
     for (int change = 0; change < kChanges; ++change) {
-        const auto at = std::size_t(change * (kRows / kChanges));
+        const std::size_t at = std::size_t(change) * (kRows / kChanges);
         switch (change % 5) {
         case 0:
             revised[at].comment += QStringLiteral("（改）");
