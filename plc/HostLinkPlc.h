@@ -21,7 +21,8 @@ namespace orvanel {
 // like the rest of the program: every one is bounded in time, so a PLC that is unplugged or
 // silent gives a PlcError, never a hang.
 //
-// Only relays are reached: a relay ("RD R500", "WR R500 1"), a channel word by its first
+// An error reply (E0 to E6, or a code the documents do not list) fails the call with its
+// own message; E0 as a PlcRangeError. Only relays are reached: a relay ("RD R500", "WR R500 1"), a channel word by its first
 // relay ("RD R1000.U", the 16 relays as one word) and consecutive channel words in one
 // request ("RDS R1000.H 10"), each relay written as its address holds it. Connect asks
 // whether the PLC answers the consecutive read; one that does not understand it (E1) is
@@ -76,7 +77,7 @@ private:
     void discardStrayBytes(const std::string &request);
     std::optional<std::string> sendAndReceive(const std::string &request, std::size_t replyLimit);
     [[noreturn]] void refuseReply(const std::string &request, const std::string &bytes,
-        hostlink::ReplyStatus status, const QString &why);
+        hostlink::ReplyStatus status, hostlink::ErrorReply error, const QString &why);
     void checkModel(std::int32_t answeredCode);
     bool answersConsecutiveReads();
     void endSession();
@@ -88,7 +89,6 @@ private:
     std::int32_t chosenModel_ = -1;
     bool linked_ = false;
     bool consecutiveReads_ = true; // whether this connection's PLC answers them
-    int maxReadWords_ = hostlink::kMaxReadWords;
 };
 
 } // namespace orvanel
