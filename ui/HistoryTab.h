@@ -21,11 +21,13 @@ class QThread;
 namespace orvanel {
 
 class Dialogs;
+class ElidedLabel;
 
 // The third tab: the record of this run (newest first, with a filter), the check of the
 // I/O list with its count, its marks and its sign-off sheet, and the timing chart of the
 // relays the user picks. Its controls sit in layouts, so that it fills whatever size the
-// tab has.
+// tab has; from the window's own size up, no text is cut: sentences wrap, and a file name
+// or a comment that runs too long ends with "…" and shows whole in its tooltip.
 class HistoryTab : public QWidget {
     Q_OBJECT
 public:
@@ -69,7 +71,7 @@ public:
     QLineEdit *filterEdit;
     QPushButton *saveRecordButton;
     QPushButton *clearButton;
-    QLabel *fileLabel;
+    ElidedLabel *fileLabel;
     QTableView *recordView;
     QLabel *summaryLabel;
     QCheckBox *uncheckedOnlyBox;
@@ -78,12 +80,12 @@ public:
     QPushButton *saveChecklistButton;
     QPushButton *exportSheetButton;
     QPushButton *newCheckButton;
-    QLabel *checkLabel;
+    ElidedLabel *checkLabel;
     QTableView *checklistView;
     QLabel *rhythmLabel;
     // The guided check: the awaited device in large type and what it waits for.
     QPushButton *nextCheckButton;
-    QLabel *guideDeviceLabel;
+    ElidedLabel *guideDeviceLabel;
     QLabel *guideAwaitingLabel;
     QAction *guideAction;
     QAction *excludeAction;
