@@ -41,6 +41,8 @@ constexpr char16_t kSheetFilter[] = u"Excel ブック (*.xlsx)|*.xlsx|PDF (*.pdf
 constexpr char16_t kSettingsSection[] = u"Check";
 constexpr char16_t kInspectorKey[] = u"Inspector";
 constexpr int kRowHeight = 22;
+// The splitters' shares are given in this unit; what counts is their ratio.
+constexpr int kSplitUnit = 100;
 
 // The checklist's columns as they stand: a device's state, mark and note next to its
 // number, in sight at any width; what the wiring is suspected of after its comment. The
@@ -111,8 +113,11 @@ HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLoca
     auto *tables = new QSplitter(Qt::Horizontal);
     tables->addWidget(buildRecordPane());
     tables->addWidget(buildChecklistPane());
-    tables->setStretchFactor(0, 5);
-    tables->setStretchFactor(1, 4);
+    // The check has the larger share: at a laptop's width its device, state, mark, note,
+    // comment and suspicion are all in sight.
+    tables->setSizes({ 4 * kSplitUnit, 5 * kSplitUnit });
+    tables->setStretchFactor(0, 4);
+    tables->setStretchFactor(1, 5);
     auto *parts = new QSplitter(Qt::Vertical);
     parts->addWidget(tables);
     parts->addWidget(buildChartPane(std::move(clock)));

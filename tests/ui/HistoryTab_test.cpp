@@ -114,6 +114,7 @@ TEST_F(HistoryTabTest, AtALaptopsSizeAndTheWindowsOwnNoTextIsCutAndTheMarkStands
 {
     openWindow();
     listDevices(4, { { "1000", QString(300, u'長') } });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
     t->dialogs.texts = { "山田", "配線逆、センサ不良" };
     tab().checklistView->selectRow(0);
     tab().failAction->trigger();
@@ -133,6 +134,7 @@ TEST_F(HistoryTabTest, AtALaptopsSizeAndTheWindowsOwnNoTextIsCutAndTheMarkStands
                 EXPECT_GE(button->width(), button->sizeHint().width()) << (at + button->text()).toStdString();
             }
         }
+        ASSERT_EQ(tab().checklistView->model()->index(0, Checklist::NoteColumn).data(), "配線逆、センサ不良");
         const QRect view = tab().checklistView->viewport()->rect();
         for (const int column : { Checklist::DeviceColumn, Checklist::MarkColumn, Checklist::NoteColumn }) {
             EXPECT_TRUE(view.contains(tab().checklistView->visualRect(tab().checklistView->model()->index(0, column))))
