@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,6 +43,8 @@ constexpr char16_t kSheetFilter[] = u"Excel ブック (*.xlsx)|*.xlsx|PDF (*.pdf
 constexpr char16_t kSettingsSection[] = u"Check";
 constexpr char16_t kInspectorKey[] = u"Inspector";
 constexpr int kRowHeight = 22;
+// Of a comment, what a question about its device shows.
+constexpr qsizetype kNamedCommentCharacters = 40;
 // The splitters' shares are given in this unit; what counts is their ratio.
 constexpr int kSplitUnit = 100;
 
@@ -89,6 +93,21 @@ QTableView *makeTable(QAbstractItemModel *model, std::initializer_list<int> widt
     return view;
 }
 
+// The devices a mark is asked for, as its question names them: the first with its
+// comment (cut after kNamedCommentCharacters), and how many more.
+QString markedDevicesText(const Checklist &checklist, const std::vector<int> &rows)
+{
+    QString comment = checklist.commentAtRow(rows.front()).simplified();
+    if (comment.size() > kNamedCommentCharacters)
+        comment = comment.left(kNamedCommentCharacters) + u'…';
+    QString text = relayText(checklist.relayAtRow(rows.front()));
+    if (!comment.isEmpty())
+        text += QStringLiteral(" %1").arg(comment);
+    if (rows.size() > 1)
+        text += QStringLiteral(" ほか %1 デバイス").arg(rows.size() - 1);
+    return text;
+}
+
 std::vector<int> selectedRows(const QTableView *view)
 {
     std::vector<int> rows;
@@ -99,6 +118,15 @@ std::vector<int> selectedRows(const QTableView *view)
 }
 
 } // namespace
+
+QString proposedFileName(const QString &listFile, const QString &kind, QDate day)
+{
+    const QString date = day.toString(Qt::ISODate);
+    if (listFile.isEmpty())
+        return QStringLiteral("%1_%2").arg(kind, date);
+    const QFileInfo list(listFile);
+    return list.dir().filePath(QStringLiteral("%1_%2_%3").arg(list.completeBaseName(), kind, date));
+}
 
 HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLocation settings,
     TimingChart::Clock clock, QWidget *parent)
@@ -374,9 +402,10 @@ void HistoryTab::showRhythm(qint64 period, qint64 surePulse)
         rhythmLabel, period > ReadRhythm::kSlowPeriodMs ? kRed : palette().color(QPalette::WindowText));
 }
 
-QString HistoryTab::chooseFile(const QString &filter, const QString &extension)
+QString HistoryTab::chooseFile(const QString &kind, const QString &filter, const QString &extension)
 {
-    const QString chosen = dialogs_.chooseSaveFile(QString(), filter);
+    const QString chosen = dialogs_.chooseSaveFile(
+        proposedFileName(recorder_.checklist().state().listFile, kind, QDate::currentDate()) + extension, filter);
     if (chosen.isEmpty())
         return {};
     QString fileName = QFileInfo(chosen).fileName().contains(u'.') ? chosen : chosen + extension;
@@ -387,14 +416,16 @@ QString HistoryTab::chooseFile(const QString &filter, const QString &extension)
 
 void HistoryTab::saveRecord()
 {
-    const QString fileName = chooseFile(QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
+    const QString fileName
+        = chooseFile(QStringLiteral("記録"), QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.record().csv());
 }
 
 void HistoryTab::saveChecklist()
 {
-    const QString fileName = chooseFile(QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
+    const QString fileName
+        = chooseFile(QStringLiteral("チェックリスト"), QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.checklist().csv());
 }
@@ -440,9 +471,10 @@ void HistoryTab::markSelected(MarkKind kind)
         return;
     QString note;
     if (kind == MarkKind::Failed || kind == MarkKind::OnHold) {
+        const QString devices = markedDevicesText(recorder_.checklist(), rows);
         const QString prompt = kind == MarkKind::Failed
-            ? QStringLiteral("NG の内容（例: 配線逆、センサ不良）")
-            : QStringLiteral("保留の理由");
+            ? QStringLiteral("%1 の NG の内容（例: 配線逆、センサ不良）").arg(devices)
+            : QStringLiteral("%1 を保留にする理由").arg(devices);
         const std::optional<QString> typed = dialogs_.askText(prompt, QString());
         if (!typed)
             return;
@@ -482,7 +514,8 @@ void HistoryTab::exportSheet()
             QStringLiteral("チェックシートを書いています。終わってからもう一度どうぞ。"));
         return;
     }
-    const QString fileName = chooseFile(QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
+    const QString fileName
+        = chooseFile(QStringLiteral("チェックシート"), QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
         return;
     if (!sheetFormatOf(fileName))

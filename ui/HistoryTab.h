@@ -4,6 +4,7 @@
 #include "history/HistoryRecorder.h"
 #include "ui/TimingChart.h"
 
+#include <QDate>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -106,9 +107,10 @@ private:
     void showGuide();
     void buildChecklistActions();
     void wire();
-    // Asks for a file name (confirming an overwrite), with the extension when none was
-    // typed; empty when the user cancelled.
-    QString chooseFile(const QString &filter, const QString &extension);
+    // Asks for a file name (confirming an overwrite), proposing one of this kind for the
+    // machine and today, with the extension when none was typed; empty when the user
+    // cancelled.
+    QString chooseFile(const QString &kind, const QString &filter, const QString &extension);
     std::vector<TimingChart::Lane> selectedLanes() const;
     void showChecklistCounts(Checklist::Summary summary);
     // The 確認者, asked once and kept in the settings; empty when the user cancelled.
@@ -122,5 +124,10 @@ private:
     PrintPreview printPreview_;
     std::unique_ptr<QThread> sheetThread_;
 };
+
+// The name an export proposes, without its extension: the machine (the I/O list's name),
+// what the file holds and the day, in the list's folder ("ラインA_チェックシート_2026-12-18");
+// kind and day alone for a list never saved.
+QString proposedFileName(const QString &listFile, const QString &kind, QDate day);
 
 } // namespace orvanel

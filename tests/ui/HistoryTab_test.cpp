@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -245,6 +246,10 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     t->dialogs.chosenFiles = { recordFile, checklistFile };
     tab().saveRecordButton->click();
     tab().saveChecklistButton->click();
+    // A list never saved: the names propose what they hold and the day.
+    ASSERT_EQ(t->dialogs.fileDialogFolders.size(), 2);
+    EXPECT_TRUE(t->dialogs.fileDialogFolders[0].startsWith("記録_")) << t->dialogs.fileDialogFolders[0].toStdString();
+    EXPECT_TRUE(t->dialogs.fileDialogFolders[1].startsWith("チェックリスト_"));
     const QByteArray saved = test::readBytes(recordFile + ".csv");
     const QByteArray onDisk = test::readBytes(form().history().file().fileName());
     EXPECT_EQ(saved, onDisk) << "the same CSV as the run's file";
@@ -256,6 +261,15 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2") << "the checklist stays";
     EXPECT_TRUE(t->dialogs.information.isEmpty());
     EXPECT_TRUE(t->dialogs.errors.isEmpty());
+}
+
+// The name an export proposes: the machine's I/O list, what the file holds, the day.
+TEST(ExportNames, ProposeTheMachineWhatTheyHoldAndTheDay)
+{
+    const QDate day(2026, 12, 18);
+    EXPECT_EQ(proposedFileName("/work/ライン A/ライン A.io.csv", "チェックシート", day),
+        "/work/ライン A/ライン A.io_チェックシート_2026-12-18");
+    EXPECT_EQ(proposedFileName({}, "記録", day), "記録_2026-12-18");
 }
 
 TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
@@ -290,7 +304,9 @@ TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
     t->dialogs.texts = { "  山田  ", "配線逆" };
     tab().checklistView->selectRow(0);
     tab().failAction->trigger();
-    EXPECT_EQ(t->dialogs.textPrompts.size(), 2);
+    ASSERT_EQ(t->dialogs.textPrompts.size(), 2);
+    EXPECT_EQ(t->dialogs.textPrompts[1], "0003 搬送モーター① の NG の内容（例: 配線逆、センサ不良）")
+        << "the note's question names the device";
     EXPECT_EQ(IniFile(settings).readString("Check", "Inspector", {}), "山田");
     EXPECT_TRUE(test::readBytes(settings).startsWith("[Ports]\n")) << "the other sections stay as they were";
     const Checklist &checklist = form().history().checklist();
@@ -308,6 +324,10 @@ TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
     tab().checklistView->selectRow(2);
     tab().holdAction->trigger();
     EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
+    EXPECT_EQ(t->dialogs.textPrompts.last(), "0912 ランプ を保留にする理由");
+    tab().checklistView->selectAll();
+    tab().failAction->trigger();
+    EXPECT_EQ(t->dialogs.textPrompts.last(), "0003 搬送モーター① ほか 2 デバイス の NG の内容（例: 配線逆、センサ不良）");
     // A cancelled note leaves the device as it was.
     tab().failAction->trigger();
     EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
@@ -388,6 +408,12 @@ TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
     cycleWith(3, 1);
     EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
     EXPECT_TRUE(tab().checkLabel->fullText().contains("a.csv"));
+    tab().exportSheetButton->click(); // cancelled
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(t->dir.filePath("a_チェックシート_"))
+        + "\\d{4}-\\d{2}-\\d{2}\\.xlsx$")
+                    .match(t->dialogs.fileDialogFolders.last())
+                    .hasMatch())
+        << t->dialogs.fileDialogFolders.last().toStdString() << ": the list's name, in its folder";
     load(listB);
     EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 0 / 対象外 0 / 未確認 3");
     load(listA);
