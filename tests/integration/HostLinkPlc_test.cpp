@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/Logging.h"
 #include "plc/HostLinkPlc.h"
 #include "support/PlcErrors.h"
 #include "support/PlcSimulatorProcess.h"
@@ -216,13 +217,31 @@ TEST_F(HostLinkPlcTest, InvertsRelaysAndSeesForcedOnesHold)
     EXPECT_THAT(simulator.received(), ElementsAre("RD R501", "WR R501 1", "RD R501"));
 }
 
+QStringList plcLog;
+
+void keepPlcLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1StringView(context.category) == lcPlc().categoryName())
+        plcLog << message;
+}
+
 TEST_F(HostLinkPlcTest, ASilentPlcTimesOutAndDropsTheLink)
 {
     simulator.command("silent on");
     QElapsedTimer elapsed;
     elapsed.start();
+    plcLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.plc.info=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepPlcLog);
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("1 秒以内に応答がありません (RD R1000.U)"));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_LT(elapsed.elapsed(), 3000); // bounded, not a hang
+    EXPECT_THAT(plcLog.join(u'\n').toStdString(),
+        HasSubstr(QStringLiteral("link lost: PLC 127.0.0.1:%1 から 1 秒以内に応答がありません (RD R1000.U)")
+                      .arg(simulator.port())
+                      .toStdString()))
+        << "the log names the PLC";
     EXPECT_FALSE(plc.isActive());
 
     EXPECT_THAT(plcErrorOf([&] { plc.connect(); }), HasSubstr("応答がありません (?K)"));
