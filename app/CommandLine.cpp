@@ -194,7 +194,8 @@ struct Options {
     bool japanese;
     QCommandLineOption log { QStringLiteral("log"),
         text(u"Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.",
-            u"PLC、シリアル回線、音声、設定、ダイアログ、\nスマホ表示のできごとを\n標準エラー出力に記録します。") };
+            u"PLC、シリアル回線、音声、設定、ダイアログ、\n"
+            u"スマホ表示のできごとを\n標準エラー出力に記録します。") };
     QCommandLineOption plc { QStringLiteral("plc"),
         text(u"The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a PLC over "
              u"Ethernet (port 8501 unless given).",

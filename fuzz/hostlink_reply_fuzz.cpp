@@ -161,7 +161,8 @@ void checkRequests(HostLinkResponder &responder, std::string_view relay)
     const std::string consecutive = readWordsRequest(relay, int(words.size()));
     const WordsReply wordsReply
         = parseWordsReply(responder.reply(consecutive.substr(0, consecutive.size() - 1)), words);
-    FUZZ_CHECK(wordsReply.status == ReplyStatus::Value || isRangeRefusal(wordsReply.status, wordsReply.error));
+    FUZZ_CHECK(
+        wordsReply.status == ReplyStatus::Value || isRangeRefusal(wordsReply.status, wordsReply.error));
     for (const std::string &request :
         { readBitRequest(relay), readWordRequest(relay), writeBitRequest(relay, true) }) {
         FUZZ_CHECK(request.find('\r') == request.size() - 1 && request.find('\n') == std::string::npos);

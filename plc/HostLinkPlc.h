@@ -21,12 +21,12 @@ namespace orvanel {
 // like the rest of the program: every one is bounded in time, so a PLC that is unplugged or
 // silent gives a PlcError, never a hang.
 //
-// An error reply (E0 to E6, or a code the documents do not list) fails the call with its
-// own message; E0 as a PlcRangeError. Only relays are reached: a relay ("RD R500", "WR R500 1"), a channel word by its first
+// Only relays are reached: a relay ("RD R500", "WR R500 1"), a channel word by its first
 // relay ("RD R1000.U", the 16 relays as one word) and consecutive channel words in one
 // request ("RDS R1000.H 10"), each relay written as its address holds it. Connect asks
 // whether the PLC answers the consecutive read; one that does not understand it (E1) is
-// read a word a request on that connection.
+// read a word a request on that connection. An error reply (E0 to E6, or a code the
+// documents do not list) fails the call with its own message, E0 as a PlcRangeError.
 //
 // The link has no request numbers: before every request whatever the PLC sent unasked is
 // discarded, and a reply of more than one line fails the call, so that a stray line cannot

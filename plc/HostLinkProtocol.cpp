@@ -132,7 +132,8 @@ WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> word
     if (line.find_first_of("\r\n") != std::string_view::npos)
         return parsed;
     if (const Reply refusal = parseLine(line, ReplyForm::Ok); refusal.status != ReplyStatus::Malformed) {
-        parsed.status = refusal.status == ReplyStatus::Refused ? ReplyStatus::Refused : ReplyStatus::Malformed;
+        parsed.status
+            = refusal.status == ReplyStatus::Refused ? ReplyStatus::Refused : ReplyStatus::Malformed;
         parsed.error = refusal.error;
         return parsed;
     }

@@ -95,7 +95,8 @@ std::int64_t spanOf(const Access &access)
 std::optional<std::int64_t> decimal(std::string_view digits, std::size_t maxDigits)
 {
     std::int64_t value = 0;
-    if (digits.empty() || digits.size() > maxDigits || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    if (digits.empty() || digits.size() > maxDigits
+        || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
@@ -111,7 +112,8 @@ int countOf(std::string_view text, int maxCount)
 
 int countOf(std::string_view text, const Access &access)
 {
-    return countOf(text, isDoubleWord(access.format) ? HostLinkResponder::kMaxDoubleValues : HostLinkResponder::kMaxValues);
+    return countOf(text,
+        isDoubleWord(access.format) ? HostLinkResponder::kMaxDoubleValues : HostLinkResponder::kMaxValues);
 }
 
 // The values must all lie within the device's range.
@@ -246,8 +248,8 @@ void requireCount(const std::vector<std::string_view> &arguments, std::size_t co
 // "WRT yy mm dd hh mm ss w": a date and time the PLC's clock can take.
 void requireClockSetting(const std::vector<std::string_view> &arguments)
 {
-    static constexpr std::array<std::pair<int, int>, 7> kRanges { {
-        { 0, 99 }, { 1, 12 }, { 1, 31 }, { 0, 23 }, { 0, 59 }, { 0, 59 }, { 0, 6 } } };
+    static constexpr std::array<std::pair<int, int>, 7> kRanges { { { 0, 99 }, { 1, 12 }, { 1, 31 },
+        { 0, 23 }, { 0, 59 }, { 0, 59 }, { 0, 6 } } };
     requireCount(arguments, kRanges.size());
     for (std::size_t k = 0; k < kRanges.size(); ++k) {
         const std::optional<std::int64_t> value = decimal(arguments[k], 2);

@@ -3,8 +3,8 @@
 #include "core/IntegerParsing.h"
 #include "plc/HostLinkProtocol.h"
 #include "plc/SimulatedPlc.h"
-#include "plcsim/SimulatedDevices.h"
 #include "plcsim/HostLinkSession.h"
+#include "plcsim/SimulatedDevices.h"
 
 #include <QStringList>
 #include <optional>

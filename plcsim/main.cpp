@@ -162,8 +162,8 @@ private:
 };
 
 // Serves until quit, with the console on the standard input.
-int serve(SimulatedPlc &plc, ServingOptions &serving, std::int64_t lastRelay, const std::function<void()> &dropPeers,
-    const QString &banner)
+int serve(SimulatedPlc &plc, ServingOptions &serving, std::int64_t lastRelay,
+    const std::function<void()> &dropPeers, const QString &banner)
 {
     SimulatorConsole console(plc, serving, lastRelay, dropPeers);
     ConsoleInput input(console);

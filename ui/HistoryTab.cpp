@@ -405,7 +405,8 @@ void HistoryTab::showRhythm(qint64 period, qint64 surePulse)
 QString HistoryTab::chooseFile(const QString &kind, const QString &filter, const QString &extension)
 {
     const QString chosen = dialogs_.chooseSaveFile(
-        proposedFileName(recorder_.checklist().state().listFile, kind, QDate::currentDate()) + extension, filter);
+        proposedFileName(recorder_.checklist().state().listFile, kind, QDate::currentDate()) + extension,
+        filter);
     if (chosen.isEmpty())
         return {};
     QString fileName = QFileInfo(chosen).fileName().contains(u'.') ? chosen : chosen + extension;
@@ -424,8 +425,8 @@ void HistoryTab::saveRecord()
 
 void HistoryTab::saveChecklist()
 {
-    const QString fileName
-        = chooseFile(QStringLiteral("チェックリスト"), QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
+    const QString fileName = chooseFile(
+        QStringLiteral("チェックリスト"), QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.checklist().csv());
 }
@@ -514,8 +515,8 @@ void HistoryTab::exportSheet()
             QStringLiteral("チェックシートを書いています。終わってからもう一度どうぞ。"));
         return;
     }
-    const QString fileName
-        = chooseFile(QStringLiteral("チェックシート"), QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
+    const QString fileName = chooseFile(
+        QStringLiteral("チェックシート"), QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
         return;
     if (!sheetFormatOf(fileName))

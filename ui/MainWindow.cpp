@@ -454,7 +454,8 @@ void MainWindow::shutDown()
     Settings(settings_.path()).write(settingsControls());
     const QRect normal = normalGeometry();
     IniFile settings(settings_.path());
-    writeWindowPlacement(settings, { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() });
+    writeWindowPlacement(
+        settings, { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() });
 }
 
 // The timer stays stopped while the cycle runs and while its announcement is spoken, so

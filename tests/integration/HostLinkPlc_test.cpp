@@ -174,7 +174,8 @@ TEST(HostLinkNano, AKvNanoIsReadUpToItsLastRelayInOneRequest)
     Words tooMany(1001);
     EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), tooMany); }),
         HasSubstr("一度に読めるのは 1000 ワードまでです"));
-    EXPECT_THAT(simulator.received(), ElementsAre("?K", "RDS R0000.H 1", "RDS R0000.H 600", "RDS R0000.H 601"));
+    EXPECT_THAT(
+        simulator.received(), ElementsAre("?K", "RDS R0000.H 1", "RDS R0000.H 600", "RDS R0000.H 601"));
 }
 
 struct BadWordsCase {
@@ -308,7 +309,8 @@ TEST_F(HostLinkPlcTest, EveryErrorReplyFailsTheCallWithItsOwnMessage)
                 calls[call]();
                 ADD_FAILURE() << c.reply << " passed, call " << call;
             } catch (const PlcError &error) {
-                EXPECT_THAT(error.message().toStdString(), AllOf(HasSubstr("を拒否しました: "), EndsWith(c.message)))
+                EXPECT_THAT(
+                    error.message().toStdString(), AllOf(HasSubstr("を拒否しました: "), EndsWith(c.message)))
                     << "call " << call;
                 EXPECT_EQ(error.className() == u"PlcRangeError", std::string_view(c.reply) == "E0")
                     << c.reply << ", call " << call;

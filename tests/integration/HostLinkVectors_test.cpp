@@ -33,9 +33,11 @@ public:
         socket_.write(QByteArray(request) + '\r');
         QByteArray reply;
         const QDeadlineTimer deadline(3000);
-        while (!reply.endsWith("\r\n") && socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        while (
+            !reply.endsWith("\r\n") && socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             reply += socket_.readAll();
-        return reply.endsWith("\r\n") ? reply.chopped(2).toStdString() : "no line end: " + reply.toStdString();
+        return reply.endsWith("\r\n") ? reply.chopped(2).toStdString()
+                                      : "no line end: " + reply.toStdString();
     }
 
 private:

@@ -56,11 +56,13 @@ struct RangesCase {
 // The published device tables, by the "?K" answer; an unknown (newer) model gets the widest.
 TEST(ModelList, EachModelHasTheRangesOfItsFamily)
 {
-    for (const RangesCase &c : { RangesCase { 128, 59915, 59915, 0x1FFF, 32767 },
-             RangesCase { 134, 59915, 59915, 0x1FFF, 32767 }, RangesCase { 51, 99915, 99915, 0x3FFF, 65534 },
-             RangesCase { 53, 99915, 99915, 0x3FFF, 65534 }, RangesCase { 50, 99915, 99915, 0x3FFF, 65534 },
-             RangesCase { 55, 199915, 399915, 0x7FFF, 65534 }, RangesCase { 57, 199915, 399915, 0x7FFF, 65534 },
-             RangesCase { 62, 199915, 399915, 0x7FFF, 65534 }, RangesCase { 999, 199915, 399915, 0x7FFF, 65534 } }) {
+    for (const RangesCase &c :
+        { RangesCase { 128, 59915, 59915, 0x1FFF, 32767 }, RangesCase { 134, 59915, 59915, 0x1FFF, 32767 },
+            RangesCase { 51, 99915, 99915, 0x3FFF, 65534 }, RangesCase { 53, 99915, 99915, 0x3FFF, 65534 },
+            RangesCase { 50, 99915, 99915, 0x3FFF, 65534 }, RangesCase { 55, 199915, 399915, 0x7FFF, 65534 },
+            RangesCase { 57, 199915, 399915, 0x7FFF, 65534 },
+            RangesCase { 62, 199915, 399915, 0x7FFF, 65534 },
+            RangesCase { 999, 199915, 399915, 0x7FFF, 65534 } }) {
         const DeviceRanges ranges = answeredRanges(c.answer);
         EXPECT_EQ(ranges.lastRelay, c.lastRelay) << c.answer;
         EXPECT_EQ(ranges.lastInternalRelay, c.lastInternalRelay) << c.answer;

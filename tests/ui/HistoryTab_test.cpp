@@ -104,7 +104,8 @@ bool showsWholeText(const QLabel &label)
     const QFontMetrics metrics(label.font());
     if (!label.wordWrap())
         return metrics.horizontalAdvance(label.text()) <= room.width();
-    const QRect wrapped = metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label.text());
+    const QRect wrapped
+        = metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label.text());
     return wrapped.width() <= room.width() && wrapped.height() <= room.height();
 }
 
@@ -138,7 +139,8 @@ TEST_F(HistoryTabTest, AtALaptopsSizeAndTheWindowsOwnNoTextIsCutAndTheMarkStands
         ASSERT_EQ(tab().checklistView->model()->index(0, Checklist::NoteColumn).data(), "配線逆、センサ不良");
         const QRect view = tab().checklistView->viewport()->rect();
         for (const int column : { Checklist::DeviceColumn, Checklist::MarkColumn, Checklist::NoteColumn }) {
-            EXPECT_TRUE(view.contains(tab().checklistView->visualRect(tab().checklistView->model()->index(0, column))))
+            EXPECT_TRUE(view.contains(
+                tab().checklistView->visualRect(tab().checklistView->model()->index(0, column))))
                 << at.toStdString() << "column " << column;
         }
     }
@@ -248,7 +250,8 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     tab().saveChecklistButton->click();
     // A list never saved: the names propose what they hold and the day.
     ASSERT_EQ(t->dialogs.fileDialogFolders.size(), 2);
-    EXPECT_TRUE(t->dialogs.fileDialogFolders[0].startsWith("記録_")) << t->dialogs.fileDialogFolders[0].toStdString();
+    EXPECT_TRUE(t->dialogs.fileDialogFolders[0].startsWith("記録_"))
+        << t->dialogs.fileDialogFolders[0].toStdString();
     EXPECT_TRUE(t->dialogs.fileDialogFolders[1].startsWith("チェックリスト_"));
     const QByteArray saved = test::readBytes(recordFile + ".csv");
     const QByteArray onDisk = test::readBytes(form().history().file().fileName());
@@ -327,7 +330,8 @@ TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
     EXPECT_EQ(t->dialogs.textPrompts.last(), "0912 ランプ を保留にする理由");
     tab().checklistView->selectAll();
     tab().failAction->trigger();
-    EXPECT_EQ(t->dialogs.textPrompts.last(), "0003 搬送モーター① ほか 2 デバイス の NG の内容（例: 配線逆、センサ不良）");
+    EXPECT_EQ(t->dialogs.textPrompts.last(),
+        "0003 搬送モーター① ほか 2 デバイス の NG の内容（例: 配線逆、センサ不良）");
     // A cancelled note leaves the device as it was.
     tab().failAction->trigger();
     EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
