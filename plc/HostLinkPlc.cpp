@@ -216,7 +216,8 @@ void HostLinkPlc::refuseReply(const std::string &request, const std::string &byt
 }
 
 // A network connection found closed, before the request or before its reply, is opened
-// again once: the PLC closes connections that stay idle (while a message box is open, say).
+// again once: a router or the PLC may have dropped it while it stayed idle (while a message
+// box was open, say).
 std::string HostLinkPlc::transact(const std::string &request, std::size_t replyLimit)
 {
     bool reopened = false;

@@ -57,7 +57,7 @@ public:
     // gave its word or E1.
     void connect() override;
     // False after disconnect and after any failure that lost the link. A connection that a
-    // network PLC closed while idle does not count: the next call reopens it once.
+    // network PLC or router closed while idle does not count: the next call reopens it once.
     bool isActive() const override { return linked_; }
     void disconnect() override;
     std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
