@@ -303,10 +303,12 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
 CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const Options options(helpInJapanese());
-    // Qt's own lines of the help (Usage, Options, --help, --version) in Japanese too.
+    // Qt's own lines of the help (Usage, Options, --help, --version) in Japanese too, while
+    // the help is made.
+    HelpTranslator helpTranslator;
     if (options.japanese && QCoreApplication::instance()) {
         installJapaneseQtTranslations(*QCoreApplication::instance());
-        QCoreApplication::installTranslator(new HelpTranslator(QCoreApplication::instance()));
+        QCoreApplication::installTranslator(&helpTranslator);
     }
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -34,7 +34,8 @@ std::optional<DeviceRanges> entryRanges(std::int32_t entryCode)
 DeviceRanges answeredRanges(std::int32_t answer)
 {
     const std::optional<AnsweredModel> model = answeredModel(answer);
-    return model ? entryOf(model->entryCode)->ranges : kKv7000Ranges;
+    const PlcModel *entry = model ? entryOf(model->entryCode) : nullptr;
+    return entry ? entry->ranges : kKv7000Ranges;
 }
 
 std::optional<QString> modelMismatch(std::int32_t chosenCode, std::int32_t answer)
