@@ -82,11 +82,6 @@ std::int64_t lastNumber(const DeviceRanges &ranges, DeviceFamily family)
     return 0;
 }
 
-std::vector<bool> placesUpTo(std::int64_t lastRelay)
-{
-    return std::vector<bool>(static_cast<std::size_t>(*relayPlace(lastRelay) + 1));
-}
-
 } // namespace
 
 std::optional<std::int64_t> relayPlace(std::int64_t relay)
@@ -104,11 +99,6 @@ std::int64_t relayAtPlace(std::int64_t place)
 SimulatedDevices::SimulatedDevices(SimulatedPlc &relays, const DeviceRanges &ranges)
     : relays_(relays)
     , ranges_(ranges)
-    , internalRelays_(placesUpTo(ranges.lastInternalRelay))
-    , latchRelays_(placesUpTo(ranges.lastLatchRelay))
-    , controlRelays_(placesUpTo(ranges.lastControlRelay))
-    , linkRelays_(static_cast<std::size_t>(ranges.lastLinkRelay + 1))
-    , dataMemory_(static_cast<std::size_t>(ranges.lastDataMemory + 1))
 {
 }
 
@@ -145,21 +135,25 @@ bool SimulatedDevices::bit(DeviceFamily family, std::int64_t place) const
 {
     if (family == DeviceFamily::Relay)
         return relays_.relay(relayAtPlace(place)) != 0;
-    return (this->*bitsOf(family))[static_cast<std::size_t>(place)];
+    return (this->*bitsOf(family)).contains(place);
 }
 
 void SimulatedDevices::setBit(DeviceFamily family, std::int64_t place, bool on)
 {
     if (family == DeviceFamily::Relay)
         relays_.setRelay(relayAtPlace(place), on ? 1 : 0);
+    else if (on)
+        (this->*bitsOf(family)).insert(place);
     else
-        (this->*bitsOf(family))[static_cast<std::size_t>(place)] = on;
+        (this->*bitsOf(family)).erase(place);
 }
 
 std::uint16_t SimulatedDevices::word(DeviceFamily family, std::int64_t place) const
 {
-    if (family == DeviceFamily::DataMemory)
-        return dataMemory_[static_cast<std::size_t>(place)];
+    if (family == DeviceFamily::DataMemory) {
+        const auto found = dataMemory_.find(place);
+        return found == dataMemory_.end() ? 0 : found->second;
+    }
     std::uint16_t value = 0;
     for (int k = 0; k < kChannelBits; ++k)
         if (bit(family, place + k))
@@ -170,14 +164,17 @@ std::uint16_t SimulatedDevices::word(DeviceFamily family, std::int64_t place) co
 void SimulatedDevices::setWord(DeviceFamily family, std::int64_t place, std::uint16_t value)
 {
     if (family == DeviceFamily::DataMemory) {
-        dataMemory_[static_cast<std::size_t>(place)] = value;
+        if (value == 0)
+            dataMemory_.erase(place);
+        else
+            dataMemory_[place] = value;
         return;
     }
     for (int k = 0; k < kChannelBits; ++k)
         setBit(family, place + k, ((value >> k) & 1U) != 0);
 }
 
-std::vector<bool> SimulatedDevices::*SimulatedDevices::bitsOf(DeviceFamily family)
+std::unordered_set<std::int64_t> SimulatedDevices::*SimulatedDevices::bitsOf(DeviceFamily family)
 {
     switch (family) {
     case DeviceFamily::InternalRelay:

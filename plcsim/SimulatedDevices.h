@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvanel {
 
@@ -50,16 +51,17 @@ public:
     void setWord(DeviceFamily family, std::int64_t place, std::uint16_t value);
 
 private:
-    // The bits of a family other than R.
-    static std::vector<bool> SimulatedDevices::*bitsOf(DeviceFamily family);
+    // The places of the bits that are ON, of a family other than R.
+    static std::unordered_set<std::int64_t> SimulatedDevices::*bitsOf(DeviceFamily family);
 
     SimulatedPlc &relays_;
     DeviceRanges ranges_;
-    std::vector<bool> internalRelays_;
-    std::vector<bool> latchRelays_;
-    std::vector<bool> controlRelays_;
-    std::vector<bool> linkRelays_;
-    std::vector<std::uint16_t> dataMemory_;
+    // Only what was written is kept: the rest is 0, as a PLC's memory starts.
+    std::unordered_set<std::int64_t> internalRelays_;
+    std::unordered_set<std::int64_t> latchRelays_;
+    std::unordered_set<std::int64_t> controlRelays_;
+    std::unordered_set<std::int64_t> linkRelays_;
+    std::unordered_map<std::int64_t, std::uint16_t> dataMemory_;
 };
 
 // A relay number's place among the relays, and back; nothing for a number whose bit part is
