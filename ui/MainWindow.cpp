@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/Logging.h"
 #include "core/Scales.h"
+#include "core/WindowPlacement.h"
 #include "monitor/Inversion.h"
 #include "plc/ModelList.h"
 #include "plc/PlcAccess.h"
@@ -72,9 +73,15 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
 {
     setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
-    resize(kClientWidth, kClientHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // The size and state of the last run, within whatever screen this one has.
+    const WindowPlacement placement = readWindowPlacement(IniFile(settings_.path()));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize();
+    resize(placement.size ? sizeWithin(*placement.size, available) : QSize(kClientWidth, kClientHeight));
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     ui_.tabs = new QTabWidget(this);
     ui_.ioTab = new QWidget;
@@ -308,8 +315,8 @@ void MainWindow::wireHistory()
 void MainWindow::refreshIoList()
 {
     // Relays up to the chosen model's last one; with none chosen, to the last any model has.
-    const std::optional<std::int64_t> lastRelay = lastRelayOfModel(ui_.modelList->currentData().toInt());
-    history_.checklist().setLastRelay(lastRelay.value_or(kLastRelayOfAnyModel));
+    const std::optional<DeviceRanges> ranges = entryRanges(ui_.modelList->currentData().toInt());
+    history_.checklist().setLastRelay(ranges ? ranges->lastRelay : kLastRelayOfAnyModel);
     history_.checklist().setIoList(ioListRows(commentTable_));
     if (monitor_.setListedRelays(history_.checklist().relays()))
         emit watchedRelaysChanged();
@@ -457,6 +464,10 @@ void MainWindow::shutDown()
 {
     links_.shutdown();
     Settings(settings_.path()).write(settingsControls());
+    const QRect normal = normalGeometry();
+    IniFile settings(settings_.path());
+    writeWindowPlacement(
+        settings, { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() });
 }
 
 // The timer stays stopped while the cycle runs and while its announcement is spoken, so

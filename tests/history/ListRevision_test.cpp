@@ -183,10 +183,10 @@ TEST(ModelRange, ListsRelaysUpToTheModelsLastOne)
 {
     Checklist checklist;
     const std::vector<IoListRow> rows { { "R150000", "増設ユニット入力" }, { "X10F", "原点" } };
-    checklist.setLastRelay(*lastRelayOfModel(0x020D)); // the KV-7000 entry: KV-7000, 8000, X
+    checklist.setLastRelay(entryRanges(0x020D)->lastRelay); // the KV-7000 entry: KV-7000, 8000, X
     checklist.setIoList(rows);
     EXPECT_EQ(checklist.relays(), (std::vector<RelayNumber> { 150000, 1015 }));
-    checklist.setLastRelay(*lastRelayOfModel(0x0208)); // KV Nano
+    checklist.setLastRelay(entryRanges(0x0208)->lastRelay); // KV Nano
     checklist.setIoList(rows);
     EXPECT_EQ(checklist.relays(), (std::vector<RelayNumber> { 1015 }));
     ASSERT_EQ(checklist.skippedRows().size(), 1U);
