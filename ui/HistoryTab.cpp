@@ -8,6 +8,7 @@
 #include "history/CheckSheet.h"
 #include "history/PdfSheet.h"
 #include "ui/Colours.h"
+#include "ui/ControlBuilders.h"
 #include "ui/GuardedSignals.h"
 #include "ui/TextControls.h"
 
@@ -122,12 +123,12 @@ QWidget *HistoryTab::buildRecordPane()
     filterEdit->setClearButtonEnabled(true);
     saveRecordButton = new QPushButton(QStringLiteral("記録を保存"));
     clearButton = new QPushButton(QStringLiteral("表示を消去"));
-    fileLabel = new QLabel;
+    fileLabel = plainLabel();
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     recordView = makeTable(&recorder_.record(), { 170, 60, 60 });
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("絞り込み")));
+    bar->addWidget(plainLabel(QStringLiteral("絞り込み")));
     bar->addWidget(filterEdit, 1);
     bar->addWidget(saveRecordButton);
     bar->addWidget(clearButton);
@@ -142,7 +143,7 @@ QWidget *HistoryTab::buildRecordPane()
 
 QWidget *HistoryTab::buildChecklistPane()
 {
-    summaryLabel = new QLabel;
+    summaryLabel = plainLabel();
     QFont bold = summaryLabel->font();
     bold.setBold(true);
     bold.setPixelSize(16);
@@ -151,8 +152,7 @@ QWidget *HistoryTab::buildChecklistPane()
     saveChecklistButton = new QPushButton(QStringLiteral("チェックリストを保存"));
     exportSheetButton = new QPushButton(QStringLiteral("チェックシートを出力…"));
     newCheckButton = new QPushButton(QStringLiteral("新しいチェックを開始"));
-    checkLabel = new QLabel;
-    checkLabel->setTextFormat(Qt::PlainText);
+    checkLabel = plainLabel();
     checkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 50, 50, 120, 80, 170, 260 });
     // The state of a device stands next to its number, in sight at any width, and what the
@@ -172,7 +172,7 @@ QWidget *HistoryTab::buildChecklistPane()
     skippedRowsButton->setPalette(linkColour);
     skippedRowsButton->setCursor(Qt::PointingHandCursor);
     skippedRowsButton->hide();
-    rhythmLabel = new QLabel(QStringLiteral("読み出し周期: 未計測"));
+    rhythmLabel = plainLabel(QStringLiteral("読み出し周期: 未計測"));
     rhythmLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *bar = new QHBoxLayout;
@@ -199,13 +199,12 @@ QLayout *HistoryTab::buildGuideBar()
 {
     nextCheckButton = new QPushButton(QStringLiteral("次の確認"));
     nextCheckButton->setMinimumHeight(48);
-    guideDeviceLabel = new QLabel;
-    guideDeviceLabel->setTextFormat(Qt::PlainText);
+    guideDeviceLabel = plainLabel();
     QFont large = guideDeviceLabel->font();
     large.setBold(true);
     large.setPixelSize(32);
     guideDeviceLabel->setFont(large);
-    guideAwaitingLabel = new QLabel;
+    guideAwaitingLabel = plainLabel();
     large.setPixelSize(24);
     guideAwaitingLabel->setFont(large);
     auto *texts = new QVBoxLayout;
@@ -222,7 +221,7 @@ QWidget *HistoryTab::buildChartPane(TimingChart::Clock clock)
     addToChartButton = new QPushButton(QStringLiteral("選択をチャートに追加"));
     clearChartButton = new QPushButton(QStringLiteral("チャートを空にする"));
     chart = new TimingChart(recorder_.traces(), std::move(clock));
-    auto *hint = new QLabel(
+    auto *hint = plainLabel(
         QStringLiteral("ホイールで拡大・縮小、ドラッグで移動、ダブルクリックで現在へ（最大 %1 デバイス）")
             .arg(TimingChart::kMaxLanes));
     auto *bar = new QHBoxLayout;
