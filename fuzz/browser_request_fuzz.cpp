@@ -4,10 +4,15 @@
 // - a taken request carries only what its kind allows: a relay the monitor can name for a
 //   mark or a guide, a note only with NG or 保留 and within its bound, a name only with
 //   Name, printable and within its bound;
+// - a taken note or name holds whole characters only (no lone surrogate) and no line or
+//   paragraph separator, and a name at least one character that shows;
+// - a taken request reads the same when written out again as QJsonDocument holds it (its
+//   members in another order and spacing);
 // - reading the same bytes again gives the same answer.
 #include "FuzzSupport.h"
 #include "serve/BrowserRequest.h"
 
+#include <QJsonDocument>
 #include <cstdint>
 
 using namespace orvanel;
@@ -37,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(phoneName(request.name) == request.name);
     else
         FUZZ_CHECK(request.name.isEmpty());
+    for (const QString &text : { request.note, request.name })
+        FUZZ_CHECK(text.isValidUtf16() && !text.contains(QChar(0x2028)) && !text.contains(QChar(0x2029)));
+    FUZZ_CHECK(request.kind != Kind::Name || !request.name.trimmed().isEmpty());
+    const QByteArray rewritten = QJsonDocument::fromJson(bytes.toByteArray()).toJson(QJsonDocument::Compact);
+    const BrowserRequestReading reread = readBrowserRequest(rewritten);
+    FUZZ_CHECK(reread.request && reread.request->kind == request.kind
+        && reread.request->relay == request.relay && reread.request->mark == request.mark
+        && reread.request->note == request.note && reread.request->name == request.name);
     FUZZ_CHECK(again.request->kind == request.kind && again.request->relay == request.relay
         && again.request->note == request.note && again.request->name == request.name);
     return 0;
