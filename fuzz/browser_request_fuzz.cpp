@@ -9,17 +9,39 @@
 // - a taken request reads the same when written out again as QJsonDocument holds it (its
 //   members in another order and spacing);
 // - reading the same bytes again gives the same answer.
+// The same bytes as the frames a browser sends on its WebSocket: whether one came unmasked
+// does not depend on the pieces they arrive in.
 #include "FuzzSupport.h"
 #include "serve/BrowserRequest.h"
+#include "serve/ClientFrames.h"
 
 #include <QJsonDocument>
 #include <cstdint>
 
 using namespace orvanel;
 
+namespace {
+
+void checkFrames(QByteArrayView bytes)
+{
+    ClientFrames whole;
+    const bool masked = whole.take(bytes);
+    ClientFrames pieces;
+    bool piecesMasked = true;
+    // Pieces of growing sizes, as a network might cut them.
+    for (qsizetype at = 0, piece = 1; at < bytes.size(); at += piece, ++piece)
+        piecesMasked = pieces.take(bytes.sliced(at, std::min(piece, bytes.size() - at)));
+    FUZZ_CHECK(masked == piecesMasked);
+    if (!masked)
+        FUZZ_CHECK(!whole.take("x")); // once unmasked, always
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkFrames(bytes);
     const BrowserRequestReading reading = readBrowserRequest(bytes);
     FUZZ_CHECK(reading.request.has_value() == reading.refusal.isEmpty());
     const BrowserRequestReading again = readBrowserRequest(bytes);
