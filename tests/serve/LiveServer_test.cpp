@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -1026,6 +1027,22 @@ TEST_F(Server, UnmaskedFramesAndRepeatedMembersAreRefused)
     EXPECT_EQ(refused[u"type"].toString(), "refused");
     EXPECT_EQ(refused[u"reason"].toString(), "メッセージの項目が違います");
     EXPECT_EQ(taken, 3);
+}
+
+// The log (--log) says why a WebSocket was refused: another site's page, or no pairing.
+TEST_F(Server, ARefusedWebSocketLeavesALogLine)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.serve.info=true"));
+    StandardErrorWatch watch;
+    StandardErrorWatch::messages().clear();
+    Browser otherSite(port, paired, QStringLiteral("http://evil.example"));
+    EXPECT_FALSE(otherSite.opens());
+    Browser unpaired(port, {});
+    EXPECT_FALSE(unpaired.opens());
+    QLoggingCategory::setFilterRules(QString());
+    const QString log = StandardErrorWatch::messages().join(u'\n');
+    EXPECT_TRUE(log.contains(u"of another origin: http://evil.example")) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"without a pairing")) << log.toStdString();
 }
 
 } // namespace
