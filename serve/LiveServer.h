@@ -51,10 +51,14 @@ struct ServeLimits {
     int maxNamesPerMinute = 3;
 };
 
-// The read-only web server that shows the last change on a phone. It pairs a browser that
-// shows the run's token (the QR code) by giving it a pairing value of its own, serves the
-// page built into the program to a paired browser and pushes each cycle's changes to every
-// browser on the WebSocket /live. Nothing a browser sends reaches the rest of the program.
+// The web server that shows the last change on a phone. It pairs a browser that shows the
+// run's token (the QR code) by giving it a pairing value of its own, serves the page built
+// into the program to a paired browser and pushes each cycle's changes to every browser on
+// the WebSocket /live. What a page sends goes, read strictly and within the bounds of its
+// pairing, to the one handler the program gives (acceptRequests) and nowhere else.
+//
+// Only tokens are throttled: a browser's pairing cookie is always compared, so that no
+// wrong token, from its own address or anywhere, keeps a paired phone out.
 //
 // Pushing never waits on the network: a message goes into each browser's queue and is
 // written as the socket takes it.
