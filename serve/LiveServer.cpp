@@ -144,12 +144,13 @@ qint64 LiveServer::now() const
     return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
 }
 
+// The pages close before the store forgets the pairing: the digest may be the store's own.
 void LiveServer::revoke(const QByteArray &digest)
 {
-    const QByteArray revoked = digest; // the digest may be the store's own
-    if (!pairings_.revoke(revoked))
+    if (pairings_.byDigest(digest) == nullptr)
         return;
-    closePages(revoked);
+    closePages(digest);
+    pairings_.revoke(digest);
     qCInfo(lcServe) << "revoked a pairing";
 }
 

@@ -76,6 +76,7 @@ auto seenLongestAgo(std::vector<PairedBrowser> &browsers)
 PairingStore::PairingStore(int maxBrowsers)
     : maxBrowsers_(std::max(maxBrowsers, 1))
 {
+    connect(this, &PairingStore::writeEnded, this, &PairingStore::takeSaveResult, Qt::QueuedConnection);
 }
 
 PairingStore::~PairingStore()
@@ -88,11 +89,7 @@ std::optional<QString> PairingStore::keepIn(const QString &fileName, PairingWrit
     writer_.reset();
     fileName_ = fileName;
     writer_ = std::make_unique<PairingWriter>(
-        fileName,
-        [this](const QString &failure) {
-            QMetaObject::invokeMethod(
-                this, [this, failure] { takeSaveResult(failure); }, Qt::QueuedConnection);
-        },
+        fileName, [this](const QString &failure) { emit writeEnded(failure, QPrivateSignal()); },
         std::move(writeFile));
     browsers_.clear();
     if (!QFileInfo::exists(fileName))

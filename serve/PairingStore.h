@@ -76,6 +76,8 @@ signals:
     void changed();
     // A write ended, well or not (saveError).
     void saved();
+    // From the writer's thread: how its write ended; taken in on the store's.
+    void writeEnded(const QString &failure, QPrivateSignal);
 
 private:
     void save();

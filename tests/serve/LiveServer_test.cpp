@@ -44,11 +44,9 @@ struct Answer {
     }
 };
 
-// Sends the bytes on a connection of its own and reads until the server closes it.
-Answer exchange(quint16 port, const QByteArray &request)
+// Sends the bytes on the connection and reads until the server closes it.
+Answer exchangeOn(QTcpSocket &socket, const QByteArray &request)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
     socket.write(request);
     QByteArray received;
     (void)QTest::qWaitFor(
@@ -64,6 +62,14 @@ Answer exchange(quint16 port, const QByteArray &request)
     answer.body = end < 0 ? QByteArray() : received.sliced(end + 4);
     answer.status = answer.head.mid(9, 3).toInt();
     return answer;
+}
+
+// The same on a connection of its own.
+Answer exchange(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return exchangeOn(socket, request);
 }
 
 QByteArray get(const QByteArray &target, const QByteArray &fields = {})
@@ -145,22 +151,7 @@ public:
     // closed it.
     Answer exchange(quint16 port, const QHostAddress &host, const QByteArray &request)
     {
-        const std::unique_ptr<QTcpSocket> socket = connect(port, host);
-        socket->write(request);
-        QByteArray received;
-        (void)QTest::qWaitFor(
-            [&] {
-                received += socket->readAll();
-                return socket->state() == QAbstractSocket::UnconnectedState;
-            },
-            kWaitMs);
-        received += socket->readAll();
-        Answer answer;
-        const qsizetype end = received.indexOf("\r\n\r\n");
-        answer.head = end < 0 ? received : received.first(end);
-        answer.body = end < 0 ? QByteArray() : received.sliced(end + 4);
-        answer.status = answer.head.mid(9, 3).toInt();
-        return answer;
+        return exchangeOn(*connect(port, host), request);
     }
 
     std::unique_ptr<QTcpSocket> connect(quint16 port, const QHostAddress &host)
