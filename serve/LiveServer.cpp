@@ -316,8 +316,8 @@ void LiveServer::answerPairing(const QHttpServerRequest &request, QHttpServerRes
         answer(responder, StatusCode::Forbidden, resource(QStringLiteral("unpaired.html")), kHtml);
         return;
     }
-    if (const qint64 held = throttle_.heldBackMs(from); held > 0) {
-        answerWait(responder, held);
+    if (!throttle_.admits(from)) {
+        answerWait(responder, throttle_.heldBackMs(from));
         return;
     }
     if (!showsToken(token, from)) {
