@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/Logging.h"
 #include "core/Scales.h"
+#include "core/WindowPlacement.h"
 #include "monitor/Inversion.h"
 #include "plc/ModelList.h"
 #include "plc/PlcAccess.h"
@@ -69,9 +70,15 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
 {
     setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
-    resize(kClientWidth, kClientHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // The size and state of the last run, within whatever screen this one has.
+    const WindowPlacement placement = readWindowPlacement(IniFile(settings_.path()));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize();
+    resize(placement.size ? sizeWithin(*placement.size, available) : QSize(kClientWidth, kClientHeight));
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     ui_.tabs = new QTabWidget(this);
     ui_.ioTab = new QWidget;
@@ -445,6 +452,10 @@ void MainWindow::shutDown()
 {
     links_.shutdown();
     Settings(settings_.path()).write(settingsControls());
+    const QRect normal = normalGeometry();
+    IniFile settings(settings_.path());
+    writeWindowPlacement(
+        settings, { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() });
 }
 
 // The timer stays stopped while the cycle runs and while its announcement is spoken, so
