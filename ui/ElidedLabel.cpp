@@ -1,6 +1,7 @@
 #include "ui/ElidedLabel.h"
 
 #include <QFontMetrics>
+#include <QTextDocument>
 
 namespace orvanel {
 
@@ -46,7 +47,8 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::showElided()
 {
     const QString shown = fontMetrics().elidedText(fullText_, mode_, contentsRect().width());
-    setToolTip(shown == fullText_ ? QString() : fullText_);
+    // A tooltip takes what looks like markup for rich text: the whole text goes escaped.
+    setToolTip(shown == fullText_ ? QString() : Qt::convertFromPlainText(fullText_, Qt::WhiteSpaceNormal));
     if (shown != text())
         setText(shown);
 }

@@ -7,6 +7,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/ElidedLabel.h"
 #include "ui/QtDialogs.h"
 #include "ui/TerminationSignals.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -113,6 +115,21 @@ TEST(QtDialogs, NoLabelOfTheWindowTakesMarkup)
     for (const QLabel *label : labels)
         EXPECT_EQ(label->textFormat(), Qt::PlainText)
             << label->objectName().toStdString() << " " << label->text().toStdString();
+}
+
+// A label too narrow for its text shows the whole in its tooltip: written as it was, with
+// nothing loaded.
+TEST(QtDialogs, TheTooltipOfACutLabelShowsMarkupAsText)
+{
+    const test::Markup markup;
+    ElidedLabel label(Qt::ElideMiddle);
+    label.resize(40, 20);
+    label.setFullText(markup.text());
+    ASSERT_FALSE(label.toolTip().isEmpty());
+    QTextDocument shown;
+    shown.setHtml(label.toolTip()); // as a tooltip takes it
+    EXPECT_EQ(shown.toPlainText(), markup.text());
+    EXPECT_LT(shown.size().height(), 500) << "no image loaded";
 }
 
 // The notice returns at once, leaving its box open over the window; the program closes it,
