@@ -1,7 +1,6 @@
 #include "ui/ElidedLabel.h"
 
 #include <QFontMetrics>
-#include <QTextDocument>
 
 namespace orvanel {
 
@@ -47,8 +46,11 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::showElided()
 {
     const QString shown = fontMetrics().elidedText(fullText_, mode_, contentsRect().width());
-    // A tooltip takes what looks like markup for rich text: the whole text goes escaped.
-    setToolTip(shown == fullText_ ? QString() : Qt::convertFromPlainText(fullText_, Qt::WhiteSpaceNormal));
+    // A tooltip takes what looks like markup for rich text: the whole text goes escaped,
+    // its spaces kept and its lines wrapped.
+    setToolTip(shown == fullText_
+            ? QString()
+            : QStringLiteral("<p style=\"white-space: pre-wrap\">%1</p>").arg(fullText_.toHtmlEscaped()));
     if (shown != text())
         setText(shown);
 }
