@@ -9,6 +9,7 @@
 #include "history/CheckSheet.h"
 #include "history/PdfSheet.h"
 #include "ui/Colours.h"
+#include "ui/ControlBuilders.h"
 #include "ui/ElidedLabel.h"
 #include "ui/GuardedSignals.h"
 #include "ui/TextControls.h"
@@ -60,8 +61,7 @@ constexpr Checklist::Column kChecklistOrder[] = { Checklist::DeviceColumn, Check
 // A label whose sentence wraps at the pane's width instead of running past it.
 QLabel *wrappingLabel(const QString &text = {})
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(text);
     label->setWordWrap(true);
     return label;
 }
@@ -178,7 +178,7 @@ QWidget *HistoryTab::buildRecordPane()
     recordView = makeTable(&recorder_.record(), { 170, 60, 60 });
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("絞り込み")));
+    bar->addWidget(plainLabel(QStringLiteral("絞り込み")));
     bar->addWidget(filterEdit, 1);
     bar->addWidget(saveRecordButton);
     bar->addWidget(clearButton);

@@ -232,6 +232,42 @@ TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSh
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
 }
 
+// Who marked is printed whole, on more lines when the column is narrow: 山田太郎 and 山田花子
+// are never both "スマホ: 山田…". A separator of lines in a note stays in its row, and a
+// stack of combining marks leaves the letter it is on.
+TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
+{
+    const QString combining = u'a' + QString(150, QChar(0x0301));
+    state.setMark(501,
+        { MarkKind::Failed, QStringLiteral("配線逆\u2028要確認"), QStringLiteral("スマホ: 山田太郎"),
+            at(3) });
+    state.setMark(503, { MarkKind::OnHold, combining, QStringLiteral("スマホ: 山田花子"), at(4) });
+    const QString file = path(QStringLiteral("names.pdf"));
+    writeCheckSheet(file, state);
+
+    QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", file, "-" }));
+    raw.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char *name : { "スマホ:山田太郎", "スマホ:山田花子" })
+        EXPECT_EQ(raw.count(QString::fromUtf8(name)), 2)
+            << name << " in the table and among the open devices";
+    EXPECT_FALSE(raw.contains(u"山田…"));
+
+    const QStringList lines
+        = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" })).split(u'\n');
+    const auto lineOf = [&](const QString &device) {
+        for (const QString &line : lines)
+            if (line.trimmed().startsWith(device))
+                return line;
+        return QString();
+    };
+    EXPECT_TRUE(lineOf(QStringLiteral("0501")).contains(QStringLiteral("配線逆 要確認")))
+        << lineOf(QStringLiteral("0501")).toStdString();
+    const QString withMarks = lineOf(QStringLiteral("0503"));
+    EXPECT_TRUE(withMarks.normalized(QString::NormalizationForm_D).contains(QStringLiteral("a\u0301")))
+        << withMarks.toStdString();
+    EXPECT_FALSE(withMarks.contains(u'…')) << withMarks.toStdString();
+}
+
 TEST_F(CheckSheetTest, AFileThatCannotBeWrittenFailsAndLeavesNothingBehind)
 {
     writeFile(QStringLiteral("old.xlsx"), "the old file");

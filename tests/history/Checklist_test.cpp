@@ -194,6 +194,18 @@ TEST_F(ChecklistTest, TheReportIsCsvOfEveryEntryWithTheMarkAndSuspectColumnsAtTh
             "0700 が変化しました (確認中: 0500),,,,,\r\n"));
 }
 
+// A phone's note, a comment of the I/O list or who marked: none becomes a live formula.
+TEST_F(ChecklistTest, AFormulaInANoteReachesTheCsvAsText)
+{
+    const std::vector<int> rows { 0 };
+    checklist.mark(rows, MarkKind::OnHold, QStringLiteral(R"x(=HYPERLINK("http://x","詳細"))x"),
+        QStringLiteral("スマホ: 山田"));
+    const QList<QByteArray> lines = checklist.csv().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains(R"x(,"'=HYPERLINK(""http://x"",""詳細"")",スマホ: 山田,)x"))
+        << lines[1].toStdString();
+}
+
 TEST_F(ChecklistTest, ANewCheckStartsOverOnTheSameList)
 {
     seeOnAndOff(600);

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -148,7 +149,9 @@ TEST_F(HistoryTabTest, AtALaptopsSizeAndTheWindowsOwnNoTextIsCutAndTheMarkStands
     tab().checklistView->selectRow(3);
     tab().guideAction->trigger();
     EXPECT_TRUE(tab().guideDeviceLabel->text().endsWith(u'…'));
-    EXPECT_EQ(tab().guideDeviceLabel->toolTip(), "1000  " + QString(300, u'長'));
+    QTextDocument toolTip; // the tooltip as it shows: its text escaped, never markup
+    toolTip.setHtml(tab().guideDeviceLabel->toolTip());
+    EXPECT_EQ(toolTip.toPlainText(), "1000  " + QString(300, u'長'));
     EXPECT_TRUE(showsWholeText(*tab().guideDeviceLabel));
 }
 
