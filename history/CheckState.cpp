@@ -174,6 +174,10 @@ void CheckState::reindex()
 
 bool CheckState::raiseSuspect(const SuspectFinding &finding)
 {
+    // A new finding is never the same as one kept, so a full list keeps none: a cycle that
+    // completes thousands of pairs does not search the list for each.
+    if (suspects_.size() >= kMaxSuspects)
+        return false;
     const bool known = std::any_of(suspects_.begin(), suspects_.end(), [&](const Suspect &kept) {
         return kept.sameKindAndDevices(finding.suspect)
             && (!kept.dismissed() || kept.dismissedAt >= finding.since);
