@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace orvanel {
 
@@ -248,7 +249,8 @@ std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows, RelayNu
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const IoListRow &row = rows[index];
         if ((!row.device.isEmpty() || !row.comment.isEmpty()) && !relayOfDeviceText(row.device, lastRelay))
-            skipped.push_back({ int(index) + 1, row.device, row.comment });
+            skipped.push_back({ int(index) + 1, row.device, row.comment,
+                relayOfDeviceText(row.device, std::numeric_limits<RelayNumber>::max()).has_value() });
     }
     return skipped;
 }

@@ -374,14 +374,15 @@ void HistoryTab::wire()
 void HistoryTab::showChecklistCounts(Checklist::Summary summary)
 {
     summaryLabel->setText(checkSummaryText(summary));
-    const std::size_t skipped = recorder_.checklist().skippedRows().size();
-    skippedRowsButton->setText(skippedRowsText(skipped));
-    skippedRowsButton->setVisible(skipped > 0);
+    const Checklist &checklist = recorder_.checklist();
+    skippedRowsButton->setText(skippedRowsText(checklist.skippedRows(), checklist.lastRelay()));
+    skippedRowsButton->setVisible(!checklist.skippedRows().empty());
 }
 
 void HistoryTab::showSkippedRows()
 {
-    dialogs_.showInformation(skippedRowsList(recorder_.checklist().skippedRows()));
+    const Checklist &checklist = recorder_.checklist();
+    dialogs_.showInformation(skippedRowsList(checklist.skippedRows(), checklist.lastRelay()));
 }
 
 void HistoryTab::filterChanged()
