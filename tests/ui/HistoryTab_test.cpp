@@ -231,6 +231,8 @@ TEST_F(HistoryTabTest, DevicesPastThePlcsLastRelayAreNamedOnceInABoxAndCountedIn
     EXPECT_EQ(tab().skippedRowsButton->text().toStdString(),
         "1 行はリレー番号ではありません　2 デバイスは PLC の最後のリレー 59915 より後です");
     EXPECT_FALSE(tab().skippedRowsButton->isHidden());
+    EXPECT_TRUE(tab().noticeLabel->fullText().endsWith(
+        " I/O リストのうち 2 デバイスは監視しません。 PLC の最後のリレー 59915 より後です: R60000, X6001"));
 
     listDevices(8, { { "0100", "追加" } });
     QCoreApplication::processEvents();
@@ -241,6 +243,14 @@ TEST_F(HistoryTabTest, DevicesPastThePlcsLastRelayAreNamedOnceInABoxAndCountedIn
         "デバイスがリレー番号ではないため、チェックリストに入らない行:\n7 行目: DM100,設定\n"
         "デバイスが PLC の最後のリレー 59915 より後のため、チェックリストに入らず監視もしない行:\n"
         "5 行目: R60000,範囲外\n6 行目: X6001,範囲外 X");
+
+    // What the monitor does not read stays in the same line.
+    const std::vector<QString> notices {
+        "I/O リストのうち 16 デバイスは監視しません。\n1 サイクルに読むのは…"
+    };
+    form().history().cycleCompleted({ CycleStart::None, 0, {}, {}, {}, {}, notices });
+    EXPECT_TRUE(tab().noticeLabel->fullText().endsWith(
+        " I/O リストのうち 16 デバイスは監視しません。 1 サイクルに読むのは…"));
 }
 
 TEST_F(HistoryTabTest, TheTabShowsThePeriodOfTheReadsAndTheShortestPulseSureToBeSeen)
