@@ -60,8 +60,8 @@ void listDevices(CommentTable &table)
         table.setCell(1, row, QStringLiteral("窓 %1").arg(index));
     }
     for (int index = 0; index < 200; ++index, ++row) {
-        table.setCell(
-            0, row, relayText(kListFirst + index / kBitsPerChannel * 100 + index % kBitsPerChannel));
+        table.setCell(0, row,
+            relayText(kListFirst + RelayNumber(index / kBitsPerChannel) * 100 + index % kBitsPerChannel));
         table.setCell(1, row, QStringLiteral("リスト %1").arg(index));
     }
 }
@@ -69,9 +69,9 @@ void listDevices(CommentTable &table)
 void flipAll(SimulatedPlc &plc, bool on)
 {
     for (int slot = 0; slot < kWindowChannels; ++slot)
-        plc.setWord(slot * 100, on ? 0xFFFF : 0);
+        plc.setWord(RelayNumber(slot) * 100, on ? 0xFFFF : 0);
     for (int channel = 0; channel < kListedChannels; ++channel)
-        plc.setWord(kListFirst + channel * 100, on ? 0xFFFF : 0);
+        plc.setWord(kListFirst + RelayNumber(channel) * 100, on ? 0xFFFF : 0);
 }
 
 // A point of the soak: resident memory, CPU so far, changes recorded so far.

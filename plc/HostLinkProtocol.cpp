@@ -39,8 +39,8 @@ constexpr std::array<std::int8_t, 256> kHexDigits = [] {
     std::array<std::int8_t, 256> digits {};
     digits.fill(-1);
     for (int digit = 0; digit < 16; ++digit) {
-        digits[std::size_t("0123456789ABCDEF"[digit])] = std::int8_t(digit);
-        digits[std::size_t("0123456789abcdef"[digit])] = std::int8_t(digit);
+        digits[static_cast<unsigned char>("0123456789ABCDEF"[digit])] = std::int8_t(digit);
+        digits[static_cast<unsigned char>("0123456789abcdef"[digit])] = std::int8_t(digit);
     }
     return digits;
 }();
