@@ -15,6 +15,7 @@
 #include "BenchSupport.h"
 #include "core/IniFile.h"
 #include "plc/PlcLink.h"
+#include "support/HangingListener.h"
 #include "support/PlcSimulatorProcess.h"
 #include "support/ProgramProcess.h"
 #include "support/RecordingDialogs.h"
@@ -23,22 +24,18 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <map>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace orvanel {
@@ -47,49 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetMs = 20;
-
-// A loopback port whose connects hang: it listens with the smallest backlog, which a few
-// connections never accepted fill, so that the system drops every further handshake.
-class HangingListener {
-public:
-    explicit HangingListener(quint16 port = 0)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(listener_, 0) != 0)
-            throw std::runtime_error("cannot listen");
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        for (int k = 0; k < 3; ++k) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
-            fillers_.push_back(filler);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ~HangingListener()
-    {
-        for (const int filler : fillers_)
-            ::close(filler);
-        ::close(listener_);
-    }
-    HangingListener(const HangingListener &) = delete;
-    HangingListener &operator=(const HangingListener &) = delete;
-
-    quint16 port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    std::vector<int> fillers_;
-    quint16 port_ = 0;
-};
 
 // Posts an event to the window's thread every 5 ms and keeps how long each waited.
 class LoopProbe {
@@ -126,7 +80,8 @@ private:
             QMetaObject::invokeMethod(
                 &target_,
                 [this, posted] {
-                    waits_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+                    waits_.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
                 },
                 Qt::QueuedConnection);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -161,10 +116,7 @@ struct HostLinkWindow {
         form->ui.modelList->setCurrentIndex(0);
     }
     // OPEN from within the event loop, as a click comes.
-    void clickOpenSoon() const
-    {
-        QTimer::singleShot(50, form->ui.openButton, &QPushButton::click);
-    }
+    void clickOpenSoon() const { QTimer::singleShot(50, form->ui.openButton, &QPushButton::click); }
 
     QTemporaryDir folder;
     QString settingsPath = folder.filePath(QStringLiteral("orvanel.ini"));
@@ -211,7 +163,7 @@ BENCHMARK(BM_PlcAnswersIn900ms)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_ConnectHangs(benchmark::State &state)
 {
     for (auto _ : state) {
-        const HangingListener hanging;
+        const test::HangingListener hanging;
         HostLinkWindow window(hanging.port());
         LoopProbe probe(*window.form);
         window.clickOpenSoon();
@@ -231,7 +183,7 @@ void BM_ReconnectsToAHangingPlc(benchmark::State &state)
         window.form->ui.openButton->click();
         runEventsFor(600);
         simulator.kill();
-        const HangingListener hanging(port);
+        const test::HangingListener hanging(port);
         LoopProbe probe(*window.form);
         runEventsFor(8000);
         report(state, probe, "reconnecting to a hanging PLC");

@@ -62,10 +62,13 @@ void Settings::read(SettingsView &view) const
 
 void Settings::write(const SettingsView &view)
 {
+    std::vector<IniFile::Entry> entries;
     for (const ListKey &entry : kListKeys)
-        file_.writeInteger(text(entry.section), text(entry.key), view.selectedEntry(entry.list));
+        entries.push_back(
+            { text(entry.section), text(entry.key), QString::number(view.selectedEntry(entry.list)) });
     for (const TextKey &entry : kTextKeys)
-        file_.writeString(text(entry.section), text(entry.key), view.text(entry.field));
+        entries.push_back({ text(entry.section), text(entry.key), view.text(entry.field) });
+    file_.write(entries);
 }
 
 } // namespace orvanel

@@ -24,8 +24,11 @@ struct RecordedCycle {
 
 // Where the record and the checks are kept.
 struct HistoryFolders {
-    QString records = defaultHistoryFolder();
-    QString checks = defaultChecksFolder();
+    QString records;
+    QString checks;
+
+    // Their folders in the program's data folder: "history" and "checks".
+    static HistoryFolders in(const QString &dataFolder);
 };
 
 // The commissioning record: sees every monitor cycle, keeps its changes in memory (the

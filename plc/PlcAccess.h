@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plc/LinkWait.h"
 #include "plc/RelayAddress.h"
 
 #include <QString>
@@ -42,6 +43,16 @@ public:
     // The serial device the link runs on, so that no other link opens it too; empty for a
     // link without one.
     virtual QString serialDevice() const { return {}; }
+
+    // Set before the first call, by whoever makes the calls: every wait on the link asks it
+    // between short slices, and a call it says was given up throws PlcInterrupted at once.
+    void setInterruption(Interruption interrupted) { interrupted_ = std::move(interrupted); }
+
+protected:
+    const Interruption &interruption() const { return interrupted_; }
+
+private:
+    Interruption interrupted_;
 };
 
 } // namespace orvanel

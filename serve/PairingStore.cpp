@@ -8,12 +8,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <array>
 
@@ -172,24 +171,30 @@ void PairingStore::save()
     if (fileName_.isEmpty())
         return;
     const QString folder = QFileInfo(fileName_).absolutePath();
-    QSaveFile file(fileName_);
-    const bool saved = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
-        && file.setPermissions(kOwnerOnly) && file.write(fileBytes(browsers_)) >= 0 && file.commit();
-    if (saved) {
+    const QByteArray bytes = fileBytes(browsers_);
+    const std::optional<QString> reason = QDir().mkpath(folder)
+        ? replaceFile(
+            fileName_,
+            [&bytes](int fd, const QString &) {
+                QFile file;
+                return file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered)
+                        && file.write(bytes) == bytes.size()
+                    ? QString()
+                    : file.errorString();
+            },
+            kOwnerOnly)
+        : QStringLiteral("フォルダを作れません");
+    if (!reason) {
         saveError_.clear();
         return;
     }
-    saveError_
-        = QStringLiteral("スマホのペアリングを保存できません (%1): %2")
-              .arg(fileName_,
-                  QFileInfo(folder).isDir() ? file.errorString() : QStringLiteral("フォルダを作れません"));
+    saveError_ = QStringLiteral("スマホのペアリングを保存できません (%1): %2").arg(fileName_, *reason);
     qCInfo(lcServe).noquote() << saveError_;
 }
 
-QString pairingFileFor(quint16 port)
+QString pairingFileFor(const QString &dataFolder, quint16 port)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/orvanel/phone-pairings-%1.json").arg(port);
+    return dataFolder + QStringLiteral("/phone-pairings-%1.json").arg(port);
 }
 
 QString deviceOf(QByteArrayView userAgent)

@@ -3,12 +3,12 @@
 #include "comments/CommentFile.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
+#include "core/GuardedSignals.h"
 #include "core/IniFile.h"
 #include "core/WholeFile.h"
 #include "history/CheckSheet.h"
 #include "history/PdfSheet.h"
 #include "ui/Colours.h"
-#include "ui/GuardedSignals.h"
 #include "ui/TextControls.h"
 
 #include <QAction>
@@ -122,6 +122,7 @@ QWidget *HistoryTab::buildRecordPane()
     filterEdit->setClearButtonEnabled(true);
     saveRecordButton = new QPushButton(QStringLiteral("記録を保存"));
     clearButton = new QPushButton(QStringLiteral("表示を消去"));
+    logButton = new QPushButton(QStringLiteral("ログ"));
     fileLabel = new QLabel;
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     recordView = makeTable(&recorder_.record(), { 170, 60, 60 });
@@ -131,6 +132,7 @@ QWidget *HistoryTab::buildRecordPane()
     bar->addWidget(filterEdit, 1);
     bar->addWidget(saveRecordButton);
     bar->addWidget(clearButton);
+    bar->addWidget(logButton);
     auto *pane = new QWidget;
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -69,6 +69,8 @@ public:
     QLineEdit *filterEdit;
     QPushButton *saveRecordButton;
     QPushButton *clearButton;
+    // Opens the program's log (the window shows it).
+    QPushButton *logButton;
     QLabel *fileLabel;
     QTableView *recordView;
     QLabel *summaryLabel;

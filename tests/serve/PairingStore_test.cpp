@@ -3,7 +3,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -140,9 +139,8 @@ TEST_F(Pairings, AFailedSaveIsToldAndThePairingStillHoldsForTheRun)
 
 TEST(PairingFile, LiesInTheDataFolderAndIsNamedWithThePort)
 {
-    EXPECT_EQ(pairingFileFor(8080),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/orvanel/phone-pairings-8080.json"));
+    EXPECT_EQ(pairingFileFor(QStringLiteral("/data/orvanel"), 8080),
+        QStringLiteral("/data/orvanel/phone-pairings-8080.json"));
 }
 
 TEST(PairingFile, TheDeviceIsOneWordOfTheUserAgent)

@@ -10,7 +10,6 @@
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 #include "ui/DeviceNumberDialog.h"
-#include "ui/MonitorControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -147,9 +146,7 @@ TEST_F(CommentTabTest, AHugeOneLineCommentOpensTheTabInLittleMemoryAndSavesBackW
     const qint64 before = test::PeakMemory::bytes();
     form.ui.tabs->setCurrentWidget(form.ui.commentTab);
     form.ui.commentGrid->viewport()->repaint();
-    MonitorControls({ form.ui.headEdit, form.ui.lastRelayEdit, form.ui.lastEdgeEdit, form.ui.lastCommentEdit,
-                        form.ui.monitorGrid })
-        .showLastChangeComment(form.commentTable().commentOf(QStringLiteral("0500")));
+    form.run().state().showLastChangeComment(form.commentTable().commentOf(QStringLiteral("0500")));
     form.ui.lastCommentEdit->repaint();
     const qint64 added = test::PeakMemory::bytes() - before;
     EXPECT_LT(added, 16 * 1024 * 1024) << "opening the tab took " << added / 1024 / 1024 << " MB";
