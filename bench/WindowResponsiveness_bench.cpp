@@ -22,7 +22,7 @@
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -94,11 +94,12 @@ private:
     std::thread thread_;
 };
 
+// The window's event loop as the program runs it.
 void runEventsFor(int ms)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The window on the host link to a port, a model chosen, as a user sets it up.
@@ -114,6 +115,7 @@ struct HostLinkWindow {
         plc = createPlcAccess(IniFile(settingsPath));
         form = std::make_unique<test::TestWindow>(*plc, dialogs, settingsPath);
         form->ui.modelList->setCurrentIndex(0);
+        form->dontWaitForTheLink();
     }
     // OPEN from within the event loop, as a click comes.
     void clickOpenSoon() const { QTimer::singleShot(50, form->ui.openButton, &QPushButton::click); }
