@@ -8,6 +8,8 @@
 namespace orvanel {
 
 // The five choices the settings file keeps, as the window holds them.
+//
+// Threads: the window's.
 class SettingsView {
 public:
     enum class List { Ports, Models };

@@ -35,6 +35,8 @@ struct HistoryFolders {
 // record, the checklist, the traces of the timing chart) and appends them to the run's
 // file before the cycle ends. The checklist keeps its check on disk from a thread of its own. Whoever else
 // wants the changes, such as a remote display, listens to cycleRecorded and reads the checklist's summary.
+//
+// Threads: the window's; the check's writer has its own.
 class HistoryRecorder : public QObject, public CycleObserver {
     Q_OBJECT
 public:

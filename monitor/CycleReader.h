@@ -13,6 +13,8 @@ class PlcAccess;
 // the list or the link's cost changes, never in an ordinary cycle (see planReads), reads
 // the requests one after the other, and leaves out for good the listed relays the PLC
 // refuses as out of its range.
+//
+// Threads: the link's.
 class CycleReader {
 public:
     using Clock = std::function<std::int64_t()>; // milliseconds

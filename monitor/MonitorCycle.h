@@ -51,7 +51,9 @@ struct CycleReads {
     std::vector<QString> notices;
 };
 
-// What the cycle reads from and writes to the window.
+// What the cycle reads from and writes to the window: the run's state.
+//
+// Threads: the window's.
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
@@ -112,6 +114,8 @@ struct CycleChanges {
 
 // Whoever keeps a record of the cycles. Called at the end of every cycle that read the
 // PLC, before the speech step; it must not hold the cycle longer than a few appends.
+//
+// Threads: called on the window's.
 class CycleObserver {
 public:
     virtual ~CycleObserver() = default;
@@ -121,6 +125,8 @@ public:
 // The monitor cycle on the window's thread, between the link's reads: it asks what the link
 // is to read (order), and takes what the link read (apply): the edges, the grid, the last
 // change and the observer. The reads themselves are CycleReader's, on the link's thread.
+//
+// Threads: the window's.
 class MonitorCycle {
 public:
     // How many devices a notice names before it counts the rest.

@@ -21,6 +21,9 @@ struct ReadCost {
 
 // The program's access to the PLC. Call order: setPeer, setModel, connect, then isActive.
 // A failing member throws PlcError and returns nothing.
+//
+// Threads: one at a time, the PLC link's (run/LinkThread); a backend's Qt objects are made
+// by its calls, on that thread.
 class PlcAccess {
 public:
     virtual ~PlcAccess() = default;

@@ -9,7 +9,9 @@ class RelayAddress;
 struct InversionResult;
 struct MonitorState;
 
-// What the remote commands read from and set in the window.
+// What the remote commands read from and set in the run.
+//
+// Threads: the window's.
 class RemoteView {
 public:
     virtual ~RemoteView() = default;

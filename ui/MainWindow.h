@@ -31,6 +31,8 @@ class SettingsControls;
 // to the run; it keeps only what is its own (the comment file's name, the scales, the
 // lists). Rules that need it see it through small views made of its controls.
 //
+// Threads: the window's, as every widget.
+//
 // Legend: the designer names of the original layout, as issues name them, and the role
 // names they have here. Each control's object name is its role name.
 //
