@@ -4,14 +4,17 @@
 #include "core/IniFile.h"
 #include "core/Logging.h"
 #include "history/CheckSheet.h"
+#include "ui/QtTranslations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace orvanel {
 
@@ -148,50 +151,112 @@ QString readableFileOf(const QString &option, const QString &text)
     return file.absoluteFilePath();
 }
 
+// The help speaks the language the user's environment asks for (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG, as Qt reads them): Japanese under a Japanese locale, else English.
+bool helpInJapanese()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    return !languages.isEmpty() && QLocale(languages.first()).language() == QLocale::Japanese;
+}
+
+// Qt's help lines that its own Japanese catalogue lacks.
+class HelpTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QCommandLineParser") != 0)
+            return {};
+        if (qstrcmp(sourceText, "Displays help on commandline options.") == 0)
+            return QStringLiteral("このヘルプを表示します。");
+        if (qstrcmp(sourceText, "Displays help including Qt specific options.") == 0)
+            return QStringLiteral("Qt のオプションも含めてヘルプを表示します。");
+        return {};
+    }
+};
+
+// Japanese descriptions break their lines themselves, within the 80 columns of a terminal:
+// the parser wraps by characters, not by the columns a wide character takes.
 struct Options {
+    explicit Options(bool japanese)
+        : japanese(japanese)
+    {
+    }
+
+    QString text(const char16_t *english, const char16_t *inJapanese) const
+    {
+        return QString::fromUtf16(japanese ? inJapanese : english);
+    }
+
+    bool japanese;
     QCommandLineOption log { QStringLiteral("log"),
-        QStringLiteral(
-            "Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.") };
+        text(u"Log PLC, serial-line, speech, settings, dialog and phone-view events to standard error.",
+            u"PLC、シリアル回線、音声、設定、ダイアログ、\n"
+            u"スマホ表示のできごとを\n標準エラー出力に記録します。") };
     QCommandLineOption plc { QStringLiteral("plc"),
-        QStringLiteral("The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a "
-                       "PLC over Ethernet (port 8501 unless given)."),
+        text(u"The PLC to watch in this run: \"simulator\" (the built-in one), or HOST[:PORT] for a PLC over "
+             u"Ethernet (port 8501 unless given).",
+            u"この実行で監視する PLC:\n\"simulator\" (内蔵の模擬 PLC)、\n"
+            u"または Ethernet の PLC の HOST[:PORT]\n(ポートを書かなければ 8501)。"),
         QStringLiteral("link") };
     QCommandLineOption plcSerial { QStringLiteral("plc-serial"),
-        QStringLiteral("The PLC to watch in this run on a serial line: a device path, or a port name COMn of "
-                       "the settings' [Ports], and after a colon the baud rate (%1; 9600 unless given). "
-                       "Even parity, 8 data bits, 1 stop bit.")
+        text(u"The PLC to watch in this run on a serial line: a device path, or a port name COMn of the "
+             u"settings' [Ports], and after a colon the baud rate (%1; 9600 unless given). Even parity, 8 "
+             u"data bits, 1 stop bit.",
+            u"この実行で監視するシリアル回線の PLC:\n"
+            u"デバイスのパスか設定の [Ports] のポート名 COMn、\n"
+            u"コロンの後にボーレート (書かなければ 9600):\n%1。\n"
+            u"偶数パリティ、データ 8 ビット、\nストップ 1 ビット。")
             .arg(serialBaudList()),
         QStringLiteral("device[:baud]") };
     QCommandLineOption reconnect { QStringLiteral("reconnect"),
-        QStringLiteral("Try a failed PLC link again every 2 s and go on monitoring once it is back, with no "
-                       "click; the record notes the gap. As the settings' [PLC] Reconnect=1.") };
+        text(u"Try a failed PLC link again every 2 s and go on monitoring once it is back, with no click; "
+             u"the record notes the gap. As the settings' [PLC] Reconnect=1.",
+            u"切れた PLC との接続を 2 秒ごとに試し、\n"
+            u"戻ればクリックなしで監視を続けます。\n"
+            u"途切れた間は記録に残ります。\n設定の [PLC] Reconnect=1 と同じです。") };
     QCommandLineOption settings { QStringLiteral("settings"),
-        QStringLiteral("Read and write this settings file instead of the usual one."),
+        text(u"Read and write this settings file instead of the usual one.",
+            u"いつもの設定ファイルの代わりに\nこのファイルを読み書きします。"),
         QStringLiteral("file") };
     QCommandLineOption say { QStringLiteral("say"),
-        QStringLiteral(
-            "Speak <text> as the comment of an announcement is spoken, print the text handed to the "
-            "voice and end. No window opens."),
+        text(u"Speak <text> as the comment of an announcement is spoken, print the text handed to the "
+             u"voice and end. No window opens.",
+            u"<text> をアナウンスのコメントと\n同じ読み方で話し、\n"
+            u"声に渡した読みを表示して終わります。\nウィンドウは開きません。"),
         QStringLiteral("text") };
     QCommandLineOption wav { QStringLiteral("wav"),
-        QStringLiteral("With --say: write the sound into the WAV file <file> instead of playing it."),
+        text(u"With --say: write the sound into the WAV file <file> instead of playing it.",
+            u"--say と一緒に: 音を鳴らさず\nWAV ファイル <file> に書きます。"),
         QStringLiteral("file") };
     QCommandLineOption serve { QStringLiteral("serve"),
-        QStringLiteral(
-            "Serve the last change to phones on the network, at PORT of every network or of ADDRESS "
-            "only; overrides the settings' [Serve] for this run."),
+        text(u"Serve the last change and the check to phones on the network, at PORT of every network or "
+             u"of ADDRESS only; overrides the settings' [Serve] for this run.",
+            u"ネットワークのスマホに最後の変化とチェックを\n"
+            u"表示します。すべてのネットワークの PORT、\n"
+            u"または ADDRESS の PORT だけで待ち受けます。\n"
+            u"この実行では設定の [Serve] より優先します。"),
         QStringLiteral("[ADDRESS:]PORT") };
     QCommandLineOption checkSheet { QStringLiteral("check-sheet"),
-        QStringLiteral(
-            "Write the sign-off sheet of the check of the --comments file into <file> (.xlsx or .pdf) "
-            "and end. No window opens; no display is needed."),
+        text(u"Write the sign-off sheet of the check of the --comments file into <file> (.xlsx or .pdf) "
+             u"and end. No window opens; no display is needed.",
+            u"--comments のファイルのチェックの\n"
+            u"チェックシートを <file> (.xlsx か .pdf) に\n"
+            u"書いて終わります。\nウィンドウは開かず、ディスプレイも要りません。"),
         QStringLiteral("file") };
     QCommandLineOption comments { QStringLiteral("comments"),
-        QStringLiteral("With --check-sheet: the comment file (the I/O list) whose check the sheet shows."),
+        text(u"With --check-sheet: the comment file (the I/O list) whose check the sheet shows.",
+            u"--check-sheet と一緒に: チェックシートに載せる\n"
+            u"チェックのコメントファイル (I/O リスト)。"),
         QStringLiteral("file") };
     QCommandLineOption check { QStringLiteral("check"),
-        QStringLiteral("With --check-sheet, instead of --comments: a check file itself, such as a check set "
-                       "aside by 新しいチェックを開始."),
+        text(u"With --check-sheet, instead of --comments: a check file itself, such as a check set aside "
+             u"by 新しいチェックを開始.",
+            u"--check-sheet と一緒に、--comments の代わりに:\n"
+            u"チェックファイルそのもの (新しいチェックを\n開始で取っておいたチェックなど)。"),
         QStringLiteral("file") };
 };
 
@@ -237,12 +302,20 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
 
 CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    const Options options(helpInJapanese());
+    // Qt's own lines of the help (Usage, Options, --help, --version) in Japanese too, while
+    // the help is made.
+    HelpTranslator helpTranslator;
+    if (options.japanese && QCoreApplication::instance()) {
+        installJapaneseQtTranslations(*QCoreApplication::instance());
+        QCoreApplication::installTranslator(&helpTranslator);
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Watches 160 relays of a KV-series PLC, shows and speaks every change."));
+        options.text(u"Watches 160 relays of a KV-series PLC, shows and speaks every change.",
+            u"KV シリーズ PLC のリレー 160 点を監視し、変化をすべて表示して読み上げます。"));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const Options options;
     parser.addOptions({ options.log, options.plc, options.plcSerial, options.reconnect, options.settings,
         options.say, options.wav, options.serve, options.checkSheet, options.comments, options.check });
 

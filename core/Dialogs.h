@@ -28,7 +28,8 @@ public:
     // A line of text the user types, starting from the given one; nothing when cancelled.
     virtual std::optional<QString> askText(const QString &prompt, const QString &initial) = 0;
     // File dialogs opened in the given folder with a filter of the form
-    // "name (*.ext)|*.ext|..."; an empty result means the user cancelled.
+    // "name (*.ext)|*.ext|..."; an empty result means the user cancelled. A save dialog
+    // given a file's path opens in its folder and proposes its name.
     virtual QString chooseOpenFile(const QString &folder, const QString &filter) = 0;
     virtual QString chooseSaveFile(const QString &folder, const QString &filter) = 0;
 };

@@ -2,7 +2,7 @@
 // reply, in each of its forms and as three consecutive words; the simulator's responder
 // gets them as request lines (cut at CR, as its server does). Whatever the bytes, the
 // parser accepts only well-formed lines with values in range, and the responder answers
-// every request with a line that the client can parse.
+// every request with one line, which the client can parse when it is a request of its own.
 #include "FuzzSupport.h"
 #include "plc/HostLinkProtocol.h"
 #include "plc/SimulatedPlc.h"
@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ bool allDigits(std::string_view text)
 
 bool isErrorCode(std::string_view line)
 {
-    return line == "E0" || line == "E1" || line == "E4";
+    return line.size() == 2 && line[0] == 'E' && line[1] >= '0' && line[1] <= '9';
 }
 
 // A parsed value written back as it stands on the wire.
@@ -95,8 +96,9 @@ std::size_t askedWords(std::string_view request)
     return allDigits(count) && count.size() <= 4 ? std::stoul(std::string(count)) : 0;
 }
 
-// The form the client expects for a request line (CR removed).
-ReplyForm formOf(std::string_view request)
+// The form the client expects for a request line (CR removed), when it is one the client
+// makes: "CR", "CQ", "?K", "RD R<n>", "RD R<n>.U" or "WR R<n> 0|1".
+std::optional<ReplyForm> formOf(std::string_view request)
 {
     if (request == "CR")
         return ReplyForm::Started;
@@ -104,20 +106,41 @@ ReplyForm formOf(std::string_view request)
         return ReplyForm::Ended;
     if (request == "?K")
         return ReplyForm::ModelCode;
-    if (request.starts_with("WR "))
+    if (request.starts_with("WR R") && (request.ends_with(" 0") || request.ends_with(" 1"))
+        && isRelayNumberText(request.substr(4, request.size() - 6)))
         return ReplyForm::Ok;
-    return request.ends_with(".U") ? ReplyForm::Word : ReplyForm::Bit;
+    if (!request.starts_with("RD R"))
+        return std::nullopt;
+    const bool word = request.ends_with(".U");
+    if (!isRelayNumberText(request.substr(4, request.size() - 4 - (word ? 2 : 0))))
+        return std::nullopt;
+    return word ? ReplyForm::Word : ReplyForm::Bit;
+}
+
+// "RDS R<n>.H <c>", as the client asks it.
+bool isClientsConsecutiveRead(std::string_view request)
+{
+    const std::size_t suffix = request.find(".H ");
+    return request.starts_with("RDS R") && suffix != std::string_view::npos
+        && isRelayNumberText(request.substr(5, suffix - 5)) && askedWords(request) > 0;
 }
 
 void checkAnswered(HostLinkResponder &responder, std::string_view request)
 {
     const std::string reply = responder.reply(request);
-    if (request.starts_with("RDS ")) {
+    FUZZ_CHECK(reply.ends_with(kLineEnd) && reply.find_first_of("\r\n") == reply.size() - kLineEnd.size());
+    if (isClientsConsecutiveRead(request)) {
         std::vector<std::uint16_t> words(askedWords(request));
         FUZZ_CHECK(parseWordsReply(reply, words).status != ReplyStatus::Malformed);
         return;
     }
-    FUZZ_CHECK(parseReply(reply, formOf(request)).status != ReplyStatus::Malformed);
+    if (const std::optional<ReplyForm> form = formOf(request))
+        FUZZ_CHECK(parseReply(reply, *form).status != ReplyStatus::Malformed);
+}
+
+bool isRangeRefusal(ReplyStatus status, ErrorReply error)
+{
+    return status == ReplyStatus::Refused && error == ErrorReply::DeviceNumber;
 }
 
 void checkSpelledOut(std::string_view bytes)
@@ -138,13 +161,14 @@ void checkRequests(HostLinkResponder &responder, std::string_view relay)
     const std::string consecutive = readWordsRequest(relay, int(words.size()));
     const WordsReply wordsReply
         = parseWordsReply(responder.reply(consecutive.substr(0, consecutive.size() - 1)), words);
-    FUZZ_CHECK(wordsReply.status == ReplyStatus::Value || wordsReply.status == ReplyStatus::DeviceOutOfRange);
+    FUZZ_CHECK(
+        wordsReply.status == ReplyStatus::Value || isRangeRefusal(wordsReply.status, wordsReply.error));
     for (const std::string &request :
         { readBitRequest(relay), readWordRequest(relay), writeBitRequest(relay, true) }) {
         FUZZ_CHECK(request.find('\r') == request.size() - 1 && request.find('\n') == std::string::npos);
         const std::string_view line(request.data(), request.size() - 1);
-        const Reply reply = parseReply(responder.reply(line), formOf(line));
-        FUZZ_CHECK(reply.status == ReplyStatus::Value || reply.status == ReplyStatus::DeviceOutOfRange);
+        const Reply reply = parseReply(responder.reply(line), *formOf(line));
+        FUZZ_CHECK(reply.status == ReplyStatus::Value || isRangeRefusal(reply.status, reply.error));
     }
 }
 

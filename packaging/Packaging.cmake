@@ -43,8 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps finds the shared libraries (the Qt libraries bring the X11 platform plug-in
 # along). Listed here is what the program loads or reads at run time: the Japanese voice data,
-# the dictionary that /etc/mecabrc points MeCab to (the IPA dictionary in UTF-8, for which the
-# package's shop-floor dictionary is compiled), the per-kanji readings of KANJIDIC, the window
+# the IPA dictionary in UTF-8 (which the program opens by its path, whatever /etc/mecabrc
+# points MeCab to, and for which the package's shop-floor dictionary is compiled), the per-kanji readings of KANJIDIC, the window
 # font the program asks for, the check sheet PDF's font and Qt's Japanese texts for its
 # standard buttons and dialogs. libxlsxwriter, which writes the check sheet's workbook, and
 # Qt's print support come through dpkg-shlibdeps.

@@ -31,20 +31,23 @@ QString requestText(const std::string &request)
     return printable(std::string_view(request).substr(0, request.size() - 1));
 }
 
-QString refusal(ReplyStatus status)
+QString errorReplyText(ErrorReply error)
 {
-    switch (status) {
-    case ReplyStatus::DeviceOutOfRange:
+    switch (error) {
+    case ErrorReply::DeviceNumber:
         return QStringLiteral("E0 デバイス番号が範囲外です");
-    case ReplyStatus::NotUnderstood:
+    case ErrorReply::Command:
         return QStringLiteral("E1 コマンドを理解できません");
-    case ReplyStatus::WriteProtected:
+    case ErrorReply::ProgramNotRegistered:
+        return QStringLiteral("E2 PLC にプログラムが登録されていません");
+    case ErrorReply::WriteProtected:
         return QStringLiteral("E4 書き込み禁止です");
-    case ReplyStatus::Value:
-    case ReplyStatus::Malformed:
-        break;
+    case ErrorReply::UnitError:
+        return QStringLiteral("E5 ユニットエラーです: PLC のエラーを確かめてください");
+    case ErrorReply::NoComment:
+        return QStringLiteral("E6 コメントが登録されていません");
     }
-    return {};
+    return QStringLiteral("E%1 は未知のエラーコードです").arg(static_cast<int>(error));
 }
 
 QString unsupportedDevice(DeviceKind kind)
@@ -100,7 +103,6 @@ void HostLinkPlc::connect()
             exchange(communicationStart(), ReplyForm::Started);
         const std::int32_t model = exchange(modelQuery(), ReplyForm::ModelCode);
         checkModel(model);
-        maxReadWords_ = maxReadWords(chosenModel_, model);
         consecutiveReads_ = answersConsecutiveReads();
     } catch (...) {
         transport_->close(); // a PLC that did not answer as the chosen one is not kept linked
@@ -149,16 +151,16 @@ void HostLinkPlc::readWords(const RelayAddress &first, std::span<std::uint16_t> 
     if (!linked_)
         throw PlcError(QStringLiteral("PLC と接続されていません"));
     const int count = static_cast<int>(words.size());
-    if (count < 1 || count > maxReadWords_)
+    if (count < 1 || count > kMaxReadWords)
         throw PlcError(QStringLiteral("PLC %1 から一度に読めるのは %2 ワードまでです (%3 ワード)")
                            .arg(endpoint())
-                           .arg(maxReadWords_)
+                           .arg(kMaxReadWords)
                            .arg(count));
     const std::string request = readWordsRequest(first.text().toStdString(), count);
     const std::string bytes = transactLogged(request, maxWordsReplyBytes(count));
     const WordsReply reply = parseWordsReply(bytes, words);
     if (reply.status != ReplyStatus::Value)
-        refuseReply(request, bytes, reply.status, wordsProblem(reply, words.size()));
+        refuseReply(request, bytes, reply.status, reply.error, wordsProblem(reply, words.size()));
 }
 
 // Over TCP the bytes cost next to nothing; on a serial line every byte takes its time.
@@ -167,7 +169,7 @@ ReadCost HostLinkPlc::readCost() const
     const std::chrono::nanoseconds byte = transport_->byteTime();
     if (!consecutiveReads_)
         return { 1, kRequestTurnaround + wireTime(byte, kReadWordRequestBytes + kReadWordReplyBytes), {} };
-    return { maxReadWords_,
+    return { kMaxReadWords,
         kRequestTurnaround + wireTime(byte, kReadWordsRequestBytes + kReadWordsReplyEndBytes),
         kWordTurnaround + wireTime(byte, kWordReplyBytes) };
 }
@@ -186,7 +188,7 @@ std::int32_t HostLinkPlc::exchange(const std::string &request, ReplyForm form)
     const std::string bytes = transactLogged(request, kMaxReplyBytes);
     const Reply reply = parseReply(bytes, form);
     if (reply.status != ReplyStatus::Value)
-        refuseReply(request, bytes, reply.status, {});
+        refuseReply(request, bytes, reply.status, reply.error, {});
     return reply.value;
 }
 
@@ -200,22 +202,23 @@ std::string HostLinkPlc::transactLogged(const std::string &request, std::size_t 
 
 // A refusal of the devices asked for (E0) is a PlcRangeError, so that a caller reading
 // more than it must can leave them out.
-void HostLinkPlc::refuseReply(
-    const std::string &request, const std::string &bytes, ReplyStatus status, const QString &why)
+void HostLinkPlc::refuseReply(const std::string &request, const std::string &bytes, ReplyStatus status,
+    ErrorReply error, const QString &why)
 {
     if (status == ReplyStatus::Malformed)
         throw PlcError(QStringLiteral("PLC %1 の \"%2\" への応答 \"%3\" は不正です%4")
                            .arg(endpoint(), requestText(request), printable(bytes),
                                why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     const QString message = QStringLiteral("PLC %1 が \"%2\" を拒否しました: %3")
-                                .arg(endpoint(), requestText(request), refusal(status));
-    if (status == ReplyStatus::DeviceOutOfRange)
+                                .arg(endpoint(), requestText(request), errorReplyText(error));
+    if (error == ErrorReply::DeviceNumber)
         throw PlcRangeError(message);
     throw PlcError(message);
 }
 
 // A network connection found closed, before the request or before its reply, is opened
-// again once: the PLC closes connections that stay idle (while a message box is open, say).
+// again once: a router or the PLC may have dropped it while it stayed idle (while a message
+// box was open, say).
 std::string HostLinkPlc::transact(const std::string &request, std::size_t replyLimit)
 {
     bool reopened = false;
@@ -310,8 +313,8 @@ bool HostLinkPlc::answersConsecutiveReads()
     const WordsReply reply = parseWordsReply(bytes, std::span(&word, 1));
     if (reply.status == ReplyStatus::Value)
         return true;
-    if (reply.status != ReplyStatus::NotUnderstood)
-        refuseReply(request, bytes, reply.status, wordsProblem(reply, 1));
+    if (reply.status != ReplyStatus::Refused || reply.error != ErrorReply::Command)
+        refuseReply(request, bytes, reply.status, reply.error, wordsProblem(reply, 1));
     qCInfo(lcPlc).noquote() << endpoint()
                             << "does not understand consecutive reads (E1): reading one word a request on "
                                "this connection";
@@ -343,10 +346,12 @@ void HostLinkPlc::open()
 
 void HostLinkPlc::loseLink(const QString &reason, const std::string &request)
 {
-    qCInfo(lcPlc).noquote() << endpoint() << "link lost:" << reason << requestText(request);
+    // The reason reads after the PLC's name ("との接続が切れました"): the log says it whole.
+    const QString message = QStringLiteral("PLC %1 %2 (%3)").arg(endpoint(), reason, requestText(request));
+    qCInfo(lcPlc).noquote() << "link lost:" << message;
     linked_ = false;
     transport_->close();
-    throw PlcError(QStringLiteral("PLC %1 %2 (%3)").arg(endpoint(), reason, requestText(request)));
+    throw PlcError(message);
 }
 
 } // namespace orvanel

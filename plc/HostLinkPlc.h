@@ -25,7 +25,8 @@ namespace orvanel {
 // relay ("RD R1000.U", the 16 relays as one word) and consecutive channel words in one
 // request ("RDS R1000.H 10"), each relay written as its address holds it. Connect asks
 // whether the PLC answers the consecutive read; one that does not understand it (E1) is
-// read a word a request on that connection.
+// read a word a request on that connection. An error reply (E0 to E6, or a code the
+// documents do not list) fails the call with its own message, E0 as a PlcRangeError.
 //
 // The link has no request numbers: before every request whatever the PLC sent unasked is
 // discarded, and a reply of more than one line fails the call, so that a stray line cannot
@@ -56,7 +57,7 @@ public:
     // gave its word or E1.
     void connect() override;
     // False after disconnect and after any failure that lost the link. A connection that a
-    // network PLC closed while idle does not count: the next call reopens it once.
+    // network PLC or router closed while idle does not count: the next call reopens it once.
     bool isActive() const override { return linked_; }
     void disconnect() override;
     std::int32_t readDevice(DeviceKind kind, const RelayAddress &relay) override;
@@ -76,7 +77,7 @@ private:
     void discardStrayBytes(const std::string &request);
     std::optional<std::string> sendAndReceive(const std::string &request, std::size_t replyLimit);
     [[noreturn]] void refuseReply(const std::string &request, const std::string &bytes,
-        hostlink::ReplyStatus status, const QString &why);
+        hostlink::ReplyStatus status, hostlink::ErrorReply error, const QString &why);
     void checkModel(std::int32_t answeredCode);
     bool answersConsecutiveReads();
     void endSession();
@@ -88,7 +89,6 @@ private:
     std::int32_t chosenModel_ = -1;
     bool linked_ = false;
     bool consecutiveReads_ = true; // whether this connection's PLC answers them
-    int maxReadWords_ = hostlink::kMaxReadWords;
 };
 
 } // namespace orvanel

@@ -50,12 +50,8 @@ Reply valueReply(std::int32_t value)
 
 Reply parseLine(std::string_view line, ReplyForm form)
 {
-    if (line == "E0")
-        return { ReplyStatus::DeviceOutOfRange };
-    if (line == "E1")
-        return { ReplyStatus::NotUnderstood };
-    if (line == "E4")
-        return { ReplyStatus::WriteProtected };
+    if (line.size() == 2 && line[0] == 'E' && isDigit(line[1]))
+        return { ReplyStatus::Refused, 0, static_cast<ErrorReply>(line[1] - '0') };
     switch (form) {
     case ReplyForm::Started:
         if (line == "CC")
@@ -135,8 +131,12 @@ WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> word
     const std::string_view line = bytes.substr(0, bytes.size() - kLineEnd.size());
     if (line.find_first_of("\r\n") != std::string_view::npos)
         return parsed;
-    if (const Reply refusal = parseLine(line, ReplyForm::Ok); refusal.status != ReplyStatus::Malformed)
-        return { refusal.status == ReplyStatus::Value ? ReplyStatus::Malformed : refusal.status, 0, {} };
+    if (const Reply refusal = parseLine(line, ReplyForm::Ok); refusal.status != ReplyStatus::Malformed) {
+        parsed.status
+            = refusal.status == ReplyStatus::Refused ? ReplyStatus::Refused : ReplyStatus::Malformed;
+        parsed.error = refusal.error;
+        return parsed;
+    }
     parsed.wordCount = static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')) + 1;
     for (std::size_t start = 0; start <= line.size();) {
         const std::size_t end = std::min(line.find(' ', start), line.size());

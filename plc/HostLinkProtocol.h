@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxRelayDigits = 9;
 inline constexpr std::size_t kMaxReplyBytes = 64;
 // The simulator's bound for one request line (the longest valid one is about 20 bytes).
 inline constexpr std::size_t kMaxRequestBytes = 256;
-// The most words one consecutive read may ask for; a KV Nano answers at most 256.
+// The most 16-bit words one consecutive read may ask for, of every model.
 inline constexpr int kMaxReadWords = 1000;
 // What one word costs a consecutive read's reply: four hexadecimal digits and a space (the
 // last word has CR LF instead).
@@ -54,15 +54,25 @@ enum class ReplyForm {
 
 enum class ReplyStatus {
     Value, // the expected value (or "OK")
-    DeviceOutOfRange, // "E0"
-    NotUnderstood, // "E1"
-    WriteProtected, // "E4"
+    Refused, // an error reply: "E" and one digit, the error
     Malformed, // anything else
+};
+
+// The error replies the protocol's documents list. Any other digit after "E" is a code they
+// do not know, kept as it came.
+enum class ErrorReply : int {
+    DeviceNumber = 0, // E0: a device number out of range, or a device the PLC lacks
+    Command = 1, // E1: a command the PLC does not understand
+    ProgramNotRegistered = 2, // E2
+    WriteProtected = 4, // E4
+    UnitError = 5, // E5
+    NoComment = 6, // E6
 };
 
 struct Reply {
     ReplyStatus status = ReplyStatus::Malformed;
     std::int32_t value = 0;
+    ErrorReply error = ErrorReply::DeviceNumber; // when refused
 };
 
 // The bytes received for one request: exactly one line ending with CR LF, nothing after it.
@@ -79,6 +89,7 @@ constexpr std::size_t maxWordsReplyBytes(int count)
 // separated by single spaces, then CR LF. Only a well-formed reply is written to words.
 struct WordsReply {
     ReplyStatus status = ReplyStatus::Malformed;
+    ErrorReply error = ErrorReply::DeviceNumber; // when refused
     std::size_t wordCount = 0; // the words the line holds, counted at its spaces
     std::optional<std::string> badWord; // the first that is not four hexadecimal digits
 };

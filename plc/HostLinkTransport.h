@@ -35,7 +35,8 @@ public:
 
     // A serial line's session opens with "CR" and closes with "CQ".
     virtual bool hasSessions() const = 0;
-    // A network PLC closes idle connections; one found closed is simply opened again.
+    // A network connection found closed (by the PLC's restart, a router dropping it while
+    // idle) is simply opened again.
     virtual bool reopensWhenClosed() const = 0;
     // The serial device the stream runs on; empty for a network connection.
     virtual QString serialDevice() const { return {}; }

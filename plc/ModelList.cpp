@@ -1,7 +1,5 @@
 #include "plc/ModelList.h"
 
-#include "plc/HostLinkProtocol.h"
-
 #include <algorithm>
 
 namespace orvanel {
@@ -26,6 +24,20 @@ std::optional<AnsweredModel> answeredModel(std::int32_t answer)
     return *found;
 }
 
+std::optional<DeviceRanges> entryRanges(std::int32_t entryCode)
+{
+    if (const PlcModel *entry = entryOf(entryCode))
+        return entry->ranges;
+    return std::nullopt;
+}
+
+DeviceRanges answeredRanges(std::int32_t answer)
+{
+    const std::optional<AnsweredModel> model = answeredModel(answer);
+    const PlcModel *entry = model ? entryOf(model->entryCode) : nullptr;
+    return entry ? entry->ranges : kKv7000Ranges;
+}
+
 std::optional<QString> modelMismatch(std::int32_t chosenCode, std::int32_t answer)
 {
     const PlcModel *chosen = entryOf(chosenCode);
@@ -34,13 +46,6 @@ std::optional<QString> modelMismatch(std::int32_t chosenCode, std::int32_t answe
         return std::nullopt;
     return QStringLiteral("PLC の機種 (%1) と選択した機種 %2 が違います")
         .arg(QString::fromUtf16(plcModel->name), QString::fromUtf16(chosen->text));
-}
-
-int maxReadWords(std::int32_t chosenCode, std::int32_t answer)
-{
-    const std::optional<AnsweredModel> plcModel = answeredModel(answer);
-    const PlcModel *entry = plcModel ? entryOf(plcModel->entryCode) : entryOf(chosenCode);
-    return entry ? entry->maxReadWords : hostlink::kMaxReadWords;
 }
 
 } // namespace orvanel

@@ -76,7 +76,8 @@ std::string HostLinkSession::replyTo(std::string_view request)
         options_.nextReply.reset();
         return reply;
     }
-    if ((!started_ && request != "CR") || (!options_.consecutiveReads && request.starts_with("RDS ")))
+    if ((!started_ && !startsCommunication(request))
+        || (!options_.consecutiveReads && request.starts_with("RDS ")))
         return std::string(kNotUnderstood);
     started_ = start_ == Start::Implied || request != "CQ";
     return responder_.reply(request);

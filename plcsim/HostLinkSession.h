@@ -36,7 +36,8 @@ struct ServingOptions {
 
 // One peer's requests on one byte stream (a TCP connection or a serial port) and their
 // replies. Requests end with CR; an LF right after it (a peer that ends lines with CR LF)
-// is skipped. On a serial line a PLC answers nothing but "CR" until the session has begun.
+// is skipped. On a serial line a PLC answers nothing but "CR" (with or without a station
+// number) until the session has begun.
 //
 // The session takes the time a PLC takes: a request is answered at the end of a scan, and
 // on a serial line (a byte time given) the request's bytes take their time to arrive and

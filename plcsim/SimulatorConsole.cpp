@@ -1,9 +1,10 @@
 #include "plcsim/SimulatorConsole.h"
 
 #include "core/IntegerParsing.h"
+#include "plc/HostLinkProtocol.h"
 #include "plc/SimulatedPlc.h"
-#include "plcsim/HostLinkResponder.h"
 #include "plcsim/HostLinkSession.h"
+#include "plcsim/SimulatedDevices.h"
 
 #include <QStringList>
 #include <optional>
@@ -17,16 +18,19 @@ struct Refusal {
     QString reason;
 };
 
-std::int64_t relayArgument(const QString &text)
+std::int64_t relayArgument(const QString &text, std::int64_t lastRelay)
 {
     QString digits = text;
     if (digits.startsWith(u'R', Qt::CaseInsensitive))
         digits.remove(0, 1);
-    if (const std::optional<std::int64_t> relay = simulatorRelay(digits.toStdString()))
-        return *relay;
+    if (const std::string number = digits.toStdString(); hostlink::isRelayNumberText(number)) {
+        const std::int64_t relay = std::stoll(number);
+        if (relayPlace(relay) && relay <= lastRelay)
+            return relay;
+    }
     throw Refusal { QStringLiteral("\"%1\" is not a relay number (0 to %2, last two digits 00 to 15)")
                         .arg(text)
-                        .arg(HostLinkResponder::kLastRelay) };
+                        .arg(lastRelay) };
 }
 
 int bitArgument(const QString &text)
@@ -43,9 +47,9 @@ bool switchArgument(const QString &text)
     throw Refusal { QStringLiteral("\"%1\" is not on or off").arg(text) };
 }
 
-std::int64_t channelArgument(const QString &text)
+std::int64_t channelArgument(const QString &text, std::int64_t lastRelay)
 {
-    const std::int64_t relay = relayArgument(text);
+    const std::int64_t relay = relayArgument(text, lastRelay);
     if (relay % 100 == 0)
         return relay;
     throw Refusal {
@@ -75,9 +79,10 @@ std::chrono::milliseconds delayArgument(const QString &text)
 } // namespace
 
 SimulatorConsole::SimulatorConsole(
-    SimulatedPlc &plc, ServingOptions &options, std::function<void()> dropPeers)
+    SimulatedPlc &plc, ServingOptions &options, std::int64_t lastRelay, std::function<void()> dropPeers)
     : plc_(plc)
     , options_(options)
+    , lastRelay_(lastRelay)
     , dropPeers_(std::move(dropPeers))
 {
 }
@@ -93,19 +98,19 @@ QString SimulatorConsole::execute(const QString &line)
     try {
         if (command == u"set") {
             expect(2);
-            plc_.setRelay(relayArgument(words[1]), bitArgument(words[2]));
+            plc_.setRelay(relayArgument(words[1], lastRelay_), bitArgument(words[2]));
         } else if (command == u"word") {
             expect(2);
-            plc_.setWord(channelArgument(words[1]), wordArgument(words[2]));
+            plc_.setWord(channelArgument(words[1], lastRelay_), wordArgument(words[2]));
         } else if (command == u"force") {
             expect(2);
-            plc_.force(relayArgument(words[1]), bitArgument(words[2]));
+            plc_.force(relayArgument(words[1], lastRelay_), bitArgument(words[2]));
         } else if (command == u"release") {
             expect(1);
-            plc_.release(relayArgument(words[1]));
+            plc_.release(relayArgument(words[1], lastRelay_));
         } else if (command == u"get") {
             expect(1);
-            return QStringLiteral("ok %1").arg(plc_.relay(relayArgument(words[1])));
+            return QStringLiteral("ok %1").arg(plc_.relay(relayArgument(words[1], lastRelay_)));
         } else if (command == u"trace") {
             expect(1);
             options_.trace = switchArgument(words[1]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace orvanel {
@@ -29,7 +30,9 @@ public:
     // The longest reply delay and stray-line delay the console accepts.
     static constexpr int kMaxDelayMs = 60000;
 
-    SimulatorConsole(SimulatedPlc &plc, ServingOptions &options, std::function<void()> dropPeers);
+    // Relays are taken up to the model's last one.
+    SimulatorConsole(
+        SimulatedPlc &plc, ServingOptions &options, std::int64_t lastRelay, std::function<void()> dropPeers);
 
     QString execute(const QString &line);
     bool quitRequested() const { return quit_; }
@@ -39,6 +42,7 @@ public:
 private:
     SimulatedPlc &plc_;
     ServingOptions &options_;
+    std::int64_t lastRelay_;
     std::function<void()> dropPeers_;
     bool quit_ = false;
 };

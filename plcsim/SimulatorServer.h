@@ -14,9 +14,9 @@ namespace orvanel {
 
 class HostLinkResponder;
 
-// Serves the host link over TCP to one or several clients at a time. Like a PLC it closes
-// a connection that stays idle, and on request it closes every connection, so that a
-// client's reconnection can be tried.
+// Serves the host link over TCP to one or several clients at a time. On request it closes
+// a connection that stays idle, or every connection at once, so that a client's
+// reconnection can be tried.
 class SimulatorServer : public QObject {
 public:
     // Further connections are closed at once: each one holds a buffer and a timer.
@@ -32,7 +32,7 @@ public:
     QHostAddress address() const { return server_.serverAddress(); }
     quint16 port() const { return server_.serverPort(); }
 
-    // Closes every connection, as a PLC does with idle ones.
+    // Closes every connection, as a PLC that restarts does.
     void dropClients();
 
 private:

@@ -59,9 +59,11 @@ std::optional<Options> parseOptions(const QCoreApplication &application)
         QStringLiteral("Address to listen on; 0.0.0.0 serves the network."), QStringLiteral("address"),
         QStringLiteral("127.0.0.1"));
     const QCommandLineOption idle(QStringLiteral("idle-timeout"),
-        QStringLiteral("Close a connection idle this long, like a PLC; 0 never."), QStringLiteral("seconds"),
-        QStringLiteral("10"));
-    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model code that \"?K\" answers."),
+        QStringLiteral("Close a connection idle this long; 0, the default, never (no PLC is documented to)."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
+    const QCommandLineOption model(QStringLiteral("model"),
+        QStringLiteral("Model code that \"?K\" answers; it sets the devices' ranges (55 KV-7500, 53 KV-5500, "
+                       "50 KV-1000, 128 KV Nano, 62 KV-X500)."),
         QStringLiteral("code"), QStringLiteral("55"));
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Run a light over relays 0000-0007 and blink relay 0100."));
@@ -160,10 +162,10 @@ private:
 };
 
 // Serves until quit, with the console on the standard input.
-int serve(
-    SimulatedPlc &plc, ServingOptions &serving, const std::function<void()> &dropPeers, const QString &banner)
+int serve(SimulatedPlc &plc, ServingOptions &serving, std::int64_t lastRelay,
+    const std::function<void()> &dropPeers, const QString &banner)
 {
-    SimulatorConsole console(plc, serving, dropPeers);
+    SimulatorConsole console(plc, serving, lastRelay, dropPeers);
     ConsoleInput input(console);
     print(banner);
     return QCoreApplication::exec();
@@ -192,7 +194,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         return serve(
-            plc, serving, [&line] { line.endSession(); }, line.servingText());
+            plc, serving, responder.ranges().lastRelay, [&line] { line.endSession(); }, line.servingText());
     }
     SimulatorServer server(responder, serving, options->idleTimeout, print);
     if (!server.listen(options->address, options->port)) {
@@ -202,6 +204,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     return serve(
-        plc, serving, [&server] { server.dropClients(); },
+        plc, serving, responder.ranges().lastRelay, [&server] { server.dropClients(); },
         QStringLiteral("listening on %1:%2").arg(server.address().toString()).arg(server.port()));
 }

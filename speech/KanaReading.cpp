@@ -1,6 +1,7 @@
 #include "speech/KanaReading.h"
 
 #include "core/Logging.h"
+#include "speech/CompoundRules.h"
 #include "speech/ReadingRules.h"
 
 #include <QByteArray>
@@ -46,40 +47,45 @@ QString spokenKana(QByteArrayView feature)
     return feature.startsWith("動詞") ? kana : spokenLongVowels(kana);
 }
 
-bool containsKanji(QStringView word)
-{
-    const QList<uint> characters = word.toUcs4();
-    return std::any_of(characters.begin(), characters.end(), isKanji);
-}
-
-// MeCab with the system's dictionary and the user dictionary over it, when one is named.
-// The arguments go as a list, so that a path with blanks stays one.
-mecab_t *newTagger(const QString &userDictionary)
+// MeCab with the dictionary in `system` and the user dictionary over it, when one is
+// named. No resource file is read (-r /dev/null): the system's mecabrc could name another
+// dictionary or a user dictionary of another layout. The arguments go as a list, so that a
+// path with blanks stays one.
+mecab_t *newTagger(const QString &system, const QString &user)
 {
     QByteArray program("orvanel");
+    QByteArray resources[] = { "-r", "/dev/null", "-d", QFile::encodeName(system) };
     QByteArray option("-u");
-    QByteArray path = QFile::encodeName(userDictionary);
+    QByteArray path = QFile::encodeName(user);
     std::vector<char *> arguments { program.data() };
-    if (!userDictionary.isEmpty())
+    for (QByteArray &resource : resources)
+        arguments.push_back(resource.data());
+    if (!user.isEmpty())
         arguments.insert(arguments.end(), { option.data(), path.data() });
     return mecab_new(int(arguments.size()), arguments.data());
 }
 
-mecab_t *loadUtf8Tagger(const QString &userDictionary, bool &withUserDictionary)
+mecab_t *loadUtf8Tagger(const QString &system, const QString &user, bool &withUserDictionary)
 {
-    mecab_t *tagger = newTagger(userDictionary);
-    withUserDictionary = tagger && !userDictionary.isEmpty();
-    if (!tagger && !userDictionary.isEmpty()) {
-        qCInfo(lcSpeech).noquote() << "the shop-floor dictionary" << userDictionary
-                                   << "cannot be loaded:" << mecab_strerror(nullptr);
-        tagger = newTagger(QString());
+    mecab_t *tagger = newTagger(system, user);
+    withUserDictionary = tagger && !user.isEmpty();
+    if (!tagger && !user.isEmpty()) {
+        const QString why = QString::fromUtf8(mecab_strerror(nullptr));
+        tagger = newTagger(system, QString());
+        if (tagger)
+            qCInfo(lcSpeech).noquote() << "the shop-floor dictionary" << user << "cannot be loaded:" << why;
     }
-    if (!tagger)
+    if (!tagger) {
+        qCInfo(lcSpeech).noquote() << "MeCab's IPA dictionary cannot be opened at" << system << "("
+                                   << mecab_strerror(nullptr) << "): every kanji is read on its own";
         return nullptr;
+    }
     const mecab_dictionary_info_t *dictionary = mecab_dictionary_info(tagger);
     const QByteArray charset
         = dictionary ? QByteArray(dictionary->charset).toLower().replace('-', "") : QByteArray();
     if (charset != "utf8") {
+        qCInfo(lcSpeech).noquote() << "the dictionary at" << system << "is in" << charset
+                                   << "rather than UTF-8: every kanji is read on its own";
         mecab_destroy(tagger);
         return nullptr;
     }
@@ -125,15 +131,13 @@ void KanaReading::TaggerDeleter::operator()(mecab_t *tagger) const
     mecab_destroy(tagger);
 }
 
-KanaReading::KanaReading(KanjiReadings kanji, const QString &userDictionary)
+KanaReading::KanaReading(KanjiReadings kanji, const QString &userDictionary, const QString &systemDictionary)
     : kanji_(std::move(kanji))
 {
     bool withUserDictionary = false;
-    tagger_.reset(loadUtf8Tagger(userDictionary, withUserDictionary));
+    tagger_.reset(loadUtf8Tagger(systemDictionary, userDictionary, withUserDictionary));
     hasUserDictionary_ = tagger_ && withUserDictionary;
-    if (!tagger_)
-        qCInfo(lcSpeech) << "no UTF-8 MeCab dictionary: every kanji is read on its own";
-    else if (userDictionary.isEmpty())
+    if (tagger_ && userDictionary.isEmpty())
         qCInfo(lcSpeech) << "no shop-floor dictionary beside the program: MeCab reads with its own alone";
 }
 
@@ -155,8 +159,11 @@ QString KanaReading::toKana(const QString &comment) const
             spoken += latinReadingAt(runs, at);
             break;
         case Script::Number:
-            // A counter may follow: the number is read with the words after it.
-            if (at + 1 < runs.size() && runs[at + 1].script == Script::Japanese) {
+            // A floor, or a counter may follow: the number is read with the words after it.
+            if (const QString floor = floorReadingAt(runs, at); !floor.isEmpty()) {
+                spoken += floor;
+                ++at;
+            } else if (at + 1 < runs.size() && runs[at + 1].script == Script::Japanese) {
                 spoken += japaneseReading(runs[at + 1].text, { run.text, numberReadingAt(runs, at) });
                 ++at;
             } else {
@@ -164,7 +171,12 @@ QString KanaReading::toKana(const QString &comment) const
             }
             break;
         case Script::Symbol:
-            spoken += symbolReading(folded, run.text.data() - folded.data());
+            if (const QString per = perUnitReadingAt(runs, at); !per.isEmpty()) {
+                spoken += per;
+                ++at;
+            } else {
+                spoken += symbolReading(folded, run.text.data() - folded.data());
+            }
             break;
         case Script::Blank:
             break;
@@ -173,58 +185,53 @@ QString KanaReading::toKana(const QString &comment) const
     return speakableKana(spoken);
 }
 
-// Kana and kanji word by word, after the number that stands right before them, if any. A
-// blank stands between a word written in kana and one written with kanji, except where a
-// particle or suffix follows its word (ワークノ, タカサ) or a prefix precedes one (モトエア).
-// The number is a word of its own unless the first word counts it (100個 ヒャッコ).
+// Kana and kanji word by word, after the number that stands right before them, if any: the
+// words as MeCab cuts them, mended where it cut a compound apart (readCompounds), then
+// strung together. The number is a word of its own unless the first word counts it (100個
+// ヒャッコ).
 QString KanaReading::japaneseReading(QStringView words, const NumberBefore &number) const
 {
-    const QString numberWord = number.reading.isEmpty() ? QString() : number.reading + u' ';
+    QString numberWord = number.reading.isEmpty() ? QString() : number.reading + u' ';
     if (!tagger_)
         return numberWord + kanji_.spell(words);
+    QList<WordPiece> pieces = wordPieces(words);
+    if (pieces.isEmpty())
+        return numberWord;
+    readCompounds(pieces, kanji_);
+    for (WordPiece &piece : pieces)
+        if (piece.kana.isEmpty())
+            piece.kana = kanji_.spell(piece.surface);
+    const QString counted = countedReading(number.digits, pieces.front().surface, pieces.front().kana);
+    if (counted.isEmpty())
+        return numberWord + joinedReading(pieces);
+    pieces.front().kana = counted;
+    return joinedReading(pieces);
+}
+
+// The words as MeCab cuts them, with their readings and what their parts of speech tell the
+// compound rules.
+QList<WordPiece> KanaReading::wordPieces(QStringView words) const
+{
     const QByteArray utf8 = words.toUtf8();
-    QString spoken;
-    bool first = true;
-    bool previousHasKanji = false;
-    bool afterPrefix = false;
+    QList<WordPiece> pieces;
     for (const mecab_node_t *node = mecab_sparse_tonode2(tagger_.get(), utf8.constData(), utf8.size()); node;
          node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;
-        const QString surface = QString::fromUtf8(node->surface, node->length);
         const QByteArrayView feature(node->feature);
-        const QString kana = wordReading(surface, feature);
-        const bool hasKanji = containsKanji(surface);
-        const bool attached = afterPrefix || feature.startsWith("助詞") || feature.startsWith("助動詞")
-            || feature.startsWith("名詞,接尾");
-        if (first) {
-            const QString counted = countedReading(number.digits, surface, kana);
-            spoken += counted.isEmpty() ? numberWord + kana : counted;
-        } else {
-            if (hasKanji != previousHasKanji && !attached)
-                spoken += u' ';
-            spoken += kana;
-        }
-        first = false;
-        previousHasKanji = hasKanji;
-        afterPrefix = feature.startsWith("接頭詞");
+        WordPiece piece { QString::fromUtf8(node->surface, int(node->length)), spokenKana(feature) };
+        if (piece.kana.isEmpty())
+            piece.kind = WordKind::Unknown;
+        else if (feature.startsWith("名詞,固有名詞"))
+            piece.kind = WordKind::Name;
+        else if (feature.startsWith("動詞") || feature.startsWith("形容詞"))
+            piece.kind = WordKind::Inflected;
+        piece.attached
+            = feature.startsWith("助詞") || feature.startsWith("助動詞") || feature.startsWith("名詞,接尾");
+        piece.prefix = feature.startsWith("接頭詞");
+        pieces.append(piece);
     }
-    return first ? numberWord : spoken;
-}
-
-// A kanji standing alone that the dictionary knows only as a person's name (温 アツシ, 開
-// ヒラク) stands for a word in a comment, as does one it has no reading for: both are read
-// on their own.
-QString KanaReading::wordReading(const QString &surface, QByteArrayView feature) const
-{
-    QString kana = spokenKana(feature);
-    const bool loneName = feature.startsWith("名詞,固有名詞,人名") && surface.toUcs4().size() == 1;
-    if (kana.isEmpty() || loneName) {
-        QString spelled = kanji_.spell(surface);
-        if (kana.isEmpty() || !spelled.isEmpty())
-            return spelled;
-    }
-    return kana;
+    return pieces;
 }
 
 } // namespace orvanel

@@ -43,6 +43,21 @@ constexpr LatinWord kLatinWords[] = {
     { u"LINK", u"リンク" },
     { u"ETHERNET", u"イーサネット" },
     { u"NO.", u"ナンバー" },
+    { u"FWD", u"フォワード" },
+    { u"REV", u"リバース" },
+    { u"MAN", u"マニュアル" },
+    { u"HOME", u"ホーム" },
+    { u"JOG", u"ジョグ" },
+    { u"ALM", u"アラーム" },
+    { u"LAN", u"ラン" },
+    { u"REQ", u"リクエスト" },
+    { u"VALID", u"バリッド" },
+    { u"COMPT", u"コンプリート" },
+    // Words of a trade: a carrier of wafers and the front end that opens it, a coagulant
+    // of water works.
+    { u"FOUP", u"フープ" },
+    { u"EFEM", u"イーフェム" },
+    { u"PAC", u"パック" },
     // The abbreviations of I/O lists and wiring diagrams.
     { u"SW", u"スイッチ" },
     { u"CYL", u"シリンダ" },
@@ -64,9 +79,20 @@ constexpr LatinWord kLatinWords[] = {
 };
 
 // Units that are said only right after a number: elsewhere the same letters are a tag or
-// a letter (A相, N極). The one-letter ones are matched in upper case only.
+// a letter (A相, N極). The one-letter ones are matched in their own case only (t トン, T
+// a letter).
 constexpr LatinWord kUnits[] = {
     { u"N", u"ニュートン" },
+    { u"t", u"トン" },
+    { u"KA", u"キロアンペア" },
+    { u"m", u"メートル" },
+    { u"CM", u"センチ" },
+    { u"L", u"リットル" },
+    { u"ML", u"ミリリットル" },
+    { u"g", u"グラム" },
+    { u"MG", u"ミリグラム" },
+    { u"PA", u"パスカル" },
+    { u"MS", u"ミリビョー" },
     { u"KN", u"キロニュートン" },
     { u"NM", u"ニュートンメートル" },
     { u"A", u"アンペア" },
@@ -76,6 +102,41 @@ constexpr LatinWord kUnits[] = {
     { u"W", u"ワット" },
     { u"KHZ", u"キロヘルツ" },
 };
+
+// Units among the Latin words, which make the number before them an amount that may be
+// long (15000rpm).
+constexpr const char16_t *kUnitsSaidAnywhere[]
+    = { u"MM", u"KG", u"KW", u"HZ", u"KPA", u"MPA", u"RPM", u"PPM", u"SPM" };
+
+// What a unit is divided by after a slash (m³/h リューベ パー アワー, L/min).
+constexpr LatinWord kPerUnits[] = {
+    { u"H", u"アワー" },
+    { u"MIN", u"ミニット" },
+    { u"S", u"セカンド" },
+    { u"SEC", u"セカンド" },
+    { u"L", u"リットル" },
+};
+
+// What a count is divided by after a slash (60袋/分 パー フン).
+constexpr LatinWord kPerTimes[] = {
+    { u"分", u"フン" },
+    { u"秒", u"ビョー" },
+    { u"時間", u"ジカン" },
+    { u"日", u"ニチ" },
+};
+
+// Words before a number that make it a count, which may be long (ショット数 10000).
+constexpr const char16_t *kCountWords[] = { u"数", u"ショット", u"カウント", u"カウンタ", u"累計" };
+
+// Words beside M and a number that make it a thread's size, not a motor (M12 ボルト).
+constexpr const char16_t *kThreadWords[] = { u"ボルト", u"ナット", u"ネジ", u"ねじ", u"螺子", u"タップ" };
+
+// Standards named by letters and a number, which is said digit by digit (E84 イー ハチヨン,
+// RS485 アールエス ヨンハチゴー).
+constexpr const char16_t *kStandards[] = { u"E84", u"E87", u"RS232", u"RS422", u"RS485" };
+
+// Elements whose formula ends in 2, said ツー (CO2 シーオーツー, N2 エヌツー).
+constexpr const char16_t *kFormulas[] = { u"CO", u"N", u"O", u"H", u"SO", u"NO" };
 
 // Latin words before a number that make it the supply's voltage, not a tag's number
 // (DC24V).
@@ -101,25 +162,34 @@ constexpr std::array<const char16_t *, 10> kHundreds = { u"", u"ヒャク", u"�
 constexpr std::array<const char16_t *, 10> kThousands = { u"", u"セン", u"ニセン", u"サンゼン", u"ヨンセン",
     u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キューセン" };
 constexpr int kLongestAmount = 4;
+// A count is said with 万 up to 9999万.
+constexpr int kLongestCount = 8;
 
 // How a counter's first sound changes after a number: a geminating counter doubles the
 // consonant after 1, 6, 8, 10 and 100 and is then said `afterGemination` (イッコ, ロッカイ,
 // ジュッポン, ヒャッコ: a counter written with h turns it into p); after ン it is said
 // `afterN` (サンボン, サンプン). A counter with no `afterGemination` does not geminate.
+// `afterYon` says whether ヨン changes it too (ヨンプン, but ヨンホン, ヨンカイ).
 struct Counter {
     const char16_t *kanji;
     const char16_t *reading;
     const char16_t *afterGemination;
     const char16_t *afterN;
+    bool afterYon;
 };
 
 constexpr Counter kCounters[] = {
-    { u"個", u"コ", u"コ", u"コ" },
-    { u"回", u"カイ", u"カイ", u"カイ" },
-    { u"本", u"ホン", u"ポン", u"ボン" },
-    { u"分", u"フン", u"プン", u"プン" },
-    { u"台", u"ダイ", u"", u"ダイ" },
-    { u"秒", u"ビョー", u"", u"ビョー" },
+    { u"個", u"コ", u"コ", u"コ", true },
+    { u"回", u"カイ", u"カイ", u"カイ", true },
+    { u"本", u"ホン", u"ポン", u"ボン", false },
+    { u"分", u"フン", u"プン", u"プン", true },
+    { u"台", u"ダイ", u"", u"ダイ", true },
+    { u"秒", u"ビョー", u"", u"ビョー", true },
+    { u"階", u"カイ", u"カイ", u"ガイ", false },
+    { u"件", u"ケン", u"ケン", u"ケン", true },
+    { u"号", u"ゴー", u"", u"ゴー", true },
+    { u"段", u"ダン", u"", u"ダン", true },
+    { u"枚", u"マイ", u"", u"マイ", true },
 };
 
 // The last digits whose readings a geminating counter shortens: イチ, ロク, ハチ.
@@ -153,6 +223,7 @@ constexpr Reading kSymbols[] = {
     { U'ϕ', u"ファイ" },
     { U'Φ', u"ファイ" },
     { U'Ω', u"オーム" },
+    { U'㎥', u"リューベ" },
 };
 
 constexpr char32_t kMinusSigns[] = { U'-', U'−', U'‐', U'–' };
@@ -236,19 +307,35 @@ QString digitByDigit(QStringView digits)
     return spoken;
 }
 
-QString amount(QStringView digits)
+// Below ten thousand, place by place; nothing for 0.
+QString places(int value)
 {
-    if (digits.size() > kLongestAmount || (digits.size() > 1 && digits.front() == u'0'))
-        return digitByDigit(digits);
-    const int value = digits.toInt();
-    if (value == 0)
-        return QStringLiteral("ゼロ");
     QString spoken;
     spoken += QStringView(kThousands[value / 1000]);
     spoken += QStringView(kHundreds[value / 100 % 10]);
     spoken += QStringView(kTens[value / 10 % 10]);
     spoken += QStringView(kOnes[value % 10]);
     return spoken;
+}
+
+bool isWholeAmount(QStringView digits, NumberUse use)
+{
+    const qsizetype longest = use == NumberUse::Count ? kLongestCount : kLongestAmount;
+    return !digits.isEmpty() && digits.size() <= longest && (digits.size() == 1 || digits.front() != u'0')
+        && std::all_of(
+            digits.begin(), digits.end(), [](QChar digit) { return isAsciiDigit(digit.unicode()); });
+}
+
+QString amount(QStringView digits, NumberUse use = NumberUse::Amount)
+{
+    if (!isWholeAmount(digits, use))
+        return digitByDigit(digits);
+    const int value = digits.toInt();
+    if (value == 0)
+        return QStringLiteral("ゼロ");
+    const int tenThousands = value / 10000;
+    return (tenThousands > 0 ? places(tenThousands) + QStringLiteral("マン") : QString())
+        + places(value % 10000);
 }
 
 bool sameWord(QStringView word, const char16_t *entry)
@@ -299,6 +386,49 @@ bool isTagNumber(const QList<ScriptRun> &runs, qsizetype number)
         return false;
     return std::none_of(std::begin(kSupplyWords), std::end(kSupplyWords),
         [&](const char16_t *supply) { return sameWord(before->text, supply); });
+}
+
+bool endsWithAny(QStringView text, const auto &words)
+{
+    return std::any_of(
+        std::begin(words), std::end(words), [&](const char16_t *word) { return text.endsWith(word); });
+}
+
+bool startsWithAny(QStringView text, const auto &words)
+{
+    return std::any_of(
+        std::begin(words), std::end(words), [&](const char16_t *word) { return text.startsWith(word); });
+}
+
+// M and the number at runs[at + 1] beside a bolt, a nut, a screw or a tap (M12 ボルト,
+// ボルト M8).
+bool isThreadSize(const QList<ScriptRun> &runs, qsizetype at)
+{
+    const ScriptRun *before = neighbour(runs, at, -1);
+    const ScriptRun *after = neighbour(runs, at + 1, 1);
+    return (isScript(after, Script::Japanese) && startsWithAny(after->text, kThreadWords))
+        || (isScript(before, Script::Japanese) && endsWithAny(before->text, kThreadWords));
+}
+
+// M and the number at runs[at + 1] as a machine's M code: the number starts with 0 (M00,
+// M08) or the comment is about the machine's program (プログラム 終了 M30).
+bool isMCode(const QList<ScriptRun> &runs, qsizetype at)
+{
+    return runs[at + 1].text.startsWith(u'0')
+        || std::any_of(runs.begin(), runs.end(), [](const ScriptRun &run) {
+               return run.script == Script::Japanese && run.text.contains(u"プログラム");
+           });
+}
+
+// A unit right after a number (50N, 10kA, 8mm).
+bool isUnitAfterNumber(const QList<ScriptRun> &runs, qsizetype at)
+{
+    if (!isScript(&runs[at], Script::Latin) || !isScript(adjacent(runs, at, -1), Script::Number))
+        return false;
+    const QStringView word = runs[at].text;
+    return !unitReading(word).isEmpty()
+        || std::any_of(std::begin(kUnitsSaidAnywhere), std::end(kUnitsSaidAnywhere),
+            [&](const char16_t *unit) { return sameWord(word, unit); });
 }
 
 bool justSaidMotor(const QList<ScriptRun> &runs, qsizetype at)
@@ -356,7 +486,9 @@ QString foldForReading(QStringView comment)
     }
     prepared = prepared.normalized(QString::NormalizationForm_KC);
     static const QRegularExpression newtonMetre(QStringLiteral("N[·・.](?=m(?![A-Za-z]))"));
-    return prepared.replace(newtonMetre, QStringLiteral("N"));
+    // A cubic metre after a number (m³, ㎥ and m3 alike) is one unit.
+    static const QRegularExpression cubicMetre(QStringLiteral("(?<=[0-9])m3(?![0-9])"));
+    return prepared.replace(newtonMetre, QStringLiteral("N")).replace(cubicMetre, QStringLiteral("㎥"));
 }
 
 QList<ScriptRun> splitByScript(QStringView folded)
@@ -407,24 +539,81 @@ QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at)
     }
     if (sameWord(word, u"No") && isScript(neighbour(runs, at, 1), Script::Number))
         return QStringLiteral("ナンバー");
-    if (word == u"M" && isScript(adjacent(runs, at, 1), Script::Number) && !justSaidMotor(runs, at))
+    if (word == u"M" && isScript(adjacent(runs, at, 1), Script::Number) && !justSaidMotor(runs, at)
+        && !isThreadSize(runs, at) && !isMCode(runs, at))
         return QStringLiteral("モーター");
+    if (word == u"pH")
+        return QStringLiteral("ペーハー");
     return latinReading(word);
 }
 
-QString numberReading(QStringView number)
+QString numberReading(QStringView number, NumberUse use)
 {
     const qsizetype point = number.indexOf(u'.');
     if (point < 0)
-        return amount(number);
-    return amount(number.first(point)) + QStringLiteral("テン") + digitByDigit(number.sliced(point + 1));
+        return amount(number, use);
+    // Before テン, イチ, ハチ and ジュー are said short: 1.5 イッテンゴー, 8.5 ハッテンゴー.
+    QString whole = amount(number.first(point));
+    const int value = number.first(point).toInt();
+    if (isWholeAmount(number.first(point), NumberUse::Amount)
+        && (value % 10 == 1 || value % 10 == 8 || value % 100 == 10))
+        whole = whole.chopped(1) + u'ッ';
+    return whole + QStringLiteral("テン") + digitByDigit(number.sliced(point + 1));
 }
 
 QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at)
 {
     const bool modelName
         = isHyphen(adjacent(runs, at, -1)) && isScript(adjacent(runs, at - 1, -1), Script::Latin);
-    return modelName ? digitByDigit(runs[at].text) : numberReading(runs[at].text);
+    const ScriptRun *letters = adjacent(runs, at, -1);
+    const bool standard = isScript(letters, Script::Latin)
+        && std::any_of(std::begin(kStandards), std::end(kStandards), [&](const char16_t *name) {
+               return sameWord(letters->text.toString() + runs[at].text.toString(), name);
+           });
+    if (modelName || standard)
+        return digitByDigit(runs[at].text);
+    const ScriptRun *before = neighbour(runs, at, -1);
+    const ScriptRun *formula = adjacent(runs, at, -1);
+    if (runs[at].text == u"2" && isScript(formula, Script::Latin)
+        && std::any_of(std::begin(kFormulas), std::end(kFormulas),
+            [&](const char16_t *element) { return formula->text == QStringView(element); }))
+        return QStringLiteral("ツー");
+    const bool counted = (isScript(before, Script::Japanese) && endsWithAny(before->text, kCountWords))
+        || (at + 1 < runs.size() && isUnitAfterNumber(runs, at + 1));
+    return numberReading(runs[at].text, counted ? NumberUse::Count : NumberUse::Amount);
+}
+
+QString floorReadingAt(const QList<ScriptRun> &runs, qsizetype at)
+{
+    const ScriptRun *floor = adjacent(runs, at, 1);
+    if (!isScript(floor, Script::Latin) || floor->text != u"F"
+        || isScript(adjacent(runs, at + 1, 1), Script::Latin))
+        return QString();
+    return countReading(runs[at].text, U'階');
+}
+
+QString perUnitReadingAt(const QList<ScriptRun> &runs, qsizetype at)
+{
+    if (runs[at].text != u"/" || at == 0 || at + 1 >= runs.size())
+        return QString();
+    if (runs[at + 1].script == Script::Japanese) {
+        const auto per = std::find_if(std::begin(kPerTimes), std::end(kPerTimes),
+            [&](const LatinWord &entry) { return runs[at + 1].text == QStringView(entry.word); });
+        const bool afterCount = isScript(adjacent(runs, at, -1), Script::Japanese)
+            && isScript(adjacent(runs, at - 1, -1), Script::Number);
+        return per != std::end(kPerTimes) && afterCount
+            ? QStringLiteral("パー ") + QString::fromUtf16(per->reading)
+            : QString();
+    }
+    if (runs[at + 1].script != Script::Latin)
+        return QString();
+    const bool afterUnit = isUnitAfterNumber(runs, at - 1)
+        || (runs[at - 1].text == u"㎥" && isScript(adjacent(runs, at - 1, -1), Script::Number));
+    const auto per = std::find_if(std::begin(kPerUnits), std::end(kPerUnits),
+        [&](const LatinWord &entry) { return sameWord(runs[at + 1].text, entry.word); });
+    if (!afterUnit || per == std::end(kPerUnits))
+        return QString();
+    return QStringLiteral("パー ") + QString::fromUtf16(per->reading);
 }
 
 QString counterReading(char32_t counter)
@@ -436,18 +625,16 @@ QString counterReading(char32_t counter)
 QString countReading(QStringView number, char32_t counter)
 {
     const Counter *known = findCounter(counter);
-    const bool wholeAmount = !number.contains(u'.') && number.size() <= kLongestAmount
-        && (number.size() == 1 || number.front() != u'0');
-    if (!known || !wholeAmount)
+    if (!known || !isWholeAmount(number, NumberUse::Count))
         return QString();
-    const QString reading = amount(number);
+    const QString reading = amount(number, NumberUse::Count);
     if (*known->afterGemination) {
         const QString shortened = geminated(number.toInt(), reading);
         if (!shortened.isEmpty())
             return shortened + QString::fromUtf16(known->afterGemination);
     }
     // 4本 is ヨンホン: ヨン alone leaves 本 unvoiced.
-    const bool voiced = reading.endsWith(u'ン') && !(known->kanji[0] == u'本' && reading.endsWith(u"ヨン"));
+    const bool voiced = reading.endsWith(u'ン') && (known->afterYon || !reading.endsWith(u"ヨン"));
     return reading + QString::fromUtf16(voiced ? known->afterN : known->reading);
 }
 
@@ -504,6 +691,17 @@ QString spokenLongVowels(QStringView kana)
         if (spoken[at] == u'ウ' && QStringView(oRow).contains(spoken[at - 1]))
             spoken[at] = u'ー';
     return spoken;
+}
+
+QString withVoicedFirstSound(QStringView kana)
+{
+    constexpr char16_t voiceless[] = u"カキクケコサシスセソタチツテトハヒフヘホ";
+    constexpr char16_t voiced[] = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボ";
+    QString said = kana.toString();
+    const qsizetype at = said.isEmpty() ? -1 : QStringView(voiceless).indexOf(said.front());
+    if (at >= 0)
+        said.front() = QChar(voiced[at]);
+    return said;
 }
 
 QString toKatakana(QStringView text)

@@ -40,21 +40,39 @@ QString unitReading(QStringView word);
 // The Latin word at runs[at] with what stands beside it: a unit after a number (50N ゴジュー
 // ニュートン), except a lone A after the number of a tag, which names the tag's side (SOL
 // 1A); No before a number ナンバー (№3); M before a number a motor (M3 モーター サン),
-// unless the comment has just said モーター. Otherwise latinReading.
+// unless the comment has just said モーター, a bolt, nut, screw or tap is beside it (a
+// thread's size: M12 ボルト) or it is a machine's M code (the number starts with 0: M00,
+// or the comment speaks of the program: プログラム 終了 M30); pH ペーハー. Otherwise
+// latinReading.
 QString latinReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 
-// Digits as a Japanese number (12 ジューニ, 300 サンビャク). A leading zero or more than
-// four digits is a code rather than an amount: digit by digit (001 ゼロ ゼロ イチ). A
-// decimal point is テン followed by the digits after it, one by one.
-QString numberReading(QStringView number);
+// What a number says: an amount (12 ジューニ) or a count, which may be long (ショット数
+// 10000 イチマン).
+enum class NumberUse { Amount, Count };
+
+// Digits as a Japanese number (12 ジューニ, 300 サンビャク, a count with 万: 25000
+// ニマンゴセン). A leading zero, more than four digits in an amount or more than eight in a
+// count is a code: digit by digit (001 ゼロ ゼロ イチ). A decimal point is テン followed by
+// the digits after it, one by one (1.5 イッテンゴー).
+QString numberReading(QStringView number, NumberUse use = NumberUse::Amount);
 
 // The number at runs[at]: digit by digit where it is part of a model name joined to Latin
-// letters by a hyphen (RS-232C アールエス ニーサンニー シー); otherwise numberReading.
+// letters by a hyphen (RS-232C アールエス ニーサンニー シー); the 2 of a formula ツー
+// (CO2); a count after a word that counts (ショット数 10000 イチマン) or before a unit
+// (15000rpm); otherwise an amount.
 QString numberReadingAt(const QList<ScriptRun> &runs, qsizetype at);
 
+// The number at runs[at] as a floor where F follows it (2F ニカイ, 3F サンガイ), or empty.
+QString floorReadingAt(const QList<ScriptRun> &runs, qsizetype at);
+
+// The slash at runs[at] and the unit after it where it divides a unit after a number
+// (m³/h パー アワー, L/min パー ミニット) or a counted word (60袋/分 パー フン), or empty.
+QString perUnitReadingAt(const QList<ScriptRun> &runs, qsizetype at);
+
 // A number and the counter after it, with the sounds that change where they meet (100個
-// ヒャッコ, 3本 サンボン, 1分 イップン, 6回 ロッカイ); the counters are 個 本 回 台 分 秒.
-// Empty for another character, or for a number that is not a whole amount (a code, 5.5).
+// ヒャッコ, 3本 サンボン, 1分 イップン, 6回 ロッカイ, 3階 サンガイ, 12000個 イチマンニセンコ);
+// the counters are 個 本 回 台 分 秒 階 件 号 段 枚. Empty for another character, or for a
+// number that is not a whole count (a code, 5.5).
 QString countReading(QStringView number, char32_t counter);
 
 // A counter's own reading (回 カイ), or empty for another character.
@@ -76,6 +94,10 @@ QString spokenLongVowels(QStringView kana);
 // and the iteration marks, which the voice names in English on their own, are dropped;
 // the small ヵ ヶ are said as カ ケ.
 QString speakableKana(QStringView text);
+
+// The kana with its first sound voiced, as the second part of a compound often says it
+// (ハコ バコ, ツメ ヅメ, カエ ガエ); as it is where that sound has no voiced form.
+QString withVoicedFirstSound(QStringView kana);
 
 // Hiragana as katakana; everything else as it is.
 QString toKatakana(QStringView text);

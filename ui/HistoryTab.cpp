@@ -9,10 +9,13 @@
 #include "history/CheckSheet.h"
 #include "history/PdfSheet.h"
 #include "ui/Colours.h"
+#include "ui/ElidedLabel.h"
 #include "ui/TextControls.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +43,27 @@ constexpr char16_t kSheetFilter[] = u"Excel ブック (*.xlsx)|*.xlsx|PDF (*.pdf
 constexpr char16_t kSettingsSection[] = u"Check";
 constexpr char16_t kInspectorKey[] = u"Inspector";
 constexpr int kRowHeight = 22;
+// Of a comment, what a question about its device shows.
+constexpr qsizetype kNamedCommentCharacters = 40;
+// The splitters' shares are given in this unit; what counts is their ratio.
+constexpr int kSplitUnit = 100;
+
+// The checklist's columns as they stand: a device's state, mark and note next to its
+// number, in sight at any width; what the wiring is suspected of after its comment. The
+// model, its CSV and the sheet keep their own order.
+constexpr Checklist::Column kChecklistOrder[] = { Checklist::DeviceColumn, Checklist::CheckedColumn,
+    Checklist::MarkColumn, Checklist::NoteColumn, Checklist::CommentColumn, Checklist::SuspectColumn,
+    Checklist::FirstOnColumn, Checklist::FirstOffColumn, Checklist::EdgesColumn, Checklist::MarkedByColumn,
+    Checklist::MarkedAtColumn };
+
+// A label whose sentence wraps at the pane's width instead of running past it.
+QLabel *wrappingLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
 
 void showPreview(QWidget *parent, QPrinter &printer, const std::function<void(QPrinter &)> &paint)
 {
@@ -69,6 +93,21 @@ QTableView *makeTable(QAbstractItemModel *model, std::initializer_list<int> widt
     return view;
 }
 
+// The devices a mark is asked for, as its question names them: the first with its
+// comment (cut after kNamedCommentCharacters), and how many more.
+QString markedDevicesText(const Checklist &checklist, const std::vector<int> &rows)
+{
+    QString comment = checklist.commentAtRow(rows.front()).simplified();
+    if (comment.size() > kNamedCommentCharacters)
+        comment = comment.left(kNamedCommentCharacters) + u'…';
+    QString text = relayText(checklist.relayAtRow(rows.front()));
+    if (!comment.isEmpty())
+        text += QStringLiteral(" %1").arg(comment);
+    if (rows.size() > 1)
+        text += QStringLiteral(" ほか %1 デバイス").arg(rows.size() - 1);
+    return text;
+}
+
 std::vector<int> selectedRows(const QTableView *view)
 {
     std::vector<int> rows;
@@ -79,6 +118,15 @@ std::vector<int> selectedRows(const QTableView *view)
 }
 
 } // namespace
+
+QString proposedFileName(const QString &listFile, const QString &kind, QDate day)
+{
+    const QString date = day.toString(Qt::ISODate);
+    if (listFile.isEmpty())
+        return QStringLiteral("%1_%2").arg(kind, date);
+    const QFileInfo list(listFile);
+    return list.dir().filePath(QStringLiteral("%1_%2_%3").arg(list.completeBaseName(), kind, date));
+}
 
 HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLocation settings,
     TimingChart::Clock clock, QWidget *parent)
@@ -93,8 +141,11 @@ HistoryTab::HistoryTab(HistoryRecorder &recorder, Dialogs &dialogs, SettingsLoca
     auto *tables = new QSplitter(Qt::Horizontal);
     tables->addWidget(buildRecordPane());
     tables->addWidget(buildChecklistPane());
-    tables->setStretchFactor(0, 5);
-    tables->setStretchFactor(1, 4);
+    // The check has the larger share: at a laptop's width its device, state, mark, note,
+    // comment and suspicion are all in sight.
+    tables->setSizes({ 4 * kSplitUnit, 5 * kSplitUnit });
+    tables->setStretchFactor(0, 4);
+    tables->setStretchFactor(1, 5);
     auto *parts = new QSplitter(Qt::Vertical);
     parts->addWidget(tables);
     parts->addWidget(buildChartPane(std::move(clock)));
@@ -123,8 +174,7 @@ QWidget *HistoryTab::buildRecordPane()
     saveRecordButton = new QPushButton(QStringLiteral("記録を保存"));
     clearButton = new QPushButton(QStringLiteral("表示を消去"));
     logButton = new QPushButton(QStringLiteral("ログ"));
-    fileLabel = new QLabel;
-    fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileLabel = new ElidedLabel(Qt::ElideMiddle);
     recordView = makeTable(&recorder_.record(), { 170, 60, 60 });
 
     auto *bar = new QHBoxLayout;
@@ -144,7 +194,7 @@ QWidget *HistoryTab::buildRecordPane()
 
 QWidget *HistoryTab::buildChecklistPane()
 {
-    summaryLabel = new QLabel;
+    summaryLabel = wrappingLabel();
     QFont bold = summaryLabel->font();
     bold.setBold(true);
     bold.setPixelSize(16);
@@ -153,15 +203,11 @@ QWidget *HistoryTab::buildChecklistPane()
     saveChecklistButton = new QPushButton(QStringLiteral("チェックリストを保存"));
     exportSheetButton = new QPushButton(QStringLiteral("チェックシートを出力…"));
     newCheckButton = new QPushButton(QStringLiteral("新しいチェックを開始"));
-    checkLabel = new QLabel;
-    checkLabel->setTextFormat(Qt::PlainText);
-    checkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    checkLabel = new ElidedLabel(Qt::ElideMiddle);
     checklistView = makeTable(&recorder_.checklist(), { 60, 150, 170, 170, 60, 50, 50, 120, 80, 170, 260 });
-    // The state of a device stands next to its number, in sight at any width, and what the
-    // wiring is suspected of after its comment; the report keeps the model's order.
-    checklistView->horizontalHeader()->moveSection(Checklist::CheckedColumn, Checklist::CommentColumn);
-    checklistView->horizontalHeader()->moveSection(Checklist::SuspectColumn,
-        checklistView->horizontalHeader()->visualIndex(Checklist::CommentColumn) + 1);
+    QHeaderView *header = checklistView->horizontalHeader();
+    for (int visual = 0; visual < int(std::size(kChecklistOrder)); ++visual)
+        header->moveSection(header->visualIndex(kChecklistOrder[visual]), visual);
     checklistView->setContextMenuPolicy(Qt::CustomContextMenu);
     skippedRowsButton = new QPushButton;
     skippedRowsButton->setFlat(true);
@@ -174,24 +220,27 @@ QWidget *HistoryTab::buildChecklistPane()
     skippedRowsButton->setPalette(linkColour);
     skippedRowsButton->setCursor(Qt::PointingHandCursor);
     skippedRowsButton->hide();
-    rhythmLabel = new QLabel(QStringLiteral("読み出し周期: 未計測"));
+    rhythmLabel = wrappingLabel(QStringLiteral("読み出し周期: 未計測"));
     rhythmLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    // The count and the check's line have the pane's whole width; the buttons go below.
     auto *bar = new QHBoxLayout;
-    bar->addWidget(summaryLabel, 1);
     bar->addWidget(uncheckedOnlyBox);
+    bar->addStretch(1);
     bar->addWidget(saveChecklistButton);
     auto *sheetBar = new QHBoxLayout;
-    sheetBar->addWidget(checkLabel, 1);
+    sheetBar->addStretch(1);
     sheetBar->addWidget(exportSheetButton);
     sheetBar->addWidget(newCheckButton);
     auto *pane = new QWidget;
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(summaryLabel);
     layout->addLayout(bar);
     layout->addLayout(buildGuideBar());
     layout->addWidget(skippedRowsButton, 0, Qt::AlignLeft);
     layout->addWidget(checklistView, 1);
+    layout->addWidget(checkLabel);
     layout->addLayout(sheetBar);
     layout->addWidget(rhythmLabel);
     return pane;
@@ -201,13 +250,12 @@ QLayout *HistoryTab::buildGuideBar()
 {
     nextCheckButton = new QPushButton(QStringLiteral("次の確認"));
     nextCheckButton->setMinimumHeight(48);
-    guideDeviceLabel = new QLabel;
-    guideDeviceLabel->setTextFormat(Qt::PlainText);
+    guideDeviceLabel = new ElidedLabel(Qt::ElideRight);
     QFont large = guideDeviceLabel->font();
     large.setBold(true);
     large.setPixelSize(32);
     guideDeviceLabel->setFont(large);
-    guideAwaitingLabel = new QLabel;
+    guideAwaitingLabel = wrappingLabel();
     large.setPixelSize(24);
     guideAwaitingLabel->setFont(large);
     auto *texts = new QVBoxLayout;
@@ -224,7 +272,7 @@ QWidget *HistoryTab::buildChartPane(TimingChart::Clock clock)
     addToChartButton = new QPushButton(QStringLiteral("選択をチャートに追加"));
     clearChartButton = new QPushButton(QStringLiteral("チャートを空にする"));
     chart = new TimingChart(recorder_.traces(), std::move(clock));
-    auto *hint = new QLabel(
+    auto *hint = wrappingLabel(
         QStringLiteral("ホイールで拡大・縮小、ドラッグで移動、ダブルクリックで現在へ（最大 %1 デバイス）")
             .arg(TimingChart::kMaxLanes));
     auto *bar = new QHBoxLayout;
@@ -344,7 +392,7 @@ void HistoryTab::filterChanged()
 
 void HistoryTab::showFileState(const QString &text)
 {
-    fileLabel->setText(text);
+    fileLabel->setFullText(text);
 }
 
 // A period the machine's pulses may slip through shows red.
@@ -356,9 +404,11 @@ void HistoryTab::showRhythm(qint64 period, qint64 surePulse)
         rhythmLabel, period > ReadRhythm::kSlowPeriodMs ? kRed : palette().color(QPalette::WindowText));
 }
 
-QString HistoryTab::chooseFile(const QString &filter, const QString &extension)
+QString HistoryTab::chooseFile(const QString &kind, const QString &filter, const QString &extension)
 {
-    const QString chosen = dialogs_.chooseSaveFile(QString(), filter);
+    const QString chosen = dialogs_.chooseSaveFile(
+        proposedFileName(recorder_.checklist().state().listFile, kind, QDate::currentDate()) + extension,
+        filter);
     if (chosen.isEmpty())
         return {};
     QString fileName = QFileInfo(chosen).fileName().contains(u'.') ? chosen : chosen + extension;
@@ -369,14 +419,16 @@ QString HistoryTab::chooseFile(const QString &filter, const QString &extension)
 
 void HistoryTab::saveRecord()
 {
-    const QString fileName = chooseFile(QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
+    const QString fileName
+        = chooseFile(QStringLiteral("記録"), QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.record().csv());
 }
 
 void HistoryTab::saveChecklist()
 {
-    const QString fileName = chooseFile(QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
+    const QString fileName = chooseFile(
+        QStringLiteral("チェックリスト"), QString::fromUtf16(kCsvFilter), QStringLiteral(".csv"));
     if (!fileName.isEmpty())
         writeWholeFile(fileName, recorder_.checklist().csv());
 }
@@ -422,9 +474,10 @@ void HistoryTab::markSelected(MarkKind kind)
         return;
     QString note;
     if (kind == MarkKind::Failed || kind == MarkKind::OnHold) {
+        const QString devices = markedDevicesText(recorder_.checklist(), rows);
         const QString prompt = kind == MarkKind::Failed
-            ? QStringLiteral("NG の内容（例: 配線逆、センサ不良）")
-            : QStringLiteral("保留の理由");
+            ? QStringLiteral("%1 の NG の内容（例: 配線逆、センサ不良）").arg(devices)
+            : QStringLiteral("%1 を保留にする理由").arg(devices);
         const std::optional<QString> typed = dialogs_.askText(prompt, QString());
         if (!typed)
             return;
@@ -464,7 +517,8 @@ void HistoryTab::exportSheet()
             QStringLiteral("チェックシートを書いています。終わってからもう一度どうぞ。"));
         return;
     }
-    const QString fileName = chooseFile(QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
+    const QString fileName = chooseFile(
+        QStringLiteral("チェックシート"), QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
         return;
     if (!sheetFormatOf(fileName))
@@ -518,7 +572,7 @@ void HistoryTab::showCheck()
     const CheckState &state = recorder_.checklist().state();
     const QString list = state.listFile.isEmpty() ? QStringLiteral("保存されていない表")
                                                   : QFileInfo(state.listFile).fileName();
-    checkLabel->setText(
+    checkLabel->setFullText(
         QStringLiteral("チェック: %1（開始 %2）").arg(list, historyTimeText(state.started).left(16)));
 }
 
@@ -537,7 +591,7 @@ void HistoryTab::guideSelected()
 void HistoryTab::showGuide()
 {
     const std::optional<GuideStep> step = recorder_.guide().step();
-    guideDeviceLabel->setText(
+    guideDeviceLabel->setFullText(
         step ? QStringLiteral("%1  %2").arg(relayText(step->relay), step->comment) : QString());
     guideAwaitingLabel->setText(
         step ? awaitingText(step->awaiting) : QStringLiteral("次の確認で、未確認のデバイスを順に案内します"));

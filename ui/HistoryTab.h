@@ -4,6 +4,7 @@
 #include "history/HistoryRecorder.h"
 #include "ui/TimingChart.h"
 
+#include <QDate>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -21,11 +22,13 @@ class QThread;
 namespace orvanel {
 
 class Dialogs;
+class ElidedLabel;
 
 // The third tab: the record of this run (newest first, with a filter), the check of the
 // I/O list with its count, its marks and its sign-off sheet, and the timing chart of the
 // relays the user picks. Its controls sit in layouts, so that it fills whatever size the
-// tab has.
+// tab has; from the window's own size up, no text is cut: sentences wrap, and a file name
+// or a comment that runs too long ends with "…" and shows whole in its tooltip.
 class HistoryTab : public QWidget {
     Q_OBJECT
 public:
@@ -71,7 +74,7 @@ public:
     QPushButton *clearButton;
     // Opens the program's log (the window shows it).
     QPushButton *logButton;
-    QLabel *fileLabel;
+    ElidedLabel *fileLabel;
     QTableView *recordView;
     QLabel *summaryLabel;
     QCheckBox *uncheckedOnlyBox;
@@ -80,12 +83,12 @@ public:
     QPushButton *saveChecklistButton;
     QPushButton *exportSheetButton;
     QPushButton *newCheckButton;
-    QLabel *checkLabel;
+    ElidedLabel *checkLabel;
     QTableView *checklistView;
     QLabel *rhythmLabel;
     // The guided check: the awaited device in large type and what it waits for.
     QPushButton *nextCheckButton;
-    QLabel *guideDeviceLabel;
+    ElidedLabel *guideDeviceLabel;
     QLabel *guideAwaitingLabel;
     QAction *guideAction;
     QAction *excludeAction;
@@ -106,9 +109,10 @@ private:
     void showGuide();
     void buildChecklistActions();
     void wire();
-    // Asks for a file name (confirming an overwrite), with the extension when none was
-    // typed; empty when the user cancelled.
-    QString chooseFile(const QString &filter, const QString &extension);
+    // Asks for a file name (confirming an overwrite), proposing one of this kind for the
+    // machine and today, with the extension when none was typed; empty when the user
+    // cancelled.
+    QString chooseFile(const QString &kind, const QString &filter, const QString &extension);
     std::vector<TimingChart::Lane> selectedLanes() const;
     void showChecklistCounts(Checklist::Summary summary);
     // The 確認者, asked once and kept in the settings; empty when the user cancelled.
@@ -122,5 +126,10 @@ private:
     PrintPreview printPreview_;
     std::unique_ptr<QThread> sheetThread_;
 };
+
+// The name an export proposes, without its extension: the machine (the I/O list's name),
+// what the file holds and the day, in the list's folder ("ラインA_チェックシート_2026-12-18");
+// kind and day alone for a list never saved.
+QString proposedFileName(const QString &listFile, const QString &kind, QDate day);
 
 } // namespace orvanel

@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Scales.h"
 #include "core/ShownText.h"
+#include "core/WindowPlacement.h"
 #include "plc/ModelList.h"
 #include "remote/RemotePort.h"
 #include "run/Run.h"
@@ -54,9 +55,15 @@ MainWindow::MainWindow(
 {
     setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
-    resize(kClientWidth, kClientHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // The size and state of the last run, within whatever screen this one has.
+    const WindowPlacement placement = readWindowPlacement(IniFile(settings_.path()));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize();
+    resize(placement.size ? sizeWithin(*placement.size, available) : QSize(kClientWidth, kClientHeight));
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     ui_.tabs = new QTabWidget(this);
     ui_.ioTab = new QWidget;
@@ -403,11 +410,15 @@ void MainWindow::offerLastCommentFile()
         setTextIfChanged(ui_.commentFileEdit, QString());
 }
 
-// The PLC link and the port end first; the settings are written once, last.
+// The PLC link and the port end first; the settings, the window's size with them, are
+// written once, last.
 void MainWindow::shutDown()
 {
     run_.end();
-    Settings(settings_.path()).write(settingsControls());
+    const QRect normal = normalGeometry();
+    Settings(settings_.path())
+        .write(settingsControls(),
+            windowPlacementEntries({ isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() }));
 }
 
 void MainWindow::toggleHeartbeat()

@@ -36,11 +36,14 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
     , maxBrowsers_(maxBrowsers)
     , dialogs_(dialogs)
 {
-    auto *title = new QLabel(QStringLiteral("スマホ・タブレットで最後の変化を見る"));
+    auto *title = new QLabel(QStringLiteral("スマホ・タブレットで変化を見て、チェックを進める"));
     title->setFont(uiFont(19, true));
     auto *hint = wrappedLabel(
         QStringLiteral("同じネットワークにあるスマホのカメラで QR "
-                       "コードを読み取ると、最後の変化とチェックリストが表示されます。読み取り専用です。"));
+                       "コードを読み取ると、最後の変化とチェックリストが表示されます。スマホからは、"
+                       "デバイスに印 (対象外・NG・保留) を付けたり取り消したり、次の確認を進めたり、"
+                       "確認するデバイスを選んだりできます。印にはスマホで入れた名前が記入者として残ります。"
+                       "PLC のリレー、コメント表、設定はスマホからは変えられません。"));
     warningLabel = wrappedLabel();
     warningLabel->setFont(uiFont(16, true));
     warningLabel->setStyleSheet(QStringLiteral("color: #c00000"));

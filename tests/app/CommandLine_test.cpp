@@ -209,6 +209,49 @@ TEST(CommandLine, AServeAddressThatIsNoneEndsWithTwoAndAReason)
     EXPECT_EQ(read({ QStringLiteral("--serve") }).result.exitStatus, 2) << "the value is missing";
 }
 
+// The columns a line takes in a terminal: two for a wide character.
+int columnsOf(const QString &line)
+{
+    int columns = 0;
+    for (const QChar c : line)
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return columns;
+}
+
+QString helpUnder(const QString &language)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : { "LANGUAGE", "LC_ALL", "LC_MESSAGES" })
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("LANG"), language);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ORVANEL_PATH), { QStringLiteral("--help") });
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    return QString::fromUtf8(program.readAllStandardOutput());
+}
+
+// --help speaks the environment's language: Japanese under a Japanese locale, whole
+// sentences within 80 columns; English otherwise.
+TEST(CommandLine, HelpFollowsTheLanguageOfTheEnvironment)
+{
+    const QString japanese = helpUnder(QStringLiteral("ja_JP.UTF-8"));
+    for (const char *text : { "このヘルプを表示します。", "標準エラー出力に記録します。",
+             "開始で取っておいたチェックなど)。", "KV シリーズ PLC のリレー 160 点を監視し" }) {
+        EXPECT_TRUE(japanese.contains(QString::fromUtf8(text))) << text;
+    }
+    EXPECT_FALSE(japanese.contains(u"Log PLC"));
+    for (const QString &line : japanese.split(u'\n'))
+        EXPECT_LE(columnsOf(line), 80) << line.toStdString();
+
+    for (const QString &language : { QStringLiteral("C"), QStringLiteral("en_US.UTF-8") }) {
+        const QString english = helpUnder(language);
+        EXPECT_TRUE(english.contains(u"Log PLC, serial-line, speech")) << language.toStdString();
+        EXPECT_FALSE(english.contains(u"このヘルプ")) << language.toStdString();
+    }
+}
+
 // The program itself: a bad value ends it before any window is made, even without a display.
 TEST(CommandLine, TheProgramEndsABadValueWithTwoAndNoWindow)
 {

@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/Logging.h"
 #include "plc/HostLinkPlc.h"
 #include "support/PlcErrors.h"
 #include "support/PlcSimulatorProcess.h"
@@ -7,6 +8,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ using test::plcErrorOf;
 using test::PlcSimulatorProcess;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -123,10 +126,10 @@ TEST_F(HostLinkPlcTest, ReadsConsecutiveWordsInOneRequest)
 
     Words past(2, 7);
     try {
-        plc.readWords(RelayAddress::fromText(u"99900"), past);
+        plc.readWords(RelayAddress::fromText(u"199900"), past);
         ADD_FAILURE() << "no PlcRangeError";
     } catch (const PlcRangeError &error) {
-        EXPECT_THAT(error.message().toStdString(), HasSubstr("\"RDS R99900.H 2\" を拒否しました: E0"));
+        EXPECT_THAT(error.message().toStdString(), HasSubstr("\"RDS R199900.H 2\" を拒否しました: E0"));
     }
     EXPECT_EQ(past, (Words { 7, 7 }));
     EXPECT_TRUE(plc.isActive());
@@ -153,16 +156,26 @@ TEST_F(HostLinkPlcTest, APlcRefusingConsecutiveReadsIsReadAWordARequest)
     EXPECT_THAT(plcErrorOf([&] { words("0000", 3); }), HasSubstr("\"RDS R0000.H 3\" を拒否しました: E1"));
 }
 
-TEST(HostLinkNano, AKvNanoIsAskedForAtMost256WordsARequest)
+// The documents give every model the same consecutive read, 1 to 1000 words; a KV Nano's
+// relays end at R59915.
+TEST(HostLinkNano, AKvNanoIsReadUpToItsLastRelayInOneRequest)
 {
     PlcSimulatorProcess simulator({ "--model", "128" });
     HostLinkPlc plc(PlcSimulatorProcess::kHost, simulator.port());
     plc.connect();
-    EXPECT_EQ(plc.readCost().maxWords, 256);
-    Words words(257);
-    EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), words); }),
-        HasSubstr("一度に読めるのは 256 ワードまでです"));
-    EXPECT_THAT(simulator.received(), ElementsAre("?K", "RDS R0000.H 1"));
+    EXPECT_EQ(plc.readCost().maxWords, 1000);
+    simulator.command("word 59900 0x8001");
+    Words words(600);
+    plc.readWords(RelayAddress::fromText(u"0000"), words);
+    EXPECT_EQ(words.back(), 0x8001);
+    Words past(601);
+    EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), past); }),
+        HasSubstr("\"RDS R0000.H 601\" を拒否しました: E0"));
+    Words tooMany(1001);
+    EXPECT_THAT(plcErrorOf([&] { plc.readWords(RelayAddress::fromText(u"0000"), tooMany); }),
+        HasSubstr("一度に読めるのは 1000 ワードまでです"));
+    EXPECT_THAT(
+        simulator.received(), ElementsAre("?K", "RDS R0000.H 1", "RDS R0000.H 600", "RDS R0000.H 601"));
 }
 
 struct BadWordsCase {
@@ -205,13 +218,31 @@ TEST_F(HostLinkPlcTest, InvertsRelaysAndSeesForcedOnesHold)
     EXPECT_THAT(simulator.received(), ElementsAre("RD R501", "WR R501 1", "RD R501"));
 }
 
+QStringList plcLog;
+
+void keepPlcLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1StringView(context.category) == lcPlc().categoryName())
+        plcLog << message;
+}
+
 TEST_F(HostLinkPlcTest, ASilentPlcTimesOutAndDropsTheLink)
 {
     simulator.command("silent on");
     QElapsedTimer elapsed;
     elapsed.start();
+    plcLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.plc.info=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepPlcLog);
     EXPECT_THAT(plcErrorOf([&] { word("1000"); }), HasSubstr("1 秒以内に応答がありません (RD R1000.U)"));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_LT(elapsed.elapsed(), 3000); // bounded, not a hang
+    EXPECT_THAT(plcLog.join(u'\n').toStdString(),
+        HasSubstr(QStringLiteral("link lost: PLC 127.0.0.1:%1 から 1 秒以内に応答がありません (RD R1000.U)")
+                      .arg(simulator.port())
+                      .toStdString()))
+        << "the log names the PLC";
     EXPECT_FALSE(plc.isActive());
 
     EXPECT_THAT(plcErrorOf([&] { plc.connect(); }), HasSubstr("応答がありません (?K)"));
@@ -245,6 +276,48 @@ TEST_F(HostLinkPlcTest, ErrorRepliesFailTheCallButKeepTheLink)
     EXPECT_TRUE(plc.isActive());
     simulator.command("set 1015 1");
     EXPECT_EQ(plc.readDevice(DeviceKind::Relay, RelayAddress::fromText(u"1015")), 1);
+}
+
+struct ErrorReplyCase {
+    const char *reply;
+    const char *message;
+};
+
+// Each error reply the documents list has its own message, and a code they do not list is
+// named as such; whatever the request, the call fails (E0 as a range error) and the link
+// stays.
+TEST_F(HostLinkPlcTest, EveryErrorReplyFailsTheCallWithItsOwnMessage)
+{
+    const RelayAddress relay500 = RelayAddress::fromText(u"500");
+    const std::vector<std::function<void()>> calls {
+        [&] { plc.writeDevice(DeviceKind::Relay, relay500, 1); },
+        [&] { plc.readDevice(DeviceKind::Relay, relay500); },
+        [&] { word("1000"); },
+        [&] { words("1000", 3); },
+    };
+    for (const ErrorReplyCase &c : { ErrorReplyCase { "E0", "E0 デバイス番号が範囲外です" },
+             ErrorReplyCase { "E1", "E1 コマンドを理解できません" },
+             ErrorReplyCase { "E2", "E2 PLC にプログラムが登録されていません" },
+             ErrorReplyCase { "E4", "E4 書き込み禁止です" },
+             ErrorReplyCase { "E5", "E5 ユニットエラーです: PLC のエラーを確かめてください" },
+             ErrorReplyCase { "E6", "E6 コメントが登録されていません" },
+             ErrorReplyCase { "E3", "E3 は未知のエラーコードです" },
+             ErrorReplyCase { "E9", "E9 は未知のエラーコードです" } }) {
+        for (std::size_t call = 0; call < calls.size(); ++call) {
+            simulator.command(QStringLiteral("answer %1").arg(QLatin1String(c.reply)));
+            try {
+                calls[call]();
+                ADD_FAILURE() << c.reply << " passed, call " << call;
+            } catch (const PlcError &error) {
+                EXPECT_THAT(
+                    error.message().toStdString(), AllOf(HasSubstr("を拒否しました: "), EndsWith(c.message)))
+                    << "call " << call;
+                EXPECT_EQ(error.className() == u"PlcRangeError", std::string_view(c.reply) == "E0")
+                    << c.reply << ", call " << call;
+            }
+            EXPECT_TRUE(plc.isActive()) << c.reply << ", call " << call;
+        }
+    }
 }
 
 // A text that could smuggle a command onto the link never becomes an address, so nothing

@@ -104,7 +104,8 @@ TEST_F(HostLinkSerialTest, TheWindowStartsTheSessionReadsInvertsAndEndsTheSessio
     EXPECT_EQ(dialogs.plain, QStringList { "ComPort Open Error" });
 }
 
-// A PLC answers nothing but "CR" before its session; "CQ" ends it.
+// A PLC answers nothing but "CR" before its session, with or without a station number;
+// "CQ" ends it.
 TEST_F(HostLinkSerialTest, TheSimulatorRefusesRequestsBeforeTheSessionStarts)
 {
     QSerialPort peer(pty.programEnd());
@@ -125,6 +126,9 @@ TEST_F(HostLinkSerialTest, TheSimulatorRefusesRequestsBeforeTheSessionStarts)
     EXPECT_EQ(ask("RD R0.U\r"), "00000\r\n");
     EXPECT_EQ(ask("CQ\r"), "CF\r\n");
     EXPECT_EQ(ask("RD R0.U\r"), "E1\r\n");
+    EXPECT_EQ(ask("CR 1A\r"), "E1\r\n");
+    EXPECT_EQ(ask("CR 01\r"), "CC\r\n");
+    EXPECT_EQ(ask("?K\r"), "55\r\n");
 }
 
 TEST_F(HostLinkSerialTest, AVanishedDeviceFailsOnceAndOpenConnectsAgain)

@@ -86,7 +86,34 @@ TEST_F(SettingsOfTheWindow, StoredTextsPassUncheckedAndAnIndexBeyondTheListSelec
     window.reset();
     EXPECT_EQ(readBytes(path()),
         "[Ports]\nCOM1=/nonexistent\n[COM]\nPortIndex=-1\n[ORVANEL]\nPLCIndex=-1\n"
-        "[Grid]\nTextScale=abc\nWidthScale=1.0\n[Comment]\nFileName=\n");
+        "[Grid]\nTextScale=abc\nWidthScale=1.0\n[Comment]\nFileName=\n"
+        "[Window]\nWidth=828\nHeight=728\nMaximized=0\n");
+}
+
+// The window opens at its own size the first time, then as the user left it: its size, or
+// maximised with the size it comes back to.
+TEST_F(SettingsOfTheWindow, TheWindowsSizeAndMaximisedStateComeBack)
+{
+    auto first = createWindow();
+    EXPECT_EQ(first->size(), QSize(828, 728));
+    first->show();
+    first->resize(700, 500);
+    first.reset();
+
+    auto second = createWindow();
+    EXPECT_EQ(second->size(), QSize(700, 500));
+    EXPECT_FALSE(second->isMaximized());
+    second->show();
+    second->showMaximized();
+    EXPECT_TRUE(second->isMaximized());
+    second.reset();
+    EXPECT_TRUE(readBytes(path()).endsWith("[Window]\nWidth=700\nHeight=500\nMaximized=1\n"));
+
+    auto third = createWindow();
+    third->show();
+    EXPECT_TRUE(third->isMaximized());
+    third->showNormal();
+    EXPECT_EQ(third->size(), QSize(700, 500));
 }
 
 TEST_F(SettingsOfTheWindow, AFileThatCannotBeWrittenIsReportedAtTheEnd)

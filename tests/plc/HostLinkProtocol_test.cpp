@@ -56,7 +56,7 @@ struct ReplyCase {
     std::string_view bytes;
     ReplyForm form;
     ReplyStatus status;
-    std::int32_t value;
+    std::int32_t value; // the error's code when refused
 };
 
 void PrintTo(const ReplyCase &c, std::ostream *os)
@@ -75,10 +75,14 @@ TEST_P(Replies, AreTheExpectedFormOrAnError)
     if (c.status == ReplyStatus::Value) {
         EXPECT_EQ(reply.value, c.value) << spelledOut(c.bytes);
     }
+    if (c.status == ReplyStatus::Refused) {
+        EXPECT_EQ(static_cast<int>(reply.error), c.value) << spelledOut(c.bytes);
+    }
 }
 
 constexpr ReplyStatus kValue = ReplyStatus::Value;
 constexpr ReplyStatus kMalformed = ReplyStatus::Malformed;
+constexpr ReplyStatus kRefused = ReplyStatus::Refused;
 
 INSTANTIATE_TEST_SUITE_P(Lines, Replies,
     ::testing::Values(ReplyCase { "00012\r\n", ReplyForm::Word, kValue, 12 },
@@ -106,12 +110,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, Replies,
         ReplyCase { "CF\r\n", ReplyForm::Started, kMalformed, 0 },
         ReplyCase { "cc\r\n", ReplyForm::Started, kMalformed, 0 },
         ReplyCase { "CC\r\nCC\r\n", ReplyForm::Started, kMalformed, 0 },
-        ReplyCase { "E1\r\n", ReplyForm::Started, ReplyStatus::NotUnderstood, 0 },
-        // Error replies whatever the request.
-        ReplyCase { "E0\r\n", ReplyForm::Word, ReplyStatus::DeviceOutOfRange, 0 },
-        ReplyCase { "E1\r\n", ReplyForm::Bit, ReplyStatus::NotUnderstood, 0 },
-        ReplyCase { "E4\r\n", ReplyForm::Ok, ReplyStatus::WriteProtected, 0 },
-        ReplyCase { "E2\r\n", ReplyForm::Ok, kMalformed, 0 },
+        ReplyCase { "E1\r\n", ReplyForm::Started, kRefused, 1 },
+        // Error replies whatever the request: the documented ones and any other digit.
+        ReplyCase { "E0\r\n", ReplyForm::Word, kRefused, 0 },
+        ReplyCase { "E1\r\n", ReplyForm::Bit, kRefused, 1 },
+        ReplyCase { "E2\r\n", ReplyForm::Ok, kRefused, 2 },
+        ReplyCase { "E4\r\n", ReplyForm::Ok, kRefused, 4 },
+        ReplyCase { "E5\r\n", ReplyForm::Ok, kRefused, 5 },
+        ReplyCase { "E6\r\n", ReplyForm::ModelCode, kRefused, 6 },
+        ReplyCase { "E9\r\n", ReplyForm::Bit, kRefused, 9 },
+        ReplyCase { "E10\r\n", ReplyForm::Ok, kMalformed, 0 },
+        ReplyCase { "e1\r\n", ReplyForm::Ok, kMalformed, 0 },
         ReplyCase { "E\r\n", ReplyForm::Ok, kMalformed, 0 },
         // Framing: exactly one line ending with CR LF.
         ReplyCase { "1", ReplyForm::Bit, kMalformed, 0 }, ReplyCase { "1\r", ReplyForm::Bit, kMalformed, 0 },
@@ -136,6 +145,7 @@ struct WordsCase {
     ReplyStatus status;
     std::size_t wordCount;
     std::optional<std::string> badWord;
+    ErrorReply error = ErrorReply::DeviceNumber; // when refused
 };
 
 void PrintTo(const WordsCase &c, std::ostream *os)
@@ -153,6 +163,9 @@ TEST_P(WordsReplies, AreExactlyTheWordsAskedForOrWriteNothing)
     std::array<std::uint16_t, 3> words { 7, 7, 7 };
     const WordsReply reply = parseWordsReply(c.bytes, words);
     EXPECT_EQ(reply.status, c.status);
+    if (c.status == kRefused) {
+        EXPECT_EQ(reply.error, c.error);
+    }
     if (c.status == kValue) {
         EXPECT_EQ(words, (std::array<std::uint16_t, 3> { 0x0000, 0x8001, 0xFFFF }));
         return;
@@ -175,8 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, WordsReplies,
         WordsCase { "0000 8001 FFFF\r\n0000\r\n", kMalformed, 0, {} },
         WordsCase { "0000 8001 FFFF", kMalformed, 0, {} }, WordsCase { "\r\n", kMalformed, 1, "" },
         WordsCase { "OK\r\n", kMalformed, 0, {} },
-        WordsCase { "E0\r\n", ReplyStatus::DeviceOutOfRange, 0, {} },
-        WordsCase { "E1\r\n", ReplyStatus::NotUnderstood, 0, {} }));
+        WordsCase { "E0\r\n", kRefused, 0, {}, ErrorReply::DeviceNumber },
+        WordsCase { "E1\r\n", kRefused, 0, {}, ErrorReply::Command },
+        WordsCase { "E5\r\n", kRefused, 0, {}, ErrorReply::UnitError }));
 
 TEST(HostLinkText, SpellsOutControlBytes)
 {

@@ -19,9 +19,9 @@ struct CorpusComment {
 
 // One comment a line: the comment, a TAB, its reading and maybe a TAB and another reading;
 // lines starting with "# " name the groups.
-QList<CorpusComment> corpus()
+QList<CorpusComment> corpus(const char *name)
 {
-    QFile file(QStringLiteral(ORVANEL_COMMENT_CORPUS));
+    QFile file(QStringLiteral(ORVANEL_COMMENT_CORPORA "/") + QLatin1StringView(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<CorpusComment> comments;
@@ -35,14 +35,43 @@ QList<CorpusComment> corpus()
     return comments;
 }
 
-// What the voice says for a reading, as sounds alone: the reading is said as one run of
-// kana, so that where its words part (which moves the stress and the sound of a ン before a
-// blank) does not count, and the stress marks are dropped.
-QString sounds(const QString &reading)
+// What the voice says for a reading handed to it as the program hands it, blanks and all
+// (a blank after ッ or ン changes the sound), in IPA.
+QString phonemes(const QString &reading)
 {
     EspeakEngine &engine = EspeakEngine::instance();
+    return engine.spokenPhonemes(espeakInput(reading, engine));
+}
+
+// The phonemes as sounds alone: the stress marks and the blanks between the words said are
+// dropped.
+QString sounds(QString phonemes)
+{
     static const QRegularExpression stressAndBlanks(QStringLiteral("[ˈˌ ]"));
-    return engine.spokenPhonemes(espeakInput(QString(reading).remove(u' '), engine)).remove(stressAndBlanks);
+    return phonemes.remove(stressAndBlanks);
+}
+
+// The comments of a corpus that do not sound as an engineer says them, each with what was
+// read and said. Every reading the program makes must also reach the voice as Japanese: no
+// word said in another language, and no palatal r with the stray a before o or u.
+QStringList misread(const KanaReading &reading, const QList<CorpusComment> &comments)
+{
+    static const QRegularExpression languageSwitch(QStringLiteral("\\([a-z-]+\\)"));
+    static const QRegularExpression strayA(QStringLiteral("ɽʲˈ?ä(o̞|ɯᵝ)"));
+    QStringList misses;
+    for (const CorpusComment &entry : comments) {
+        const QString kana = reading.toKana(entry.comment);
+        const QString voiced = phonemes(kana);
+        EXPECT_FALSE(voiced.contains(languageSwitch) || voiced.contains(strayA))
+            << entry.comment.toStdString() << " -> " << kana.toStdString() << " -> " << voiced.toStdString();
+        const QString said = sounds(voiced);
+        if (std::none_of(entry.readings.begin(), entry.readings.end(),
+                [&](const QString &engineers) { return sounds(phonemes(engineers)) == said; }))
+            misses << entry.comment + QStringLiteral(" read as ") + kana + QStringLiteral(" (") + said
+                    + QStringLiteral("), said ") + entry.readings.join(QStringLiteral(" or "))
+                    + QStringLiteral(" (") + sounds(phonemes(entry.readings.front())) + u')';
+    }
+    return misses;
 }
 
 class CommentCorpus : public ::testing::Test {
@@ -50,52 +79,54 @@ protected:
     static void SetUpTestSuite()
     {
         reading = new KanaReading(KanjiReadings(), QStringLiteral(ORVANEL_SHOP_FLOOR_DICTIONARY));
-        comments = corpus();
     }
     static void TearDownTestSuite() { delete reading; }
 
+    void SetUp() override
+    {
+        ASSERT_TRUE(reading->hasDictionary()) << "MeCab's UTF-8 IPA dictionary is not installed";
+        ASSERT_TRUE(reading->hasUserDictionary()) << ORVANEL_SHOP_FLOOR_DICTIONARY;
+    }
+
+    // Reads the corpus, prints how many of its comments read as expected and returns the
+    // others.
+    static QStringList readAndCount(const char *name, qsizetype atLeast)
+    {
+        const QList<CorpusComment> comments = corpus(name);
+        EXPECT_GE(comments.size(), atLeast) << name;
+        for (const CorpusComment &entry : comments)
+            EXPECT_FALSE(entry.readings.isEmpty()) << entry.comment.toStdString() << " has no reading";
+        QStringList misses = misread(*reading, comments);
+        std::cout << name << ": " << comments.size() - misses.size() << " of " << comments.size()
+                  << " comments read as expected\n";
+        return misses;
+    }
+
     static KanaReading *reading;
-    static QList<CorpusComment> comments;
 };
 
 KanaReading *CommentCorpus::reading = nullptr;
-QList<CorpusComment> CommentCorpus::comments;
 
-TEST_F(CommentCorpus, EveryCommentSoundsAsAnEngineerSaysIt)
+// The comments the reading rules and the shop-floor dictionary were written for; each
+// comment's reading is also said in Japanese alone, as in the held-out part.
+TEST_F(CommentCorpus, EveryTunedCommentSoundsAsAnEngineerSaysIt)
 {
-    ASSERT_TRUE(reading->hasDictionary()) << "MeCab's UTF-8 IPA dictionary is not installed";
-    ASSERT_TRUE(reading->hasUserDictionary()) << ORVANEL_SHOP_FLOOR_DICTIONARY;
-    ASSERT_GE(comments.size(), 300);
-    qsizetype asExpected = 0;
-    for (const CorpusComment &entry : comments) {
-        ASSERT_FALSE(entry.readings.isEmpty()) << entry.comment.toStdString() << " has no reading";
-        const QString kana = reading->toKana(entry.comment);
-        const QString said = sounds(kana);
-        const bool expected = std::any_of(entry.readings.begin(), entry.readings.end(),
-            [&](const QString &engineers) { return sounds(engineers) == said; });
-        asExpected += expected ? 1 : 0;
-        EXPECT_TRUE(expected) << entry.comment.toStdString() << " read as " << kana.toStdString() << " ("
-                              << said.toStdString() << "), said " << entry.readings.join(" or ").toStdString()
-                              << " (" << sounds(entry.readings.front()).toStdString() << ")";
-    }
-    std::cout << asExpected << " of " << comments.size() << " comments read as expected\n";
-    RecordProperty("readAsExpected", int(asExpected));
-    RecordProperty("comments", int(comments.size()));
+    for (const auto &[name, atLeast] :
+        { std::pair { "io-comments.txt", 400 }, { "trade-comments.txt", 800 } })
+        for (const QString &miss : readAndCount(name, atLeast))
+            ADD_FAILURE() << name << ": " << miss.toStdString();
 }
 
-// Every reading reaches the voice as Japanese: no word said in another language, and no
-// palatal r with the stray a before o or u.
-TEST_F(CommentCorpus, EveryReadingIsSaidInJapaneseAndWithoutTheStrayA)
+// The held-out comments measure how the program reads words that no rule was written for:
+// at least 95 % of them must read as expected. The misses are printed, never mended one
+// by one.
+TEST_F(CommentCorpus, NineteenOfTwentyHeldOutCommentsSoundAsAnEngineerSaysThem)
 {
-    EspeakEngine &engine = EspeakEngine::instance();
-    const QRegularExpression languageSwitch(QStringLiteral("\\([a-z-]+\\)"));
-    const QRegularExpression strayA(QStringLiteral("ɽʲˈ?ä(o̞|ɯᵝ)"));
-    for (const CorpusComment &entry : comments) {
-        const QString kana = reading->toKana(entry.comment);
-        const QString said = engine.spokenPhonemes(espeakInput(kana, engine));
-        EXPECT_FALSE(said.contains(languageSwitch) || said.contains(strayA))
-            << entry.comment.toStdString() << " -> " << kana.toStdString() << " -> " << said.toStdString();
-    }
+    const qsizetype comments = corpus("trade-comments-held-out.txt").size();
+    const QStringList misses = readAndCount("trade-comments-held-out.txt", 200);
+    for (const QString &miss : misses)
+        std::cout << "  held out, " << miss.toStdString() << '\n';
+    EXPECT_GE(double(comments - misses.size()) / double(comments), 0.95);
 }
 
 // The unread text, as the voice got it before the reading stage, is what the test tells

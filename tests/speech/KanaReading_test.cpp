@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mecab.h>
 #include <ostream>
 
 namespace orvanel {
@@ -82,51 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Comments, KanaReadings,
 // otherwise alone.
 INSTANTIATE_TEST_SUITE_P(ShopFloorWords, KanaReadings,
     ::testing::Values(KanaCase { u"開端", u"カイタン" }, KanaCase { u"閉端", u"ヘイタン" },
-        KanaCase { u"入/切", u"ニュー キリ" }, KanaCase { u"空運転", u"カラウンテン" },
+        KanaCase { u"入/切", u"イリ キリ" }, KanaCase { u"空運転", u"カラウンテン" },
         KanaCase { u"黄ランプ", u"キイロ ランプ" }, KanaCase { u"出口", u"デグチ" },
         KanaCase { u"光電センサ", u"コーデン センサ" }, KanaCase { u"温調器", u"オンチョーキ" },
         KanaCase { u"重送検出", u"ジューソーケンシュツ" }, KanaCase { u"積付", u"ツミツケ" },
         KanaCase { u"後工程", u"アトコーテイ" }, KanaCase { u"OK品", u"オーケー ヒン" },
         // A word of MeCab's own keeps its reading: 切替, 空気.
         KanaCase { u"切替", u"キリカエ" }, KanaCase { u"空気", u"クーキ" }));
-
-// MeCab finds its dictionary through the file that MECABRC names.
-class WithoutDictionary : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        QFile rc(folder.filePath("mecabrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("dicdir = " + QFile::encodeName(folder.filePath("missing")) + "\n");
-        rc.close();
-        qputenv("MECABRC", QFile::encodeName(rc.fileName()));
-    }
-    void TearDown() override { qunsetenv("MECABRC"); }
-
-    QTemporaryDir folder;
-};
-
-TEST_F(WithoutDictionary, EveryKanjiIsReadOnItsOwnAndNothingIsSaid)
-{
-    ::testing::internal::CaptureStderr();
-    const KanaReading reading;
-    const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(reading.hasDictionary());
-    EXPECT_EQ(kana, QStringLiteral("ハンソー コンベア キドー"));
-}
-
-TEST_F(WithoutDictionary, WithoutKanjiReadingsTooNoKanjiReachesTheVoice)
-{
-    ::testing::internal::CaptureStderr();
-    KanjiReadings missing(folder.filePath("kanjidic"));
-    EXPECT_TRUE(missing.isEmpty());
-    const KanaReading reading(std::move(missing));
-    const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(kana, QStringLiteral("コンベア"));
-}
 
 // What the speech log says, while a test looks.
 class SpeechLog {
@@ -155,6 +118,113 @@ private:
     static void keep(QtMsgType, const QMessageLogContext &, const QString &message) { lines() << message; }
     QtMessageHandler previous_ = nullptr;
 };
+
+// Words of many trades that MeCab cuts apart or reads otherwise, through the compound rules
+// and the shop-floor dictionary.
+INSTANTIATE_TEST_SUITE_P(Trades, KanaReadings,
+    ::testing::Values(KanaCase { u"製函機 運転中", u"セイカンキ ウンテンチュー" },
+        KanaCase { u"荷重計 オーバー", u"カジューケイ オーバー" },
+        KanaCase { u"治具 クランプ", u"ジグ クランプ" }, KanaCase { u"ヒーター 入", u"ヒーター イリ" },
+        KanaCase { u"エリアセンサ 入光", u"エリアセンサ ニューコー" },
+        KanaCase { u"型開完了", u"カタビラキカンリョー" }, KanaCase { u"ばっ気槽", u"バッキソー" },
+        KanaCase { u"FOUP 着座", u"フープ チャクザ" }, KanaCase { u"E84 VALID", u"イー ハチヨン バリッド" },
+        KanaCase { u"FWD/REV", u"フォワード リバース" }, KanaCase { u"AUTO/MAN", u"オート マニュアル" }));
+
+// Numbers by what they count, and units.
+INSTANTIATE_TEST_SUITE_P(NumbersAndUnits, KanaReadings,
+    ::testing::Values(
+        // A count after 数 or ショット, or before a counter or a unit, is said with 万; a
+        // lot's number stays a code.
+        KanaCase { u"ショット数 10000", u"ショットスー イチマン" },
+        KanaCase { u"生産数 12000個", u"セイサンスー イチマンニセンコ" },
+        KanaCase { u"回転数 15000rpm", u"カイテンスー イチマンゴセン アールピーエム" },
+        KanaCase { u"ロット 12345", u"ロット イチニーサンヨンゴー" },
+        KanaCase { u"エレベータ 3F 到着", u"エレベータ サンガイ トーチャク" }, KanaCase { u"2F", u"ニカイ" },
+        KanaCase { u"定格荷重 10t", u"テイカクカジュー ジュー トン" },
+        KanaCase { u"溶接電流 10kA", u"ヨーセツデンリュー ジュー キロアンペア" },
+        KanaCase { u"流入量 1200m³/h", u"リューニューリョー センニヒャク リューベ パー アワー" },
+        KanaCase { u"送水量 500m3/h", u"ソースイリョー ゴヒャク リューベ パー アワー" },
+        KanaCase { u"流量 10L/min", u"リューリョー ジュー リットル パー ミニット" },
+        KanaCase { u"包装速度 60袋/分", u"ホーソーソクド ロクジュー フクロ パー フン" },
+        KanaCase { u"pH 7.5", u"ペーハー ナナテンゴー" }, KanaCase { u"1.5秒", u"イッテンゴー ビョー" },
+        KanaCase { u"CO2 濃度", u"シーオー ツー ノード" }, KanaCase { u"T1 工具", u"ティー イチ コーグ" },
+        // M and a number: a thread's size beside a bolt, a machine's M code, else a motor.
+        KanaCase { u"M12 ボルト", u"エム ジューニ ボルト" }, KanaCase { u"M00", u"エム ゼロゼロ" },
+        KanaCase { u"プログラム 終了 M30", u"プログラム シューリョー エム サンジュー" },
+        KanaCase { u"M12 過負荷", u"モーター ジューニ カフカ" }));
+
+// The system's default dictionary, as MeCab finds it through the file that MECABRC names,
+// is another than the IPA dictionary.
+class SystemDefault : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void TearDown() override { qunsetenv("MECABRC"); }
+
+    // Makes `dictionary` the system's default: what MeCab opens when told nothing else.
+    void makeDefault(const QString &dictionary)
+    {
+        QFile rc(folder.filePath("mecabrc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("dicdir = " + QFile::encodeName(dictionary) + "\n");
+        rc.close();
+        qputenv("MECABRC", QFile::encodeName(rc.fileName()));
+        char program[] = "mecab";
+        char *arguments[] = { program };
+        mecab_t *tagger = mecab_new(1, arguments);
+        ASSERT_NE(tagger, nullptr) << dictionary.toStdString() << ": " << mecab_strerror(nullptr);
+        const QString opened = QFile::decodeName(mecab_dictionary_info(tagger)->filename);
+        mecab_destroy(tagger);
+        ASSERT_TRUE(opened.startsWith(dictionary)) << opened.toStdString();
+    }
+
+    QTemporaryDir folder;
+};
+
+// UniDic's columns hold the lemma and the word as written where the IPA dictionary's hold
+// the reading: read through them, every kanji word would go unsaid.
+TEST_F(SystemDefault, UniDicLeavesTheKanjiReadAsEver)
+{
+    makeDefault(QStringLiteral(ORVANEL_UNIDIC_LAYOUT));
+    const KanaReading reading;
+    ASSERT_TRUE(reading.hasDictionary());
+    EXPECT_EQ(reading.toKana(QStringLiteral("不良品満杯 原点復帰完了")),
+        QStringLiteral("フリョーヒンマンパイ ゲンテンフッキカンリョー"));
+}
+
+TEST_F(SystemDefault, NaistJdicLeavesTheKanjiReadAsEver)
+{
+    const QString naist = QStringLiteral("/var/lib/mecab/dic/naist-jdic");
+    ASSERT_TRUE(QFileInfo::exists(naist)) << "scripts/setup installs mecab-naist-jdic";
+    makeDefault(naist);
+    const KanaReading reading;
+    EXPECT_TRUE(reading.hasUserDictionary());
+    EXPECT_EQ(reading.toKana(QStringLiteral("安全扉開LS 製函機")),
+        QStringLiteral("アンゼントビラカイ リミットスイッチ セイカンキ"));
+}
+
+// Without the IPA dictionary, kanji are read one by one from KANJIDIC and the speech log
+// says why; nothing is said on the terminal.
+TEST_F(SystemDefault, WithoutTheIpaDictionaryEveryKanjiIsReadOnItsOwn)
+{
+    const SpeechLog log;
+    ::testing::internal::CaptureStderr();
+    const KanaReading reading(KanjiReadings(), shopFloorDictionary(), folder.filePath("missing"));
+    const QString kana = reading.toKana(QStringLiteral("搬送CV起動"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(reading.hasDictionary());
+    EXPECT_EQ(kana, QStringLiteral("ハンソー コンベア キドー"));
+    ASSERT_EQ(SpeechLog::lines().size(), 1) << SpeechLog::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(SpeechLog::lines().front().startsWith(
+        QStringLiteral("MeCab's IPA dictionary cannot be opened at ") + folder.filePath("missing")));
+}
+
+TEST_F(SystemDefault, WithoutKanjiReadingsTooNoKanjiReachesTheVoice)
+{
+    KanjiReadings missing(folder.filePath("kanjidic"));
+    EXPECT_TRUE(missing.isEmpty());
+    const KanaReading reading(std::move(missing), QString(), folder.filePath("missing"));
+    EXPECT_EQ(reading.toKana(QStringLiteral("搬送CV起動 ワーク有")), QStringLiteral("コンベア ワーク"));
+}
 
 TEST(ShopFloorDictionary, IsFoundBesideTheProgramInTheBuildTreeAndInstalled)
 {

@@ -111,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Numbers, Numbers,
         TextCase { u"9999", u"キューセンキューヒャクキュージューキュー" },
         // Codes rather than amounts.
         TextCase { u"01", u"ゼロイチ" }, TextCase { u"12345", u"イチニーサンヨンゴー" },
-        TextCase { u"5.5", u"ゴテンゴー" }, TextCase { u"0.45", u"ゼロテンヨンゴー" }));
+        TextCase { u"5.5", u"ゴテンゴー" }, TextCase { u"0.45", u"ゼロテンヨンゴー" },
+        // イチ, ハチ and ジュー are said short before テン.
+        TextCase { u"1.2", u"イッテンニー" }, TextCase { u"8.5", u"ハッテンゴー" },
+        TextCase { u"10.5", u"ジュッテンゴー" }, TextCase { u"6.5", u"ロクテンゴー" }));
 
 class Units : public ::testing::TestWithParam<TextCase> { };
 
@@ -124,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Words, Units,
     ::testing::Values(TextCase { u"N", u"ニュートン" }, TextCase { u"kN", u"キロニュートン" },
         TextCase { u"Nm", u"ニュートンメートル" }, TextCase { u"A", u"アンペア" },
         TextCase { u"mA", u"ミリアンペア" }, TextCase { u"V", u"ボルト" }, TextCase { u"W", u"ワット" },
-        TextCase { u"kHz", u"キロヘルツ" },
-        // One-letter units are upper case; other words are no units.
-        TextCase { u"a", u"" }, TextCase { u"n", u"" }, TextCase { u"B", u"" }, TextCase { u"SOL", u"" }));
+        TextCase { u"kHz", u"キロヘルツ" }, TextCase { u"t", u"トン" }, TextCase { u"kA", u"キロアンペア" },
+        TextCase { u"L", u"リットル" }, TextCase { u"m", u"メートル" }, TextCase { u"Pa", u"パスカル" },
+        // One-letter units are matched in their own case; other words are no units.
+        TextCase { u"a", u"" }, TextCase { u"n", u"" }, TextCase { u"T", u"" }, TextCase { u"M", u"" },
+        TextCase { u"B", u"" }, TextCase { u"SOL", u"" }));
 
 struct CountCase {
     const char16_t *number;
@@ -159,9 +164,16 @@ INSTANTIATE_TEST_SUITE_P(Counters, Counts,
         CountCase { u"30", U'分', u"サンジュップン" }, CountCase { u"1", U'台', u"イチダイ" },
         CountCase { u"3", U'台', u"サンダイ" }, CountCase { u"1", U'秒', u"イチビョー" },
         CountCase { u"0", U'個', u"ゼロコ" },
-        // No counter, or no whole amount: nothing.
+        // Floors: 3 voices 階, 4 does not.
+        CountCase { u"1", U'階', u"イッカイ" }, CountCase { u"3", U'階', u"サンガイ" },
+        CountCase { u"4", U'階', u"ヨンカイ" }, CountCase { u"3", U'号', u"サンゴー" },
+        CountCase { u"10", U'件', u"ジュッケン" },
+        // A count may be long: 万.
+        CountCase { u"12000", U'個', u"イチマンニセンコ" }, CountCase { u"10000", U'回', u"イチマンカイ" },
+        CountCase { u"10100", U'個', u"イチマンヒャッコ" },
+        // No counter, or no whole count: nothing.
         CountCase { u"1", U'軸', u"" }, CountCase { u"5.5", U'秒', u"" }, CountCase { u"001", U'個', u"" },
-        CountCase { u"12345", U'個', u"" }));
+        CountCase { u"123456789", U'個', u"" }));
 
 TEST(Counters, HaveTheirOwnReadings)
 {
@@ -232,11 +244,11 @@ TEST(KanjidicEntries, GiveTheFirstOnReadingOrTheFirstKunReadingInKatakana)
 {
     const auto entry = [](const char16_t *line) {
         const std::optional<KanjiEntry> found = kanjidicEntry(text(line));
-        return found ? QString::fromUcs4(&found->kanji, 1) + u' ' + found->reading : QStringLiteral("none");
+        return found ? QString::fromUcs4(&found->kanji, 1) + u' ' + found->reading() : QStringLiteral("none");
     };
     EXPECT_EQ(entry(u"閉 4A44 U9589 B169 G6 S11 Ybi4 Wpye ヘイ と.じる し.める T1 へ {closed} {shut} "),
         QStringLiteral("閉 ヘイ"));
-    EXPECT_EQ(entry(u"込 397E U8fbc B162 S5 こ.む -こ.む こ.み T1 {crowded}"), QStringLiteral("込 コ"));
+    EXPECT_EQ(entry(u"込 397E U8fbc B162 S5 こ.む -こ.む こ.み T1 {crowded}"), QStringLiteral("込 コミ"));
     EXPECT_EQ(entry(u"働 462F U50cd B9 G4 S13 ドウ はたら.く {work}"), QStringLiteral("働 ドー"));
     EXPECT_EQ(entry(u"畑 4829 U7551 -ばた はたけ T1 {farm}"), QStringLiteral("畑 バタ"));
     EXPECT_EQ(entry(u"# KANJIDIC JIS X 0208 Kanji Information File"), QStringLiteral("none"));

@@ -2,9 +2,11 @@
 #include "history/CheckStore.h"
 #include "support/FormUnderTest.h"
 #include "ui/Colours.h"
+#include "ui/ElidedLabel.h"
 #include "ui/HistoryTab.h"
 #include "ui/MonitorGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -93,6 +96,62 @@ TEST_F(HistoryTabTest, TheThirdTabComesAfterTheTwoAndFillsItsPageWithLayouts)
     EXPECT_GT(tab().recordView->width() + tab().checklistView->width(), 1000);
 }
 
+// Whether a label shows all of its text: on one line within its width, or wrapped
+// within its width and height.
+bool showsWholeText(const QLabel &label)
+{
+    const QRect room = label.contentsRect();
+    const QFontMetrics metrics(label.font());
+    if (!label.wordWrap())
+        return metrics.horizontalAdvance(label.text()) <= room.width();
+    const QRect wrapped
+        = metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label.text());
+    return wrapped.width() <= room.width() && wrapped.height() <= room.height();
+}
+
+// On a laptop's screen and at the window's own size, every text of the tab is whole (or
+// ends with "…" and shows whole in its tooltip), and a device's mark and note stand beside
+// it without scrolling.
+TEST_F(HistoryTabTest, AtALaptopsSizeAndTheWindowsOwnNoTextIsCutAndTheMarkStandsByTheDevice)
+{
+    openWindow();
+    listDevices(4, { { "1000", QString(300, u'長') } });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
+    t->dialogs.texts = { "山田", "配線逆、センサ不良" };
+    tab().checklistView->selectRow(0);
+    tab().failAction->trigger();
+    tab().showRhythm(262, 530);
+    form().ui.tabs->setCurrentWidget(&tab());
+    for (const QSize size : { QSize(1366, 768), QSize(828, 728) }) {
+        form().resize(size);
+        QCoreApplication::processEvents();
+        const QString at = QStringLiteral("%1 × %2: ").arg(size.width()).arg(size.height());
+        for (const QLabel *label : tab().findChildren<QLabel *>()) {
+            if (label->isVisible()) {
+                EXPECT_TRUE(showsWholeText(*label)) << (at + label->text()).toStdString();
+            }
+        }
+        for (const QAbstractButton *button : tab().findChildren<QAbstractButton *>()) {
+            if (button->isVisible()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << (at + button->text()).toStdString();
+            }
+        }
+        ASSERT_EQ(tab().checklistView->model()->index(0, Checklist::NoteColumn).data(), "配線逆、センサ不良");
+        const QRect view = tab().checklistView->viewport()->rect();
+        for (const int column : { Checklist::DeviceColumn, Checklist::MarkColumn, Checklist::NoteColumn }) {
+            EXPECT_TRUE(view.contains(
+                tab().checklistView->visualRect(tab().checklistView->model()->index(0, column))))
+                << at.toStdString() << "column " << column;
+        }
+    }
+    tab().nextCheckButton->click();
+    tab().checklistView->selectRow(3);
+    tab().guideAction->trigger();
+    EXPECT_TRUE(tab().guideDeviceLabel->text().endsWith(u'…'));
+    EXPECT_EQ(tab().guideDeviceLabel->toolTip(), "1000  " + QString(300, u'長'));
+    EXPECT_TRUE(showsWholeText(*tab().guideDeviceLabel));
+}
+
 TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
 {
     openWindow();
@@ -115,7 +174,7 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     ASSERT_EQ(lines.size(), 7);
     EXPECT_TRUE(lines[1].endsWith(",0003,初期ON,搬送モーター①\r"));
     EXPECT_TRUE(lines[5].endsWith(",0912,ON,ランプ\r"));
-    EXPECT_TRUE(tab().fileLabel->text().contains(fileName));
+    EXPECT_TRUE(tab().fileLabel->fullText().contains(fileName));
 }
 
 // A device of the I/O list outside the window is read every cycle too: it reaches the
@@ -189,6 +248,11 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     t->dialogs.chosenFiles = { recordFile, checklistFile };
     tab().saveRecordButton->click();
     tab().saveChecklistButton->click();
+    // A list never saved: the names propose what they hold and the day.
+    ASSERT_EQ(t->dialogs.fileDialogFolders.size(), 2);
+    EXPECT_TRUE(t->dialogs.fileDialogFolders[0].startsWith("記録_"))
+        << t->dialogs.fileDialogFolders[0].toStdString();
+    EXPECT_TRUE(t->dialogs.fileDialogFolders[1].startsWith("チェックリスト_"));
     const QByteArray saved = test::readBytes(recordFile + ".csv");
     const QByteArray onDisk = test::readBytes(form().history().file().fileName());
     EXPECT_EQ(saved, onDisk) << "the same CSV as the run's file";
@@ -200,6 +264,15 @@ TEST_F(HistoryTabTest, SavingWritesBothCsvFilesAndClearingLeavesTheRunsFile)
     EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2") << "the checklist stays";
     EXPECT_TRUE(t->dialogs.information.isEmpty());
     EXPECT_TRUE(t->dialogs.errors.isEmpty());
+}
+
+// The name an export proposes: the machine's I/O list, what the file holds, the day.
+TEST(ExportNames, ProposeTheMachineWhatTheyHoldAndTheDay)
+{
+    const QDate day(2026, 12, 18);
+    EXPECT_EQ(proposedFileName("/work/ライン A/ライン A.io.csv", "チェックシート", day),
+        "/work/ライン A/ライン A.io_チェックシート_2026-12-18");
+    EXPECT_EQ(proposedFileName({}, "記録", day), "記録_2026-12-18");
 }
 
 TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
@@ -231,7 +304,9 @@ TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
     t->dialogs.texts = { "  山田  ", "配線逆" };
     tab().checklistView->selectRow(0);
     tab().failAction->trigger();
-    EXPECT_EQ(t->dialogs.textPrompts.size(), 2);
+    ASSERT_EQ(t->dialogs.textPrompts.size(), 2);
+    EXPECT_EQ(t->dialogs.textPrompts[1], "0003 搬送モーター① の NG の内容（例: 配線逆、センサ不良）")
+        << "the note's question names the device";
     EXPECT_EQ(IniFile(settings).readString("Check", "Inspector", {}), "山田");
     EXPECT_TRUE(test::readBytes(settings).startsWith("[Ports]\n")) << "the other sections stay as they were";
     const Checklist &checklist = form().history().checklist();
@@ -249,6 +324,11 @@ TEST_F(HistoryTabTest, MarksAskTheInspectorOnceKeepTheNameInTheSettingsAndCount)
     tab().checklistView->selectRow(2);
     tab().holdAction->trigger();
     EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
+    EXPECT_EQ(t->dialogs.textPrompts.last(), "0912 ランプ を保留にする理由");
+    tab().checklistView->selectAll();
+    tab().failAction->trigger();
+    EXPECT_EQ(t->dialogs.textPrompts.last(),
+        "0003 搬送モーター① ほか 2 デバイス の NG の内容（例: 配線逆、センサ不良）");
     // A cancelled note leaves the device as it was.
     tab().failAction->trigger();
     EXPECT_EQ(checklist.deviceAtRow(2).result(), CheckResult::OnHold);
@@ -261,7 +341,7 @@ TEST_F(HistoryTabTest, TheGuidedCheckAwaitsOneDeviceAfterAnotherOnTheSimulator)
     openWindow();
     form().fireMonitorTimer();
     const auto shown
-        = [this] { return tab().guideDeviceLabel->text() + " " + tab().guideAwaitingLabel->text(); };
+        = [this] { return tab().guideDeviceLabel->fullText() + " " + tab().guideAwaitingLabel->text(); };
     EXPECT_EQ(shown(), " 次の確認で、未確認のデバイスを順に案内します");
     tab().nextCheckButton->click();
     EXPECT_EQ(shown(), "0003  搬送モーター① ON を待っています");
@@ -328,7 +408,13 @@ TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
     cycleWith(3, 0);
     cycleWith(3, 1);
     EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
-    EXPECT_TRUE(tab().checkLabel->text().contains("a.csv"));
+    EXPECT_TRUE(tab().checkLabel->fullText().contains("a.csv"));
+    tab().exportSheetButton->click(); // cancelled
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(t->dir.filePath("a_チェックシート_"))
+        + "\\d{4}-\\d{2}-\\d{2}\\.xlsx$")
+                    .match(t->dialogs.fileDialogFolders.last())
+                    .hasMatch())
+        << t->dialogs.fileDialogFolders.last().toStdString() << ": the list's name, in its folder";
     load(listB);
     EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 0 / 対象外 0 / 未確認 3");
     load(listA);
@@ -374,7 +460,7 @@ TEST_F(HistoryTabTest, TheSheetIsWrittenByAThreadAndPrintedThroughAPreview)
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.xlsx")).startsWith("PK"));
     EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.pdf")).startsWith("%PDF"));
-    EXPECT_TRUE(tab().fileLabel->text().contains("sheet.pdf"));
+    EXPECT_TRUE(tab().fileLabel->fullText().contains("sheet.pdf"));
     EXPECT_TRUE(t->dialogs.errors.isEmpty());
 
     const QString printed = t->dir.filePath("printed.pdf");
