@@ -22,8 +22,8 @@
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -418,7 +418,8 @@ void MainWindow::shutDown()
     const QRect normal = normalGeometry();
     Settings(settings_.path())
         .write(settingsControls(),
-            windowPlacementEntries({ isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() }));
+            windowPlacementEntries(
+                { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() }));
 }
 
 void MainWindow::toggleHeartbeat()
