@@ -39,7 +39,7 @@ std::unique_ptr<QWebSocket> openBrowser(LiveServer &server, int &received)
     QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [&received] { ++received; });
     QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(server.serverPort())));
     request.setRawHeader(
-        "Cookie", server.cookieName() + '=' + server.pairings().pair(QStringLiteral("bench"), 0));
+        "Cookie", server.cookieName() + '=' + server.pairings().pair(QStringLiteral("bench"), 0).value);
     const int before = received;
     browser->open(request);
     processEventsUntil([&] { return received > before; });

@@ -77,11 +77,21 @@ FileCreateError createError(const QString &fileName, int error)
     return createError(fileName, reasonText(error));
 }
 
+// "64 MB", "256 KB", "100 バイト": the largest unit the limit is a whole number of.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kKiB = 1024;
+    if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0)
+        return QStringLiteral("%1 MB").arg(bytes / (kKiB * kKiB));
+    if (bytes >= kKiB && bytes % kKiB == 0)
+        return QStringLiteral("%1 KB").arg(bytes / kKiB);
+    return QStringLiteral("%1 バイト").arg(bytes);
+}
+
 LimitError tooLarge(const QString &fileName, qint64 maxBytes)
 {
     return LimitError(QStringLiteral("ファイル ") + fileName
-        + QStringLiteral(" は大きすぎて読めません。上限は ")
-        + QString::number(maxBytes / (qint64 { 1024 } * 1024)) + QStringLiteral(" MB です"));
+        + QStringLiteral(" は大きすぎて読めません。上限は ") + sizeText(maxBytes) + QStringLiteral(" です"));
 }
 
 // Reads until end of file; more than maxBytes throws.

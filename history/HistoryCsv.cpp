@@ -1,13 +1,28 @@
 #include "history/HistoryCsv.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orvanel {
 
 namespace {
 
+// A spreadsheet reads a cell that begins with one of these as a formula, or drops the tab
+// or CR that would hide one.
+bool readAsFormula(QStringView field)
+{
+    static constexpr std::array<char16_t, 6> kFormulaStarts { u'=', u'+', u'-', u'@', u'\t', u'\r' };
+    return !field.isEmpty()
+        && std::find(kFormulaStarts.begin(), kFormulaStarts.end(), field.front()) != kFormulaStarts.end();
+}
+
 void appendField(QString &line, QStringView field)
 {
+    QString asText;
+    if (readAsFormula(field)) {
+        asText = u'\'' + field.toString();
+        field = asText;
+    }
     const bool quoted
         = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
     if (!quoted) {

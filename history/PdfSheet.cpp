@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace orvanel {
 
@@ -17,6 +18,12 @@ constexpr double kFirstPageBlockMm = 48;
 constexpr double kFooterBandMm = 8;
 constexpr double kRowMm = 5.2;
 constexpr double kCaptionMm = 8;
+// A name that needs more lines than these is cut at the end of the last (some 30 characters
+// in the narrowest column): no name a phone or the PC gives is that long.
+constexpr int kMaxNameLines = 5;
+// Combining marks kept on one character: enough for any script, few enough that a stack of
+// them cannot make a cell unprintable.
+constexpr int kMaxCombiningMarks = 3;
 // A TrueType font: Qt embeds its subset whole, and a text reader finds every digit in it.
 constexpr char kFontFamily[] = "IPAexGothic";
 
@@ -27,7 +34,43 @@ struct PrintedTable {
     std::vector<double> widthsMm;
     std::vector<QStringList> rows;
     std::vector<bool> failed; // NG devices and suspects that stand, printed in red
+    int nameColumn = -1; // who marked or dismissed: printed whole, on as many lines as it takes
+    std::vector<double> heightsMm {}; // of each row, as measured for the page
 };
+
+bool isLineBreak(char32_t point)
+{
+    const QChar::Category category = QChar::category(point);
+    return category == QChar::Separator_Line || category == QChar::Separator_Paragraph || point == u'\n'
+        || point == u'\r' || point == u'\v' || point == u'\f' || point == 0x85;
+}
+
+bool isCombiningMark(char32_t point)
+{
+    const QChar::Category category = QChar::category(point);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// A cell's text as its row can hold it: a line or paragraph separator would begin a line
+// outside the row, and becomes a blank; of a run of combining marks, a few are kept.
+QString printable(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    int marks = 0;
+    for (const char32_t point : text.toUcs4()) {
+        if (isLineBreak(point)) {
+            kept += u' ';
+            marks = 0;
+            continue;
+        }
+        marks = isCombiningMark(point) ? marks + 1 : 0;
+        if (marks <= kMaxCombiningMarks)
+            kept += QString::fromUcs4(&point, 1);
+    }
+    return kept;
+}
 
 // A page's share of a table.
 struct PrintedPage {
@@ -38,11 +81,30 @@ struct PrintedPage {
     bool firstOfTable;
 };
 
+// A landscape A4 page's width inside its margins.
+constexpr double kTableMm = 277;
+
+// With an imported list's columns the others narrow and the comment takes what is left.
+std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
+{
+    if (!sheet.hasDetails())
+        return { 17, 60, 33, 33, 14, 14, 45, 22, 39 };
+    std::vector<double> widths
+        = sheet.columnWidths({ 17, 0, 29, 29, 12, 15, 34, 18, 29 }, { 12, 16, 16, 18 });
+    double others = 0;
+    for (const double width : widths)
+        others += width;
+    widths[1] = kTableMm - others;
+    return widths;
+}
+
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    PrintedTable table { {}, CheckSheet::columnTitles(), { 17, 60, 33, 33, 14, 14, 45, 22, 39 }, {}, {} };
+    // Who marked it, after the detail columns printed.
+    const int nameColumn = 7 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
+    PrintedTable table { {}, sheet.columnTitles(), deviceColumnWidths(sheet), {}, {}, nameColumn };
     for (const CheckSheet::Row &row : sheet.rows) {
-        table.rows.push_back(CheckSheet::fields(row));
+        table.rows.push_back(sheet.fields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);
     }
     return table;
@@ -53,10 +115,10 @@ PrintedTable openTable(const CheckSheet &sheet)
     PrintedTable table { QStringLiteral("未確認と NG のデバイス"),
         { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("結果"),
             QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
-        { 17, 96, 16, 84, 30, 34 }, {}, {} };
+        { 17, 96, 16, 84, 30, 34 }, {}, {}, 4 };
     for (const CheckSheet::Row &row : sheet.rows) {
         if (row.outcome != CheckResult::Unchecked && row.outcome != CheckResult::OnHold
-            && row.outcome != CheckResult::Failed)
+            && row.outcome != CheckResult::Failed && row.outcome != CheckResult::Recheck)
             continue;
         table.rows.push_back({ row.device, row.comment, row.result, row.note, row.markedBy, row.markedAt });
         table.failed.push_back(row.outcome == CheckResult::Failed);
@@ -68,10 +130,26 @@ PrintedTable openTable(const CheckSheet &sheet)
     return table;
 }
 
+PrintedTable changeTable(const CheckSheet &sheet)
+{
+    PrintedTable table { QStringLiteral("I/Oリストの変更（%1）").arg(sheet.changesSince),
+        CheckSheet::changeColumnTitles(), { 14, 34, 40, 22, 17, 126, 24 }, {}, {} };
+    for (const CheckSheet::ChangeRow &row : sheet.changes) {
+        table.rows.push_back(CheckSheet::changeFields(row));
+        table.failed.push_back(false);
+    }
+    if (table.rows.empty()) {
+        table.rows.push_back(
+            { QString(), QString(), QString(), QString(), QString(), QStringLiteral("なし") });
+        table.failed.push_back(false);
+    }
+    return table;
+}
+
 PrintedTable suspectTable(const CheckSheet &sheet)
 {
     PrintedTable table { QStringLiteral("配線の疑い"), CheckSheet::suspectColumnTitles(),
-        { 34, 28, 151, 30, 34 }, {}, {} };
+        { 34, 28, 151, 30, 34 }, {}, {}, 3 };
     for (const CheckSheet::SuspectRow &row : sheet.suspects) {
         table.rows.push_back(CheckSheet::suspectFields(row));
         table.failed.push_back(row.dismissedAt.isEmpty());
@@ -94,6 +172,20 @@ public:
     {
     }
 
+    // Each row as high as its name needs, at the font of the rows.
+    void measure(PrintedTable &table)
+    {
+        setFont(8);
+        const double lineMm = QFontMetricsF(painter_.font(), painter_.device()).lineSpacing() / dotsPerMm_;
+        table.heightsMm.clear();
+        for (const QStringList &cells : table.rows) {
+            double height = kRowMm;
+            if (table.nameColumn >= 0)
+                height = std::max(height, nameLines(table, cells) * lineMm + kRowMm - lineMm);
+            table.heightsMm.push_back(height);
+        }
+    }
+
     std::vector<PrintedPage> plan(const std::vector<const PrintedTable *> &tables) const
     {
         std::vector<PrintedPage> pages;
@@ -105,8 +197,12 @@ public:
                 double room = heightMm() - kTitleBandMm - kFooterBandMm - kRowMm;
                 room -= firstOfSheet ? kFirstPageBlockMm : 0;
                 room -= firstOfTable && !table->caption.isEmpty() ? kCaptionMm : 0;
-                const std::size_t fits = std::max<std::size_t>(1, std::size_t(room / kRowMm));
-                const std::size_t count = std::min(fits, table->rows.size() - row);
+                std::size_t count = 0;
+                for (double used = 0; row + count < table->rows.size(); ++count) {
+                    used += table->heightsMm[row + count];
+                    if (count > 0 && used > room)
+                        break;
+                }
                 pages.push_back({ table, row, count, firstOfSheet, firstOfTable });
                 row += count;
             } while (row < table->rows.size());
@@ -153,11 +249,33 @@ private:
         font.setBold(bold);
         painter_.setFont(font);
     }
+    QRectF textArea(const QRectF &mm) const { return area(mm).adjusted(dotsPerMm_, 0, -dotsPerMm_, 0); }
     void text(const QRectF &mm, const QString &value, Qt::Alignment alignment)
     {
-        const QRectF rect = area(mm).adjusted(dotsPerMm_, 0, -dotsPerMm_, 0);
-        painter_.drawText(rect, int(alignment),
-            painter_.fontMetrics().elidedText(value, Qt::ElideRight, int(rect.width())));
+        const QRectF rect = textArea(mm);
+        painter_.drawText(rect, int(alignment) | Qt::TextSingleLine,
+            painter_.fontMetrics().elidedText(printable(value), Qt::ElideRight, int(rect.width())));
+    }
+    // Lines of the cell's width the name takes, up to kMaxNameLines.
+    int nameLines(const PrintedTable &table, const QStringList &cells) const
+    {
+        const QFontMetricsF metrics(painter_.font(), painter_.device());
+        const double width
+            = textArea(QRectF(0, 0, table.widthsMm[std::size_t(table.nameColumn)], kRowMm)).width();
+        const QRectF needed = metrics.boundingRect(
+            QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, printable(cells.value(table.nameColumn)));
+        return std::clamp(int(std::lround(needed.height() / metrics.lineSpacing())), 1, kMaxNameLines);
+    }
+    // A name whole, wrapped where the cell ends; cut only beyond kMaxNameLines.
+    void wrappedText(const QRectF &mm, const QString &value)
+    {
+        const QRectF rect = textArea(mm);
+        QString name = printable(value);
+        const QFontMetricsF metrics(painter_.font(), painter_.device());
+        const double most = rect.width() * kMaxNameLines - metrics.maxWidth();
+        if (metrics.horizontalAdvance(name) > most)
+            name = metrics.elidedText(name, Qt::ElideRight, most);
+        painter_.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere, name);
     }
     void box(const QRectF &mm, const QColor &fill = Qt::transparent)
     {
@@ -220,26 +338,31 @@ private:
     {
         const PrintedTable &table = *page.table;
         setFont(8, true);
-        paintRow(table, table.titles, top, QColor(0xD9, 0xE1, 0xF2));
+        paintRow(table, table.titles, top, kRowMm, QColor(0xD9, 0xE1, 0xF2), false);
+        top += kRowMm;
         setFont(8);
         for (std::size_t row = page.firstRow; row < page.firstRow + page.rowCount; ++row) {
-            top += kRowMm;
             painter_.setPen(table.failed[row] ? QColor(0xC0, 0, 0) : QColor(Qt::black));
-            paintRow(table, table.rows[row], top, Qt::transparent);
+            paintRow(table, table.rows[row], top, table.heightsMm[row], Qt::transparent, true);
+            top += table.heightsMm[row];
         }
         painter_.setPen(Qt::black);
     }
 
-    void paintRow(const PrintedTable &table, const QStringList &cells, double top, const QColor &fill)
+    void paintRow(const PrintedTable &table, const QStringList &cells, double top, double height,
+        const QColor &fill, bool nameWhole)
     {
         const QPen textPen = painter_.pen();
         double x = 0;
         for (std::size_t column = 0; column < table.widthsMm.size(); ++column) {
+            const QRectF cell(x, top, table.widthsMm[column], height);
             painter_.setPen(QPen(Qt::black, 0.2 * dotsPerMm_));
-            box(QRectF(x, top, table.widthsMm[column], kRowMm), fill);
+            box(cell, fill);
             painter_.setPen(textPen);
-            text(QRectF(x, top, table.widthsMm[column], kRowMm), cells.value(qsizetype(column)),
-                Qt::AlignLeft | Qt::AlignVCenter);
+            if (nameWhole && int(column) == table.nameColumn)
+                wrappedText(cell, cells.value(qsizetype(column)));
+            else
+                text(cell, cells.value(qsizetype(column)), Qt::AlignLeft | Qt::AlignVCenter);
             x += table.widthsMm[column];
         }
     }
@@ -289,11 +412,14 @@ bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const PrintedTable devices = deviceTable(sheet);
-    const PrintedTable open = openTable(sheet);
-    const PrintedTable suspects = suspectTable(sheet);
+    PrintedTable devices = deviceTable(sheet);
+    PrintedTable open = openTable(sheet);
+    PrintedTable changes = changeTable(sheet);
+    PrintedTable suspects = suspectTable(sheet);
     SheetPainter sheetPainter(device, painter, sheet);
-    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &suspects }));
+    for (PrintedTable *table : { &devices, &open, &changes, &suspects })
+        sheetPainter.measure(*table);
+    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &changes, &suspects }));
     return painter.end();
 }
 

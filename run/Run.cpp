@@ -5,6 +5,7 @@
 #include "core/GuardedSignals.h"
 #include "core/Logging.h"
 #include "monitor/Inversion.h"
+#include "plc/ModelList.h"
 #include "plc/PlcAccess.h"
 #include "remote/LineDetector.h"
 #include "remote/RemotePort.h"
@@ -77,6 +78,7 @@ Run::Run(PlcAccess &plc, RemotePort &port, Announcer &voice, Dialogs &dialogs, c
     retryLinkTimer_->setSingleShot(true);
     retryLinkTimer_->setInterval(kRetryLinkMs);
     lineDetector_->setObjectName(QStringLiteral("lineDetector"));
+    ioListTimer_->setObjectName(QStringLiteral("ioListTimer"));
 
     connectGuarded(dialogs_, monitorTimer_, &QTimer::timeout, this, [this] { runMonitorCycle(); });
     connectGuarded(dialogs_, retryLinkTimer_, &QTimer::timeout, this, [this] { retryLink(); });
@@ -112,11 +114,16 @@ void Run::wireHistory()
     connect(&commentTable_, &QAbstractItemModel::modelReset, this, tableChanged);
     connect(&commentTable_, &QAbstractItemModel::rowsInserted, this, tableChanged);
     connect(&commentTable_, &QAbstractItemModel::rowsRemoved, this, tableChanged);
+    // Another model may end its relays elsewhere.
+    connect(&state_, &RunState::plcModelChanged, this, tableChanged);
 }
 
 // The comment table's rows as the checklist's I/O list, whose relays the cycles watch.
 void Run::refreshIoList()
 {
+    // Relays up to the chosen model's last one; with none chosen, to the last any model has.
+    const std::optional<DeviceRanges> ranges = entryRanges(state_.plcModelCode());
+    history_.checklist().setLastRelay(ranges ? ranges->lastRelay : kLastRelayOfAnyModel);
     history_.checklist().setIoList(ioListRows(commentTable_));
     if (monitor_.setListedRelays(history_.checklist().relays()))
         emit watchedRelaysChanged();

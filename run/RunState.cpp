@@ -98,4 +98,13 @@ void RunState::setRowLabel(int row, const QString &text)
     setMonitorCell(0, row, text);
 }
 
+void RunState::setPlcModel(const QString &text, std::int32_t code)
+{
+    if (text == plcModelText_ && code == plcModelCode_)
+        return;
+    plcModelText_ = text;
+    plcModelCode_ = code;
+    emit plcModelChanged();
+}
+
 } // namespace orvanel

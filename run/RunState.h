@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace orvanel {
@@ -60,9 +61,11 @@ public:
     // Says whether it changed.
     bool setLinkStatus(const LinkStatus &status);
 
-    // The model list's entry chosen, as the remote unit's "CPU" answers it; empty for none.
+    // The model list's entry chosen: its text, as the remote unit's "CPU" answers it, and its
+    // code; empty and 0 for none.
     const QString &plcModelText() const { return plcModelText_; }
-    void setPlcModelText(const QString &text) { plcModelText_ = text; }
+    std::int32_t plcModelCode() const { return plcModelCode_; }
+    void setPlcModel(const QString &text, std::int32_t code);
     // Whether the last change is spoken ("音声"), and its comment with it ("コメント").
     bool speech() const { return speech_; }
     bool speakComment() const { return speakComment_; }
@@ -88,6 +91,7 @@ signals:
     void cellWritten(int column, int row, const QString &text);
     void linkStatusChanged(const orvanel::LinkStatus &status);
     void remoteLineShown(const QString &line);
+    void plcModelChanged();
 
 private:
     QString headText_ = QStringLiteral("0000");
@@ -97,6 +101,7 @@ private:
     std::array<QString, kGridColumns * kGridRows> cells_;
     LinkStatus linkStatus_ { LinkStatus::Kind::Stopped, notConnectedReason() };
     QString plcModelText_;
+    std::int32_t plcModelCode_ = 0;
     bool speech_ = false;
     bool speakComment_ = false;
 };

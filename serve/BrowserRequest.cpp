@@ -26,11 +26,59 @@ QString wrongFields()
     return QStringLiteral("メッセージの項目が違います");
 }
 
+// Text a page may send: whole characters (no lone surrogate, which would be kept as "?"),
+// none of them a control, a format character or a line or paragraph separator, which
+// would break the lines of a table or a sheet.
 bool printable(QStringView text)
 {
+    if (!text.isValidUtf16())
+        return false;
     const QList<uint> points = text.toUcs4();
-    return std::all_of(
-        points.begin(), points.end(), [](uint point) { return QChar::isPrint(char32_t(point)); });
+    return std::all_of(points.begin(), points.end(), [](uint point) {
+        const QChar::Category category = QChar::category(char32_t(point));
+        return QChar::isPrint(char32_t(point)) && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph;
+    });
+}
+
+// Whether the character shows anything by itself: blanks, marks on nothing and the fillers
+// of Hangul and Braille do not, and a name of nothing else would name nobody.
+bool visible(char32_t point)
+{
+    static constexpr std::array<char32_t, 7> kFillers { 0x115F, 0x1160, 0x17B4, 0x17B5, 0x2800, 0x3164,
+        0xFFA0 };
+    const QChar::Category category = QChar::category(point);
+    return category != QChar::Separator_Space && category != QChar::Mark_NonSpacing
+        && category != QChar::Mark_Enclosing
+        && std::find(kFillers.begin(), kFillers.end(), point) == kFillers.end();
+}
+
+// How many members the outermost object of a well-formed JSON text has as written: a
+// QJsonObject keeps only the last of members of one name, and so has fewer.
+qsizetype membersWritten(QByteArrayView json)
+{
+    qsizetype members = 0;
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype at = 0; at < json.size(); ++at) {
+        const char c = json[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        else if (c == ':' && depth == 1)
+            ++members;
+    }
+    return members;
 }
 
 // Whether the object has exactly the required fields and no others but the optional ones,
@@ -117,6 +165,9 @@ BrowserRequestReading readBrowserRequest(QByteArrayView message)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refused(QStringLiteral("読めないメッセージです"));
     const QJsonObject object = document.object();
+    // {"type":"next","type":"mark"} would be read as a mark.
+    if (membersWritten(message) != object.size())
+        return refused(wrongFields());
     const QString type = object.value(u"type").toString();
     if (type == u"mark")
         return readMark(object);
@@ -138,7 +189,9 @@ BrowserRequestReading readBrowserRequest(QByteArrayView message)
 std::optional<QString> phoneName(const QString &typed)
 {
     const QString name = typed.trimmed();
-    if (name.isEmpty() || name.size() > kMaxPhoneNameCharacters || !printable(name))
+    const QList<uint> points = name.toUcs4();
+    if (name.isEmpty() || name.size() > kMaxPhoneNameCharacters || !printable(name)
+        || std::none_of(points.begin(), points.end(), [](uint point) { return visible(char32_t(point)); }))
         return std::nullopt;
     return name;
 }

@@ -35,7 +35,8 @@ inline constexpr qsizetype kMaxNoteCharacters = 200;
 // each of its type and within its bounds (docs/live-messages.md).
 BrowserRequestReading readBrowserRequest(QByteArrayView message);
 
-// The name trimmed, when it is 1 to kMaxPhoneNameCharacters printable characters.
+// The name trimmed, when it is 1 to kMaxPhoneNameCharacters printable characters (no line
+// or paragraph separator, no lone surrogate), at least one of them one that shows.
 std::optional<QString> phoneName(const QString &typed);
 
 // Who a phone's mark is recorded as: "スマホ: 山田".

@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHttpServer>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <algorithm>
+#include <array>
 
 namespace orvanel {
 
@@ -46,6 +48,8 @@ void answer(QHttpServerResponder &responder, StatusCode status, const QByteArray
 }
 
 const HeaderFields kHtml { { "Content-Type", "text/html; charset=utf-8" } };
+constexpr qint64 kMinuteMs = 60'000;
+constexpr std::size_t kPingPayloadWords = 2;
 
 QByteArray resource(const QString &name)
 {
@@ -53,13 +57,35 @@ QByteArray resource(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether the browser itself went to the address (a scanned QR code, a link followed): a
+// page of another site that loads it as an image, a script or a frame, or with fetch, makes
+// no pairing try, and its wrong token holds nobody back. Browsers that do not say are
+// taken at their word.
+bool navigatedTo(const QHttpServerRequest &request)
+{
+    const QByteArray mode = requestField(request, "sec-fetch-mode");
+    const QByteArray destination = requestField(request, "sec-fetch-dest");
+    return (mode.isEmpty() || mode == "navigate") && (destination.isEmpty() || destination == "document");
+}
+
+// 429 with the page that says to wait, and when to ask again.
+void answerWait(QHttpServerResponder &responder, qint64 waitMs)
+{
+    answer(responder, StatusCode::TooManyRequests, resource(QStringLiteral("busy.html")),
+        { { "Content-Type", "text/html; charset=utf-8" },
+            { "Retry-After", QByteArray::number(std::max<qint64>((waitMs + 999) / 1000, 1)) } });
+}
+
 } // namespace
 
-LiveServer::LiveServer(Pairing pairing, ServeLimits limits, TokenThrottle throttle, QObject *parent)
+LiveServer::LiveServer(
+    Pairing pairing, ServeLimits limits, TokenThrottle throttle, Clock clock, QObject *parent)
     : QObject(parent)
     , pairing_(std::move(pairing))
     , limits_(limits)
     , throttle_(std::move(throttle))
+    , clock_(std::move(clock))
+    , pairings_(limits.maxPairedBrowsers)
     , http_(std::make_unique<QHttpServer>())
     , gate_(new RequestGate(
           limits.gate, [this](QTcpSocket *socket, const RequestHead &head) { pass(socket, head); },
@@ -77,6 +103,8 @@ LiveServer::LiveServer(Pairing pairing, ServeLimits limits, TokenThrottle thrott
     pingTimer_->setInterval(limits_.pingMs);
     connect(pingTimer_, &QTimer::timeout, this, [this] { pingOrDrop(); });
     pingTimer_->start();
+    connect(&pairings_, &PairingStore::changed, this, &LiveServer::pairingsChanged);
+    connect(&pairings_, &PairingStore::saved, this, &LiveServer::pairingsChanged);
 }
 
 LiveServer::~LiveServer()
@@ -100,14 +128,43 @@ void LiveServer::listen(const QHostAddress &address, quint16 port)
     qCInfo(lcServe) << "listening on" << address << gate_->serverPort();
 }
 
+void LiveServer::seePeersAs(PeerAddress peerAddress)
+{
+    peerAddress_ = peerAddress;
+    gate_->seePeersAs(std::move(peerAddress));
+}
+
 quint16 LiveServer::serverPort() const
 {
     return gate_->serverPort();
 }
 
+qint64 LiveServer::now() const
+{
+    return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
+}
+
+// The pages close before the store forgets the pairing: the digest may be the store's own.
 void LiveServer::revoke(const QByteArray &digest)
 {
-    // Found before the store forgets the pairing: the digest may be the store's own.
+    if (pairings_.byDigest(digest) == nullptr)
+        return;
+    closePages(digest);
+    pairings_.revoke(digest);
+    qCInfo(lcServe) << "revoked a pairing";
+}
+
+int LiveServer::pagesOf(const QByteArray &digest) const
+{
+    const auto ofPairing = [&digest](const auto &page) { return page.pairing == digest; };
+    return int(std::count_if(browsers_.begin(), browsers_.end(), ofPairing)
+        + std::count_if(upgrading_.begin(), upgrading_.end(), ofPairing));
+}
+
+// A pairing that ended (revoked, or replaced by a new one) keeps no page open, nor one in
+// its handshake.
+void LiveServer::closePages(const QByteArray &digest)
+{
     std::vector<QWebSocket *> pages;
     for (const Browser &browser : browsers_)
         if (browser.pairing == digest)
@@ -116,16 +173,15 @@ void LiveServer::revoke(const QByteArray &digest)
     for (const Upgrading &upgrading : upgrading_)
         if (upgrading.pairing == digest)
             handshakes.push_back(upgrading.connection);
-    if (!pairings_.revoke(digest))
-        return;
     for (QWebSocket *socket : pages)
         drop(socket);
     for (QTcpSocket *connection : handshakes) {
         forgetUpgrading(connection);
         connection->abort();
     }
-    qCInfo(lcServe) << "revoked a pairing; closed" << pages.size() << "pages";
-    emit pairingsChanged();
+    activity_.remove(digest);
+    if (!pages.empty() || !handshakes.empty())
+        qCInfo(lcServe) << "closed" << pages.size() + handshakes.size() << "pages of a pairing that ended";
 }
 
 qint64 LiveServer::largestQueue() const
@@ -154,12 +210,18 @@ void LiveServer::pass(QTcpSocket *socket, const RequestHead &head)
 // together cannot pass the limit.
 void LiveServer::upgradeToLive(QTcpSocket *socket, const RequestHead &head)
 {
+    const QHostAddress from = peerAddress_(*socket);
     const QByteArray host = head.field("host");
-    const bool sameOrigin
-        = !host.isEmpty() && head.field("origin").compare("http://" + host, Qt::CaseInsensitive) == 0;
-    const std::optional<QByteArray> pairing
-        = sameOrigin ? pairedBrowser(head.field("cookie"), socket->peerAddress()) : std::nullopt;
+    const QByteArray origin = head.field("origin");
+    if (host.isEmpty() || origin.compare("http://" + host, Qt::CaseInsensitive) != 0) {
+        qCInfo(lcServe).noquote() << "refused a WebSocket from" << from.toString()
+                                  << "of another origin:" << QString::fromLatin1(origin.left(100));
+        refuseAndClose(socket, 403);
+        return;
+    }
+    const std::optional<QByteArray> pairing = pairedBrowser(head.field("cookie"));
     if (!pairing) {
+        qCInfo(lcServe).noquote() << "refused a WebSocket from" << from.toString() << "without a pairing";
         refuseAndClose(socket, 403);
         return;
     }
@@ -167,54 +229,50 @@ void LiveServer::upgradeToLive(QTcpSocket *socket, const RequestHead &head)
         refuseAndClose(socket, 400);
         return;
     }
-    if (browserCount() + int(upgrading_.size()) >= limits_.maxBrowsers) {
-        qCInfo(lcServe) << "refused a browser beyond" << limits_.maxBrowsers << "from"
-                        << socket->peerAddress();
+    if (pagesOf(*pairing) >= limits_.maxPagesPerPairing
+        || browserCount() + int(upgrading_.size()) >= limits_.maxBrowsers) {
+        qCInfo(lcServe).noquote() << "refused a browser from" << from.toString() << "beyond"
+                                  << limits_.maxPagesPerPairing << "pages of its pairing or"
+                                  << limits_.maxBrowsers << "in all";
         refuseAndClose(socket, 503);
         return;
     }
-    upgrading_.push_back({ socket, *pairing });
+    upgrading_.push_back({ socket, *pairing, socket->peek(socket->bytesAvailable()) });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetUpgrading(socket); });
+    // Before the WebSocket's own handling of what arrives, so that each byte is seen first.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { watchFrames(socket); });
     // The kernel holds little for a browser, so that one that stops reading shows in its queue.
     socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, limits_.sendBufferBytes);
     upgrades_->handleConnection(socket);
 }
 
-// The digest of the browser's pairing, if its cookie carries one. Like the token, a value
-// is compared only when the throttle admits its address, and a wrong one counts.
-std::optional<QByteArray> LiveServer::pairedBrowser(QByteArrayView cookieHeader, const QHostAddress &from)
+// The digest of the browser's pairing, if its cookie carries one. A cookie is compared
+// whatever wrong tokens came from anywhere: a paired phone is never held back, and a
+// cookie's value is as hard to guess as the token.
+std::optional<QByteArray> LiveServer::pairedBrowser(QByteArrayView cookieHeader)
 {
     const QByteArrayView value = cookieValue(cookieHeader, cookieName_);
-    if (value.isEmpty() || !throttle_.admits(from))
+    if (value.isEmpty())
         return std::nullopt;
     const PairedBrowser *browser = pairings_.find(value);
-    countTry(browser != nullptr, from);
     if (browser == nullptr)
         return std::nullopt;
     QByteArray digest = browser->digest;
-    pairings_.seen(digest, QDateTime::currentMSecsSinceEpoch());
-    emit pairingsChanged();
+    pairings_.seen(digest, now());
     return digest;
 }
 
-// Whether the token of the QR code was shown; an empty one is no try.
+// Whether the token of the QR code was shown; a wrong one counts against its address.
 bool LiveServer::showsToken(QByteArrayView token, const QHostAddress &from)
 {
-    if (token.isEmpty() || !throttle_.admits(from))
-        return false;
     const bool right = pairing_.matches(token);
-    countTry(right, from);
-    return right;
-}
-
-void LiveServer::countTry(bool right, const QHostAddress &from)
-{
     if (right) {
         throttle_.rightToken(from);
-        return;
+    } else {
+        qCInfo(lcServe) << "wrong token from" << from;
+        throttle_.wrongToken(from);
     }
-    qCInfo(lcServe) << "wrong token or pairing value from" << from;
-    throttle_.wrongToken(from);
+    return right;
 }
 
 void LiveServer::addRoutes()
@@ -248,27 +306,50 @@ void LiveServer::answerPairing(const QHttpServerRequest &request, QHttpServerRes
         answerPage(request, responder, QStringLiteral("index.html"), "text/html; charset=utf-8");
         return;
     }
-    const QHostAddress from = request.remoteAddress();
-    if (pairedBrowser(requestField(request, "cookie"), from)) {
+    if (pairedBrowser(requestField(request, "cookie"))) {
         answer(responder, StatusCode::SeeOther, {}, { { "Location", "/" } });
+        return;
+    }
+    const QHostAddress from = peerAddress_(*responder.socket());
+    if (!navigatedTo(request)) {
+        qCInfo(lcServe) << "a token loaded by a page, not compared, from" << from;
+        answer(responder, StatusCode::Forbidden, resource(QStringLiteral("unpaired.html")), kHtml);
+        return;
+    }
+    if (!throttle_.admits(from)) {
+        answerWait(responder, throttle_.heldBackMs(from));
         return;
     }
     if (!showsToken(token, from)) {
         answer(responder, StatusCode::Forbidden, resource(QStringLiteral("unpaired.html")), kHtml);
         return;
     }
-    const QByteArray value
-        = pairings_.pair(deviceOf(requestField(request, "user-agent")), QDateTime::currentMSecsSinceEpoch());
+    pairBrowser(request, responder, from);
+}
+
+// A handful of browsers a minute; a pairing beyond the bound replaces the one seen longest
+// ago, whose pages close.
+void LiveServer::pairBrowser(
+    const QHttpServerRequest &request, QHttpServerResponder &responder, const QHostAddress &from)
+{
+    if (const qint64 wait = throttle_.nextPairingInMs(); wait > 0) {
+        qCInfo(lcServe) << "no pairing for" << from << "so soon after the last ones";
+        answerWait(responder, wait);
+        return;
+    }
+    throttle_.paired();
+    const NewPairing pairing = pairings_.pair(deviceOf(requestField(request, "user-agent")), now());
     qCInfo(lcServe) << "paired a browser from" << from;
-    emit pairingsChanged();
+    if (!pairing.replaced.isEmpty())
+        closePages(pairing.replaced);
     answer(responder, StatusCode::SeeOther, {},
-        { { "Location", "/" }, { "Set-Cookie", pairingSetCookie(cookieName_, value) } });
+        { { "Location", "/" }, { "Set-Cookie", pairingSetCookie(cookieName_, pairing.value) } });
 }
 
 void LiveServer::answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder,
     const QString &name, const QByteArray &contentType)
 {
-    if (pairedBrowser(requestField(request, "cookie"), request.remoteAddress()))
+    if (pairedBrowser(requestField(request, "cookie")))
         answer(responder, StatusCode::Ok, resource(name), { { "Content-Type", contentType } });
     else if (name == u"index.html")
         answer(responder, StatusCode::Forbidden, resource(QStringLiteral("unpaired.html")), kHtml);
@@ -281,38 +362,49 @@ void LiveServer::addBrowser()
     while (QWebSocket *socket = upgrades_->nextPendingConnection()) {
         socket->setParent(this);
         const std::optional<Upgrading> upgraded = takeUpgrading(socket);
-        if (!upgraded) {
+        // A client sends nothing before its handshake is answered (RFC 6455); what it sent
+        // then went by unwatched.
+        const bool sentEarly
+            = upgraded && (upgraded->sentEarly || upgraded->connection->bytesAvailable() > 0);
+        if (!upgraded || sentEarly) {
+            if (sentEarly)
+                qCInfo(lcServe) << "closed a WebSocket that sent before its handshake was answered";
             socket->abort(); // gone or revoked during its handshake
             socket->deleteLater();
             continue;
         }
-        socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
-        socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
-        browsers_.push_back(
-            { socket, upgraded->connection, upgraded->pairing, QDateTime::currentMSecsSinceEpoch() });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
-        connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString &message) { hear(socket, message); });
-        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] { hear(socket, {}); });
-        connect(socket, &QWebSocket::pong, this, [this, socket] {
-            if (const auto found = findBrowser(socket); found != browsers_.end())
-                found->lastHeard = QDateTime::currentMSecsSinceEpoch();
-        });
-        // Queued after the WebSocket's own handling of what arrived, which answers each ping
-        // at once: the answers count against the queue like any message.
-        connect(
-            upgraded->connection, &QTcpSocket::readyRead, this, [this, socket] { dropIfOverQueue(socket); },
-            Qt::QueuedConnection);
-        qCInfo(lcServe) << "browser connected from" << socket->peerAddress() << "now" << browserCount();
-        const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
-        const PairedBrowser *paired = pairings_.byDigest(upgraded->pairing);
-        sendOne(socket,
-            helloMessage(recent, checklist_, monitor_, watched_, guide_,
-                paired != nullptr ? paired->name : QString()));
-        if (!suspects_.empty())
-            sendOne(socket, suspectsMessage(suspects_));
-        emit browserCountChanged(browserCount());
+        acceptBrowser(socket, *upgraded);
     }
+}
+
+void LiveServer::acceptBrowser(QWebSocket *socket, const Upgrading &upgraded)
+{
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
+    browsers_.push_back({ socket, upgraded.connection, upgraded.pairing, now() });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+        [this, socket](const QString &message) { hear(socket, message); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] { hear(socket, {}); });
+    connect(socket, &QWebSocket::pong, this,
+        [this, socket](quint64, const QByteArray &payload) { heard(socket, payload); });
+    // After the WebSocket's own handling of what arrived: what it left to read later.
+    connect(upgraded.connection, &QTcpSocket::readyRead, this, [this, socket] { noteUnread(socket); });
+    // Queued after the WebSocket's own handling of what arrived, which answers each ping
+    // at once: the answers count against the queue like any message.
+    connect(
+        upgraded.connection, &QTcpSocket::readyRead, this, [this, socket] { dropIfOverQueue(socket); },
+        Qt::QueuedConnection);
+    qCInfo(lcServe) << "browser connected from" << peerAddress_(*upgraded.connection) << "now"
+                    << browserCount();
+    const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
+    const PairedBrowser *paired = pairings_.byDigest(upgraded.pairing);
+    sendOne(socket,
+        helloMessage(
+            recent, checklist_, monitor_, watched_, guide_, paired != nullptr ? paired->name : QString()));
+    if (!suspects_.empty())
+        sendOne(socket, suspectsMessage(suspects_));
+    emit browserCountChanged(browserCount());
 }
 
 // The handshake a new WebSocket came from (the same peer address and port); none when its
@@ -335,6 +427,47 @@ void LiveServer::forgetUpgrading(const QTcpSocket *connection)
 {
     std::erase_if(
         upgrading_, [connection](const Upgrading &upgrading) { return upgrading.connection == connection; });
+}
+
+// Runs on each arrival before the WebSocket reads it. Before the handshake is answered
+// nothing may follow the request; after it, every frame must come masked. Of what waits,
+// the WebSocket left the first `unread` bytes last time, which were seen then.
+void LiveServer::watchFrames(QTcpSocket *connection)
+{
+    const QByteArray waiting = connection->peek(connection->bytesAvailable());
+    const auto upgrading = std::find_if(upgrading_.begin(), upgrading_.end(),
+        [connection](const Upgrading &each) { return each.connection == connection; });
+    if (upgrading != upgrading_.end()) {
+        upgrading->sentEarly = upgrading->sentEarly || (!waiting.isEmpty() && waiting != upgrading->head);
+        return;
+    }
+    const auto browser = std::find_if(browsers_.begin(), browsers_.end(),
+        [connection](const Browser &each) { return each.connection == connection; });
+    if (browser == browsers_.end()
+        || browser->frames.take(QByteArrayView(waiting).sliced(std::min(browser->unread, waiting.size()))))
+        return;
+    qCInfo(lcServe) << "closed a WebSocket that sent an unmasked frame, from" << peerAddress_(*connection);
+    QWebSocket *socket = browser->socket;
+    socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("unmasked frame"));
+    drop(socket);
+}
+
+void LiveServer::noteUnread(QWebSocket *socket)
+{
+    if (const auto browser = findBrowser(socket); browser != browsers_.end())
+        browser->unread = browser->connection->bytesAvailable();
+}
+
+// Only the answer to the last ping counts: a page that sends pongs of its own without
+// reading loses its place like one that answers nothing.
+void LiveServer::heard(QWebSocket *socket, const QByteArray &pongPayload)
+{
+    const auto browser = findBrowser(socket);
+    if (browser == browsers_.end() || browser->pingPayload.isEmpty() || pongPayload != browser->pingPayload)
+        return;
+    browser->lastHeard = now();
+    browser->pingPayload.clear();
+    pairings_.seen(browser->pairing, now());
 }
 
 void LiveServer::publishChanges(std::span<const LiveChange> changes)
@@ -376,29 +509,25 @@ void LiveServer::hear(QWebSocket *socket, const QString &message)
         return;
     const QString refusal = answerRequest(*browser, message.toUtf8());
     // Taking the request may have dropped the browser (its queue full of what it caused).
-    if (refusal.isEmpty() || findBrowser(socket) == browsers_.end())
+    const auto still = findBrowser(socket);
+    if (refusal.isEmpty() || still == browsers_.end())
         return;
-    qCInfo(lcServe).noquote() << "refused a request from" << socket->peerAddress().toString() << ":"
-                              << refusal;
+    qCInfo(lcServe).noquote() << "refused a request from" << peerAddress_(*still->connection).toString()
+                              << ":" << refusal;
     sendOne(socket, refusedMessage(refusal));
 }
 
 QString LiveServer::answerRequest(Browser &browser, const QByteArray &message)
 {
     const QByteArray pairing = browser.pairing;
-    if (tooManyRequests(browser))
+    if (tooManyRequests(pairing))
         return QStringLiteral("操作が速すぎます。少し待ってからどうぞ");
     const BrowserRequestReading reading = readBrowserRequest(message);
     if (!reading.request)
         return reading.refusal;
     const BrowserRequest &request = *reading.request;
-    if (request.kind == BrowserRequest::Kind::Name) {
-        if (!pairings_.setName(pairing, request.name))
-            return QStringLiteral("この端末のペアリングは取り消されました");
-        sendOne(browser.socket, phoneMessage(request.name));
-        emit pairingsChanged();
-        return {};
-    }
+    if (request.kind == BrowserRequest::Kind::Name)
+        return rename(browser, request.name);
     const PairedBrowser *paired = pairings_.byDigest(pairing);
     if (paired == nullptr)
         return QStringLiteral("この端末のペアリングは取り消されました");
@@ -409,14 +538,39 @@ QString LiveServer::answerRequest(Browser &browser, const QByteArray &message)
     return requestHandler_(request, phoneLabel(paired->name));
 }
 
-bool LiveServer::tooManyRequests(Browser &browser)
+// The name is kept (and written to the file) only when it is new, a few times a minute.
+QString LiveServer::rename(Browser &browser, const QString &name)
 {
-    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
-    if (second != browser.requestSecond) {
-        browser.requestSecond = second;
-        browser.requestsInSecond = 0;
+    const PairedBrowser *paired = pairings_.byDigest(browser.pairing);
+    if (paired == nullptr)
+        return QStringLiteral("この端末のペアリングは取り消されました");
+    if (paired->name != name) {
+        Activity &activity = activity_[browser.pairing];
+        const qint64 minute = now() / kMinuteMs;
+        if (minute != activity.nameMinute) {
+            activity.nameMinute = minute;
+            activity.namesInMinute = 0;
+        }
+        if (activity.namesInMinute >= limits_.maxNamesPerMinute)
+            return QStringLiteral("名前を変えられるのは 1 分に %1 回までです。少し待ってからどうぞ")
+                .arg(limits_.maxNamesPerMinute);
+        ++activity.namesInMinute;
+        pairings_.setName(browser.pairing, name);
     }
-    return ++browser.requestsInSecond > limits_.maxRequestsPerSecond;
+    sendOne(browser.socket, phoneMessage(name));
+    return {};
+}
+
+// The pages of one pairing share their requests' bound.
+bool LiveServer::tooManyRequests(const QByteArray &pairing)
+{
+    Activity &activity = activity_[pairing];
+    const qint64 second = now() / 1000;
+    if (second != activity.requestSecond) {
+        activity.requestSecond = second;
+        activity.requestsInSecond = 0;
+    }
+    return ++activity.requestsInSecond > limits_.maxRequestsPerSecond;
 }
 
 void LiveServer::publishMonitor(const LinkStatus &monitor)
@@ -451,7 +605,7 @@ void LiveServer::send(const QByteArray &message)
         sockets.push_back(browser.socket);
     for (QWebSocket *socket : sockets) {
         if (findBrowser(socket) != browsers_.end() && !sendTo(socket, text, message.size())) {
-            qCInfo(lcServe) << "dropped a browser that does not read, from" << socket->peerAddress();
+            qCInfo(lcServe) << "dropped a browser that does not read";
             drop(socket);
         }
     }
@@ -480,7 +634,7 @@ void LiveServer::dropIfOverQueue(QWebSocket *socket)
     if (findBrowser(socket) == browsers_.end()
         || socket->bytesToWrite() + limits_.gate.head.maxBytes <= limits_.maxQueuedBytes)
         return;
-    qCInfo(lcServe) << "dropped a browser that does not read its answers, from" << socket->peerAddress();
+    qCInfo(lcServe) << "dropped a browser that does not read its answers";
     drop(socket);
 }
 
@@ -506,18 +660,23 @@ void LiveServer::drop(QWebSocket *socket)
     emit browserCountChanged(browserCount());
 }
 
+// Each ping carries bytes of its own, which only a page that reads it can answer with.
 void LiveServer::pingOrDrop()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 time = now();
     std::vector<QWebSocket *> silent;
-    for (const Browser &browser : browsers_) {
-        if (now - browser.lastHeard > limits_.silentDropMs)
+    for (Browser &browser : browsers_) {
+        if (time - browser.lastHeard > limits_.silentDropMs) {
             silent.push_back(browser.socket);
-        else
-            browser.socket->ping();
+            continue;
+        }
+        std::array<quint32, kPingPayloadWords> words {};
+        QRandomGenerator::global()->fillRange(words.data(), words.size());
+        browser.pingPayload = QByteArray(reinterpret_cast<const char *>(words.data()), sizeof(words));
+        browser.socket->ping(browser.pingPayload);
     }
     for (QWebSocket *socket : silent) {
-        qCInfo(lcServe) << "dropped a browser that answers no ping, from" << socket->peerAddress();
+        qCInfo(lcServe) << "dropped a browser that answers no ping";
         drop(socket);
     }
 }

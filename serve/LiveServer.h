@@ -1,12 +1,15 @@
 #pragma once
 
 #include "serve/BrowserRequest.h"
+#include "serve/ClientFrames.h"
 #include "serve/LiveMessages.h"
 #include "serve/Pairing.h"
 #include "serve/PairingStore.h"
+#include "serve/PeerHost.h"
 #include "serve/RequestGate.h"
 #include "serve/TokenThrottle.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <deque>
@@ -28,6 +31,10 @@ namespace orvanel {
 struct ServeLimits {
     GateLimits gate;
     int maxBrowsers = 16;
+    // Pages one pairing may have open at once, so that one phone cannot take every place.
+    int maxPagesPerPairing = 4;
+    // Browsers paired: a new one beyond replaces the one seen longest ago.
+    int maxPairedBrowsers = kMaxPairedBrowsers;
     // What may wait to be sent to one browser, the answers to its pings included; one that
     // does not read is dropped beyond it.
     qint64 maxQueuedBytes = qint64 { 1024 } * 1024;
@@ -38,26 +45,36 @@ struct ServeLimits {
     int pingMs = 10'000;
     // A browser that answers no ping for this long is gone (a phone asleep, a lost network).
     int silentDropMs = 30'000;
-    // Requests a page may send in a second; more are refused.
+    // Requests the pages of one pairing may send in a second together; more are refused.
     int maxRequestsPerSecond = 20;
+    // New names one pairing may give itself in a minute.
+    int maxNamesPerMinute = 3;
 };
 
-// The read-only web server that shows the last change on a phone. It pairs a browser that
-// shows the run's token (the QR code) by giving it a pairing value of its own, serves the
-// page built into the program to a paired browser and pushes each cycle's changes to every
-// browser on the WebSocket /live. Nothing a browser sends reaches the rest of the program.
+// The web server that shows the last change on a phone. It pairs a browser that shows the
+// run's token (the QR code) by giving it a pairing value of its own, serves the page built
+// into the program to a paired browser and pushes each cycle's changes to every browser on
+// the WebSocket /live. What a page sends goes, read strictly and within the bounds of its
+// pairing, to the one handler the program gives (acceptRequests) and nowhere else.
+//
+// Only tokens are throttled: a browser's pairing cookie is always compared, so that no
+// wrong token, from its own address or anywhere, keeps a paired phone out.
 //
 // Pushing never waits on the network: a message goes into each browser's queue and is
 // written as the socket takes it.
 class LiveServer : public QObject {
     Q_OBJECT
 public:
+    using Clock = std::function<qint64()>; // milliseconds since the epoch
+
     explicit LiveServer(Pairing pairing = Pairing(), ServeLimits limits = {},
-        TokenThrottle throttle = TokenThrottle(), QObject *parent = nullptr);
+        TokenThrottle throttle = TokenThrottle(), Clock clock = {}, QObject *parent = nullptr);
     ~LiveServer() override;
 
     // Throws ServeError naming the address and the reason.
     void listen(const QHostAddress &address, quint16 port);
+    // Where connections come from: the socket's peer, unless a test plays other hosts.
+    void seePeersAs(PeerAddress peerAddress);
     quint16 serverPort() const;
     const Pairing &pairing() const { return pairing_; }
     // The cookie that carries a browser's pairing value: "orvanel-PORT".
@@ -65,6 +82,8 @@ public:
     PairingStore &pairings() { return pairings_; }
     // Ends a browser's pairing: its pages are closed, and it needs the QR code again.
     void revoke(const QByteArray &digest);
+    // Pages open (or in their handshake) with the pairing of this digest.
+    int pagesOf(const QByteArray &digest) const;
     int browserCount() const { return int(browsers_.size()); }
     // The most bytes any browser has waiting to be sent.
     qint64 largestQueue() const;
@@ -89,7 +108,7 @@ public:
 
 signals:
     void browserCountChanged(int count);
-    // A browser was paired, revoked or seen.
+    // A browser was paired, revoked, named or seen in a new minute, or the file written.
     void pairingsChanged();
 
 private:
@@ -98,27 +117,44 @@ private:
         QTcpSocket *connection; // what the WebSocket runs on, which it does not own
         QByteArray pairing; // the digest of its pairing value
         qint64 lastHeard; // when it last answered a ping (or connected)
-        qint64 requestSecond = 0; // the second its last requests came in, and how many
-        int requestsInSecond = 0;
+        QByteArray pingPayload {}; // of the last ping: only its answer counts as heard
+        ClientFrames frames {}; // what it sent, frame by frame
+        qsizetype unread = 0; // bytes of it the WebSocket left in the connection
     };
     // A connection in its WebSocket handshake: it holds a browser's place already.
     struct Upgrading {
         QTcpSocket *connection;
         QByteArray pairing;
+        QByteArray head; // the request, as it waits in the connection
+        bool sentEarly = false; // bytes behind the request before the handshake was answered
+    };
+    // What one pairing's pages did lately, counted together.
+    struct Activity {
+        qint64 requestSecond = 0; // the second the last requests came in, and how many
+        int requestsInSecond = 0;
+        qint64 nameMinute = 0; // the minute of the last new names, and how many
+        int namesInMinute = 0;
     };
 
+    qint64 now() const;
     void pass(QTcpSocket *socket, const RequestHead &head);
     void upgradeToLive(QTcpSocket *socket, const RequestHead &head);
-    std::optional<QByteArray> pairedBrowser(QByteArrayView cookieHeader, const QHostAddress &from);
+    std::optional<QByteArray> pairedBrowser(QByteArrayView cookieHeader);
     bool showsToken(QByteArrayView token, const QHostAddress &from);
-    void countTry(bool right, const QHostAddress &from);
     void addRoutes();
     void answerPage(const QHttpServerRequest &request, QHttpServerResponder &responder, const QString &name,
         const QByteArray &contentType);
     void answerPairing(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void pairBrowser(
+        const QHttpServerRequest &request, QHttpServerResponder &responder, const QHostAddress &from);
+    void closePages(const QByteArray &digest);
     void addBrowser();
+    void acceptBrowser(QWebSocket *socket, const Upgrading &upgraded);
     std::optional<Upgrading> takeUpgrading(const QWebSocket *socket);
     void forgetUpgrading(const QTcpSocket *connection);
+    void watchFrames(QTcpSocket *connection);
+    void noteUnread(QWebSocket *socket);
+    void heard(QWebSocket *socket, const QByteArray &pongPayload);
     void send(const QByteArray &message);
     bool sendTo(QWebSocket *socket, const QString &text, qsizetype bytes);
     // One message to one browser; left out when its queue is full.
@@ -129,12 +165,16 @@ private:
     void pingOrDrop();
     void hear(QWebSocket *socket, const QString &message);
     QString answerRequest(Browser &browser, const QByteArray &message);
-    bool tooManyRequests(Browser &browser);
+    QString rename(Browser &browser, const QString &name);
+    bool tooManyRequests(const QByteArray &pairing);
 
     Pairing pairing_;
     ServeLimits limits_;
     TokenThrottle throttle_;
+    Clock clock_;
+    PeerAddress peerAddress_ = socketPeer;
     PairingStore pairings_;
+    QHash<QByteArray, Activity> activity_; // by pairing
     QByteArray cookieName_;
     std::unique_ptr<QHttpServer> http_;
     RequestGate *gate_; // the HTTP server's child

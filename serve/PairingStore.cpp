@@ -6,8 +6,8 @@
 #include "serve/BrowserRequest.h"
 #include "serve/Pairing.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -76,11 +76,21 @@ auto seenLongestAgo(std::vector<PairedBrowser> &browsers)
 PairingStore::PairingStore(int maxBrowsers)
     : maxBrowsers_(std::max(maxBrowsers, 1))
 {
+    connect(this, &PairingStore::writeEnded, this, &PairingStore::takeSaveResult, Qt::QueuedConnection);
 }
 
-std::optional<QString> PairingStore::keepIn(const QString &fileName)
+PairingStore::~PairingStore()
 {
+    writer_.reset(); // the last write is done before the store goes
+}
+
+std::optional<QString> PairingStore::keepIn(const QString &fileName, PairingWriter::WriteFile writeFile)
+{
+    writer_.reset();
     fileName_ = fileName;
+    writer_ = std::make_unique<PairingWriter>(
+        fileName, [this](const QString &failure) { emit writeEnded(failure, QPrivateSignal()); },
+        std::move(writeFile));
     browsers_.clear();
     if (!QFileInfo::exists(fileName))
         return std::nullopt;
@@ -107,14 +117,18 @@ std::optional<QString> PairingStore::keepIn(const QString &fileName)
     return std::nullopt;
 }
 
-QByteArray PairingStore::pair(const QString &device, qint64 time)
+NewPairing PairingStore::pair(const QString &device, qint64 time)
 {
-    if (browsers_.size() >= std::size_t(maxBrowsers_))
-        browsers_.erase(seenLongestAgo(browsers_));
-    QByteArray value = randomSecret();
-    browsers_.push_back({ digestOf(value), device.left(kMaxDeviceCharacters), time, time, {} });
+    NewPairing pairing { randomSecret(), {} };
+    if (browsers_.size() >= std::size_t(maxBrowsers_)) {
+        const auto replaced = seenLongestAgo(browsers_);
+        pairing.replaced = replaced->digest;
+        browsers_.erase(replaced);
+    }
+    browsers_.push_back({ digestOf(pairing.value), device.left(kMaxDeviceCharacters), time, time, {} });
     save();
-    return value;
+    emit changed();
+    return pairing;
 }
 
 const PairedBrowser *PairingStore::find(QByteArrayView value) const
@@ -127,11 +141,21 @@ const PairedBrowser *PairingStore::find(QByteArrayView value) const
     return found;
 }
 
-void PairingStore::seen(const QByteArray &digest, qint64 time)
+bool PairingStore::seen(const QByteArray &digest, qint64 time)
 {
-    for (PairedBrowser &browser : browsers_)
-        if (browser.digest == digest)
-            browser.lastSeen = time;
+    constexpr qint64 kMinuteMs = 60'000;
+    bool newMinute = false;
+    for (PairedBrowser &browser : browsers_) {
+        if (browser.digest != digest)
+            continue;
+        newMinute = browser.lastSeen / kMinuteMs != time / kMinuteMs;
+        browser.lastSeen = time;
+    }
+    if (newMinute) {
+        save();
+        emit changed();
+    }
+    return newMinute;
 }
 
 const PairedBrowser *PairingStore::byDigest(QByteArrayView digest) const
@@ -148,8 +172,11 @@ bool PairingStore::setName(QByteArrayView digest, const QString &name)
         [digest](const PairedBrowser &browser) { return browser.digest == digest; });
     if (!checked || found == browsers_.end())
         return false;
-    found->name = *checked;
-    save();
+    if (found->name != *checked) {
+        found->name = *checked;
+        save();
+        emit changed();
+    }
     return true;
 }
 
@@ -161,35 +188,33 @@ bool PairingStore::revoke(QByteArray digest)
         return false;
     browsers_.erase(end, browsers_.end());
     save();
+    emit changed();
     return true;
 }
 
-// The new file is made beside the old one, for the owner only, and takes its place once it
-// is whole and on disk.
+// The bytes are made here, the file written on the writer's thread.
 void PairingStore::save()
 {
-    if (fileName_.isEmpty())
+    if (writer_)
+        writer_->write(fileBytes(browsers_));
+}
+
+void PairingStore::takeSaveResult(const QString &failure)
+{
+    saveError_ = failure.isEmpty()
+        ? QString()
+        : QStringLiteral("スマホのペアリングを保存できません (%1): %2").arg(fileName_, failure);
+    if (!saveError_.isEmpty())
+        qCInfo(lcServe).noquote() << saveError_;
+    emit saved();
+}
+
+void PairingStore::waitSaved()
+{
+    if (!writer_)
         return;
-    const QString folder = QFileInfo(fileName_).absolutePath();
-    const QByteArray bytes = fileBytes(browsers_);
-    const std::optional<QString> reason = QDir().mkpath(folder)
-        ? replaceFile(
-            fileName_,
-            [&bytes](int fd, const QString &) {
-                QFile file;
-                return file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered)
-                        && file.write(bytes) == bytes.size()
-                    ? QString()
-                    : file.errorString();
-            },
-            kOwnerOnly)
-        : QStringLiteral("フォルダを作れません");
-    if (!reason) {
-        saveError_.clear();
-        return;
-    }
-    saveError_ = QStringLiteral("スマホのペアリングを保存できません (%1): %2").arg(fileName_, *reason);
-    qCInfo(lcServe).noquote() << saveError_;
+    writer_->flush();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 QString pairingFileFor(const QString &dataFolder, quint16 port)

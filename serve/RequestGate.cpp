@@ -50,9 +50,9 @@ void RequestGate::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
-    const QHostAddress host = peerHost(socket->peerAddress());
+    const QHostAddress host = peerHost(peerAddress_(*socket));
     if (waitingCount() >= limits_.maxWaiting || waitingFrom_.value(host) >= limits_.maxWaitingPerAddress) {
-        qCInfo(lcServe) << "too many requests at once; closing one from" << socket->peerAddress();
+        qCInfo(lcServe) << "too many requests at once; closing one from" << host;
         socket->abort();
         socket->deleteLater();
         return;

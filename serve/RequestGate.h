@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serve/PeerHost.h"
 #include "serve/RequestHead.h"
 
 #include <QHash>
@@ -39,6 +40,9 @@ public:
     void handOver(QTcpSocket *socket);
 
     int waitingCount() const { return int(waiting_.size()); }
+    // Where connections come from, for the bound per host; the socket's peer unless a test
+    // plays other hosts.
+    void seePeersAs(PeerAddress peerAddress) { peerAddress_ = std::move(peerAddress); }
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -49,6 +53,7 @@ private:
 
     GateLimits limits_;
     Pass pass_;
+    PeerAddress peerAddress_ = socketPeer;
     QHash<QTcpSocket *, QHostAddress> waiting_; // and the host each comes from
     QHash<QHostAddress, int> waitingFrom_;
 };

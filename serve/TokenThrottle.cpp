@@ -21,11 +21,32 @@ qint64 TokenThrottle::now() const
 
 bool TokenThrottle::admits(const QHostAddress &address) const
 {
+    return heldBackMs(address) == 0;
+}
+
+qint64 TokenThrottle::heldBackMs(const QHostAddress &address) const
+{
     const qint64 time = now();
     const auto found = addresses_.constFind(peerHost(address));
     if (found != addresses_.cend() && time < found->heldUntil)
-        return false;
-    return (found != addresses_.cend() && found->showedRightToken) || !tooManyWrongTries(time);
+        return found->heldUntil - time;
+    if ((found != addresses_.cend() && found->showedRightToken) || !tooManyWrongTries(time))
+        return 0;
+    return recentWrongTries_.front() + limits_.wrongTriesWindowMs - time;
+}
+
+qint64 TokenThrottle::nextPairingInMs() const
+{
+    if (recentPairings_.empty() || qsizetype(recentPairings_.size()) < limits_.maxPairings)
+        return 0;
+    return std::max<qint64>(recentPairings_.front() + limits_.pairingsWindowMs - now(), 0);
+}
+
+void TokenThrottle::paired()
+{
+    recentPairings_.push_back(now());
+    while (qsizetype(recentPairings_.size()) > limits_.maxPairings)
+        recentPairings_.pop_front();
 }
 
 bool TokenThrottle::tooManyWrongTries(qint64 time) const

@@ -17,14 +17,20 @@ struct ThrottleLimits {
     // Wrong tries over all addresses together: at most this many within the window.
     int maxWrongTries = 60;
     qint64 wrongTriesWindowMs = 60'000;
+    // Browsers the right token pairs within the window: the token stays in a browser's
+    // history, and a handful a minute is all a team pairs.
+    int maxPairings = 5;
+    qint64 pairingsWindowMs = 60'000;
 };
 
 // Slows down whoever keeps presenting wrong tokens. After a few free tries each further
 // wrong one holds its address back for twice as long as the one before (up to a minute);
-// while held back, whatever it presents is not even compared. Addresses count by host
+// while held back, a token it presents is not even compared. Addresses count by host
 // (peerHost). Beyond maxWrongTries wrong tries within the window over all addresses, as
 // from a guesser rotating over many addresses, only an address that has shown a right
-// token this run is compared, so that the phones already paired go on working.
+// token this run is compared. It bounds too how many browsers the right token pairs a
+// minute. Only tokens are throttled: a browser's pairing cookie is always compared, so
+// that no wrong token, from its own address or any other, keeps a paired phone out.
 //
 // The table of addresses is capped. When it is full, the address whose last token is
 // oldest goes, never one held back and an address that showed a right token last: nobody
@@ -40,6 +46,13 @@ public:
     bool admits(const QHostAddress &address) const;
     void wrongToken(const QHostAddress &address);
     void rightToken(const QHostAddress &address);
+    // How long until a token from this address is compared again; 0 when it is now.
+    qint64 heldBackMs(const QHostAddress &address) const;
+
+    // Whether the right token may pair another browser now, and how long until it may.
+    bool pairsAnother() const { return nextPairingInMs() == 0; }
+    qint64 nextPairingInMs() const;
+    void paired();
 
     qsizetype addressCount() const { return addresses_.size(); }
 
@@ -60,6 +73,7 @@ private:
     Clock clock_;
     QHash<QHostAddress, Record> addresses_;
     std::deque<qint64> recentWrongTries_; // times of the last maxWrongTries, oldest first
+    std::deque<qint64> recentPairings_; // times of the last maxPairings, oldest first
 };
 
 } // namespace orvanel

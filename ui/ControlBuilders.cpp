@@ -51,9 +51,17 @@ private:
 
 } // namespace
 
+QLabel *plainLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QLabel *makeLabel(QWidget *parent, QPoint place, const QString &text)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->move(place);
     label->adjustSize();
     return label;

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace orvanel {
 
+// A label for a layout. Every label shows its text as it is, never as markup: much of what
+// labels show comes from outside (file names, comments, a PLC's replies).
+QLabel *plainLabel(const QString &text = {});
+
 // Controls at the fixed places the window designs give them.
 
 // A label sizes itself to its text.

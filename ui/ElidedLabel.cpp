@@ -46,7 +46,11 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::showElided()
 {
     const QString shown = fontMetrics().elidedText(fullText_, mode_, contentsRect().width());
-    setToolTip(shown == fullText_ ? QString() : fullText_);
+    // A tooltip takes what looks like markup for rich text: the whole text goes escaped,
+    // its spaces kept and its lines wrapped.
+    setToolTip(shown == fullText_
+            ? QString()
+            : QStringLiteral("<p style=\"white-space: pre-wrap\">%1</p>").arg(fullText_.toHtmlEscaped()));
     if (shown != text())
         setText(shown);
 }

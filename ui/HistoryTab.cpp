@@ -6,9 +6,11 @@
 #include "core/GuardedSignals.h"
 #include "core/IniFile.h"
 #include "core/WholeFile.h"
+#include "history/CheckJournal.h"
 #include "history/CheckSheet.h"
 #include "history/PdfSheet.h"
 #include "ui/Colours.h"
+#include "ui/ControlBuilders.h"
 #include "ui/ElidedLabel.h"
 #include "ui/TextControls.h"
 
@@ -59,8 +61,7 @@ constexpr Checklist::Column kChecklistOrder[] = { Checklist::DeviceColumn, Check
 // A label whose sentence wraps at the pane's width instead of running past it.
 QLabel *wrappingLabel(const QString &text = {})
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(text);
     label->setWordWrap(true);
     return label;
 }
@@ -178,7 +179,7 @@ QWidget *HistoryTab::buildRecordPane()
     recordView = makeTable(&recorder_.record(), { 170, 60, 60 });
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("絞り込み")));
+    bar->addWidget(plainLabel(QStringLiteral("絞り込み")));
     bar->addWidget(filterEdit, 1);
     bar->addWidget(saveRecordButton);
     bar->addWidget(clearButton);
@@ -527,18 +528,23 @@ void HistoryTab::exportSheet()
                 .arg(fileName));
     waitForSheet();
     auto failure = std::make_shared<QString>();
-    sheetThread_.reset(QThread::create([state = sheetState(), fileName, failure] {
+    auto fingerprint = std::make_shared<QString>();
+    sheetThread_.reset(QThread::create([state = sheetState(), fileName, failure, fingerprint] {
         try {
             writeCheckSheet(fileName, state);
+            *fingerprint = checkFingerprint(state);
         } catch (const AppError &error) {
             *failure = error.message();
         }
     }));
-    connect(sheetThread_.get(), &QThread::finished, this, [this, fileName, failure] {
-        if (failure->isEmpty())
-            showFileState(QStringLiteral("チェックシート: %1").arg(fileName));
-        else
+    connect(sheetThread_.get(), &QThread::finished, this, [this, fileName, failure, fingerprint] {
+        if (!failure->isEmpty()) {
             dialogs_.showError(*failure);
+            return;
+        }
+        // The next sheet tells the list's changes since this one.
+        recorder_.checklist().noteSheetMade(*fingerprint);
+        showFileState(QStringLiteral("チェックシート: %1").arg(fileName));
     });
     showFileState(QStringLiteral("チェックシートを書いています: %1").arg(fileName));
     sheetThread_->start();

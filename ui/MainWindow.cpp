@@ -15,6 +15,7 @@
 #include "ui/CommentGridAccess.h"
 #include "ui/ControlBuilders.h"
 #include "ui/DeviceNumberDialog.h"
+#include "ui/FileDrop.h"
 #include "ui/GridPainter.h"
 #include "ui/HistoryTab.h"
 #include "ui/LogWindow.h"
@@ -52,6 +53,8 @@ MainWindow::MainWindow(
     , settings_(std::move(settings))
     , logFolder_(std::move(logFolder))
     , connections_({ nullptr, nullptr, &run })
+    , importDialogs_(this)
+    , importer_(run.commentTable(), run.history().checklist(), dialogs, importDialogs_)
 {
     setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
@@ -145,6 +148,9 @@ void MainWindow::buildCommentTab()
     ui_.widthScaleEdit->setAlignment(Qt::AlignRight);
     ui_.commentFileEdit = makeEdit(page, { 3, 42, 669, 22 }, QString());
     ui_.generateNumbersButton = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
+    // In the free room of the top row, between the save button and "Text Scale".
+    ui_.importListButton = makeButton(page, { 319, 11, 150, 25 }, QStringLiteral("I/Oリスト読み込み…"));
+    new FileDrop(page, [this](const QString &fileName) { guarded([&] { importList(fileName); }); });
 
     ui_.commentGrid = new QTableView(page);
     // Its designed size (822 x 655) runs past the tab's edges and hides the last rows and
@@ -179,7 +185,7 @@ void MainWindow::nameControls()
         { ui_.widthScaleLabel, "widthScaleLabel" }, { ui_.remoteLineLabel, "remoteLineLabel" },
         { ui_.invertButton, "invertButton" }, { ui_.openButton, "openButton" },
         { ui_.closeButton, "closeButton" }, { ui_.loadCommentsButton, "loadCommentsButton" },
-        { ui_.saveCommentsButton, "saveCommentsButton" },
+        { ui_.saveCommentsButton, "saveCommentsButton" }, { ui_.importListButton, "importListButton" },
         { ui_.generateNumbersButton, "generateNumbersButton" }, { ui_.headEdit, "headEdit" },
         { ui_.lastRelayEdit, "lastRelayEdit" }, { ui_.lastEdgeEdit, "lastEdgeEdit" },
         { ui_.selectedRelayEdit, "selectedRelayEdit" }, { ui_.commentFileEdit, "commentFileEdit" },
@@ -216,6 +222,7 @@ void MainWindow::wireHandlers()
     onSignal(ui_.loadCommentsButton, &QPushButton::clicked, [this] { loadComments(); });
     onSignal(ui_.saveCommentsButton, &QPushButton::clicked, [this] { saveComments(); });
     onSignal(ui_.generateNumbersButton, &QPushButton::clicked, [this] { generateNumbers(); });
+    onSignal(ui_.importListButton, &QPushButton::clicked, [this] { chooseListToImport(); });
     onKeyDown(ui_.commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
@@ -260,8 +267,9 @@ void MainWindow::wireRunState()
     connect(&run_, &Run::cycleCompleted, this, &MainWindow::toggleHeartbeat);
     connect(ui_.speechCheck, &QCheckBox::toggled, &state, &RunState::setSpeech);
     connect(ui_.speakCommentCheck, &QCheckBox::toggled, &state, &RunState::setSpeakComment);
-    connect(ui_.modelList, &QComboBox::currentIndexChanged, this,
-        [this, &state] { state.setPlcModelText(ui_.modelList->currentText()); });
+    connect(ui_.modelList, &QComboBox::currentIndexChanged, this, [this, &state] {
+        state.setPlcModel(ui_.modelList->currentText(), ui_.modelList->currentData().toInt());
+    });
 }
 
 void MainWindow::showHead(const QString &text)
@@ -530,6 +538,19 @@ void MainWindow::saveComments()
         return;
     saveCommentsTo(fileName);
     setTextIfChanged(ui_.commentFileEdit, fileName);
+}
+
+void MainWindow::importList(const QString &fileName)
+{
+    importer_.start(fileName);
+}
+
+void MainWindow::chooseListToImport()
+{
+    const QString fileName = dialogs_.chooseOpenFile(fileFolder(ui_.commentFileEdit->text()),
+        QStringLiteral("I/Oリスト (*.xlsx *.ods *.csv *.txt)|*.xlsx;*.ods;*.csv;*.txt"));
+    if (!fileName.isEmpty())
+        importList(fileName);
 }
 
 void MainWindow::generateNumbers()

@@ -3,6 +3,8 @@
 #include "core/SettingsPath.h"
 #include "monitor/RelayNumbers.h"
 #include "ui/ConnectionControls.h"
+#include "ui/ImportDialogs.h"
+#include "ui/ListImporter.h"
 #include "ui/MonitorGrid.h"
 
 #include <QFont>
@@ -114,6 +116,11 @@ public:
     // A page of the program's own after the window's tabs; the window takes it.
     void addPage(QWidget *page, const QString &caption);
 
+    // Imports an I/O list from an xlsx, ods or CSV file: what the import button, a file
+    // dropped onto the comment tab and --import do.
+    void importList(const QString &fileName);
+    ListImporter &listImporter() { return importer_; }
+
     double textScale() const { return textScale_; }
     double widthScale() const { return widthScale_; }
 
@@ -139,6 +146,7 @@ public:
         QPushButton *loadCommentsButton;
         QPushButton *saveCommentsButton;
         QPushButton *generateNumbersButton;
+        QPushButton *importListButton;
         QLineEdit *headEdit;
         QLineEdit *lastRelayEdit;
         QLineEdit *lastEdgeEdit;
@@ -179,6 +187,7 @@ private:
     void loadComments();
     void saveComments();
     void generateNumbers();
+    void chooseListToImport();
     void commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers);
     void toggleHeartbeat();
     void showTitle();
@@ -215,6 +224,8 @@ private:
     QString logFolder_;
     ConnectionControls connections_;
     LogWindow *logWindow_ = nullptr;
+    ImportDialogs importDialogs_;
+    ListImporter importer_;
     double textScale_ = 2.0;
     double widthScale_ = 1.0;
     QFont monitorFont_;

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -18,6 +18,26 @@ namespace {
 QString displayText(const QString &text)
 {
     return shownText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+// Texts come from outside (a phone's name, a file's, a PLC's reply): a box shows them as
+// they are, never as markup that could hide the rest or name an image to load.
+QMessageBox *plainBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+    QMessageBox::StandardButtons buttons, QWidget *window)
+{
+    auto *box = new QMessageBox(icon, title, QString(), buttons, window);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(displayText(text));
+    return box;
+}
+
+// The box goes once answered, unless the window it belongs to took it along.
+int answerOf(QMessageBox *box)
+{
+    const QPointer<QMessageBox> open(box);
+    const int answer = box->exec();
+    delete open.data();
+    return answer;
 }
 
 } // namespace
@@ -34,22 +54,22 @@ bool QtDialogs::mayShowMessage(const char *kind, const QString &text) const
 void QtDialogs::showInformation(const QString &text)
 {
     if (mayShowMessage("information", text))
-        QMessageBox::information(window_, QStringLiteral("情報"), displayText(text));
+        answerOf(plainBox(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok, window_));
 }
 
 void QtDialogs::showError(const QString &message)
 {
     if (mayShowMessage("error", message))
-        QMessageBox::critical(window_, QCoreApplication::applicationName(), displayText(message));
+        answerOf(plainBox(
+            QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, window_));
 }
 
 void QtDialogs::showPlain(const QString &text)
 {
     if (!mayShowMessage("message", text))
         return;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), displayText(text),
-        QMessageBox::Ok, window_);
-    box.exec();
+    answerOf(
+        plainBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, window_));
 }
 
 // Opened without a loop of its own, so that the window goes on and can close it.
@@ -58,8 +78,7 @@ void QtDialogs::showNotice(const QString &text)
     closeNotice();
     if (!mayShowMessage("notice", text))
         return;
-    notice_ = new QMessageBox(
-        QMessageBox::Information, QStringLiteral("情報"), displayText(text), QMessageBox::Ok, window_);
+    notice_ = plainBox(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok, window_);
     notice_->setAttribute(Qt::WA_DeleteOnClose);
     notice_->open();
 }
@@ -73,10 +92,13 @@ void QtDialogs::closeNotice()
 bool QtDialogs::askYesNo(const QString &text)
 {
     qCInfo(lcDialogs).noquote() << "question" << displayText(text);
-    const bool yes = asking_
-        && QMessageBox::information(window_, QStringLiteral("情報"), displayText(text),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
+    bool yes = false;
+    if (asking_) {
+        QMessageBox *box = plainBox(QMessageBox::Information, QStringLiteral("情報"), text,
+            QMessageBox::Yes | QMessageBox::No, window_);
+        box->setDefaultButton(QMessageBox::Yes);
+        yes = answerOf(box) == QMessageBox::Yes;
+    }
     qCInfo(lcDialogs) << "answer" << (yes ? "yes" : "no");
     return yes;
 }
@@ -86,12 +108,15 @@ std::optional<QString> QtDialogs::askText(const QString &prompt, const QString &
     qCInfo(lcDialogs).noquote() << "text" << displayText(prompt);
     if (!asking_)
         return std::nullopt;
-    bool given = false;
-    const QString text = QInputDialog::getText(
-        window_, QStringLiteral("情報"), displayText(prompt), QLineEdit::Normal, initial, &given);
-    if (!given)
+    QInputDialog dialog(window_);
+    dialog.setWindowTitle(QStringLiteral("情報"));
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(initial);
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogs::chooseOpenFile(const QString &folder, const QString &filter)

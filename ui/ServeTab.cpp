@@ -1,6 +1,7 @@
 #include "ui/ServeTab.h"
 
 #include "core/Dialogs.h"
+#include "ui/ControlBuilders.h"
 #include "ui/QrCodeView.h"
 #include "ui/UiFonts.h"
 
@@ -24,7 +25,7 @@ QString timeText(const QDateTime &time)
 
 QLabel *wrappedLabel(const QString &text = {})
 {
-    auto *label = new QLabel(text);
+    QLabel *label = plainLabel(text);
     label->setWordWrap(true);
     return label;
 }
@@ -36,7 +37,7 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
     , maxBrowsers_(maxBrowsers)
     , dialogs_(dialogs)
 {
-    auto *title = new QLabel(QStringLiteral("スマホ・タブレットで変化を見て、チェックを進める"));
+    auto *title = plainLabel(QStringLiteral("スマホ・タブレットで変化を見て、チェックを進める"));
     title->setFont(uiFont(19, true));
     auto *hint = wrappedLabel(
         QStringLiteral("同じネットワークにあるスマホのカメラで QR "
@@ -51,11 +52,11 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
     warningLabel->hide();
     qrCode = new QrCodeView;
     qrCode->setMinimumSize(330, 330);
-    urlLabel = new QLabel;
+    urlLabel = plainLabel();
     urlLabel->setFont(uiFont(16));
     urlLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     urlLabel->setAlignment(Qt::AlignCenter);
-    browsersLabel = new QLabel;
+    browsersLabel = plainLabel();
     browsersLabel->setFont(uiFont(16));
     browsersLabel->setAlignment(Qt::AlignCenter);
 
@@ -78,7 +79,7 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
 
 QWidget *ServeTab::buildPairingPane()
 {
-    auto *heading = new QLabel(QStringLiteral("ペアリングしたスマホ"));
+    auto *heading = plainLabel(QStringLiteral("ペアリングしたスマホ"));
     heading->setFont(uiFont(16, true));
     pairingList = new QTreeWidget;
     pairingList->setRootIsDecorated(false);

@@ -7,6 +7,9 @@
   // The server says something at least every 2 s, unless the window is busy speaking.
   const kSilentMs = 15000;
   const kLongestRetryMs = 5000;
+  // A page told to scan the QR code again asks on, this often at the most: the PC may have
+  // restarted without its pairings and find them again.
+  const kLongestUnpairedRetryMs = 60000;
 
   const byId = (id) => document.getElementById(id);
   let changes = []; // newest first
@@ -216,26 +219,36 @@
     if (ws) ws.close();
     showLink(false);
     clearStale();
-    setTimeout(reconnect, retryMs);
-    retryMs = Math.min(retryMs * 2, kLongestRetryMs);
+    retryLater(kLongestRetryMs);
   }
 
-  // Before opening the WebSocket again, asks whether this browser is still paired: once its
-  // pairing is revoked on the PC, only a new QR code helps.
+  // Before opening the WebSocket again, asks whether this browser is still paired. A 403
+  // says to scan the QR code again, as after a pairing revoked on the PC; the page asks on,
+  // more slowly, and comes back by itself if the PC lets it in again. A 429 or no answer
+  // at all is only a wait.
+  function retryLater(longest) {
+    setTimeout(reconnect, retryMs);
+    retryMs = Math.min(retryMs * 2, longest);
+  }
+
   async function reconnect() {
     let status = 0;
     try {
       status = (await fetch('/', { cache: 'no-store' })).status;
     } catch (error) {
-      setTimeout(reconnect, retryMs);
-      retryMs = Math.min(retryMs * 2, kLongestRetryMs);
-      return;
+      status = 0;
     }
     if (status === 403) {
       byId('unpaired').hidden = false;
       byId('link').textContent = '切断';
+      retryLater(kLongestUnpairedRetryMs);
       return;
     }
+    if (status === 0 || status === 429) {
+      retryLater(Math.max(retryMs, kLongestRetryMs));
+      return;
+    }
+    byId('unpaired').hidden = true;
     connect();
   }
 

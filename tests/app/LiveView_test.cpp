@@ -61,7 +61,10 @@ protected:
     QByteArray pairedCookie()
     {
         return view->server().cookieName() + '='
-            + view->server().pairings().pair(QStringLiteral("Android"), QDateTime::currentMSecsSinceEpoch());
+            + view->server()
+                  .pairings()
+                  .pair(QStringLiteral("Android"), QDateTime::currentMSecsSinceEpoch())
+                  .value;
     }
     ~WindowServing() override
     {

@@ -158,6 +158,17 @@ TEST_F(WholeFileTest, ReadsWholeFilesAndRefusesWhatCannotBeRead)
             QStringLiteral("ファイル ") + tooLarge
                 + QStringLiteral(" は大きすぎて読めません。上限は 2 MB です"));
     }
+    // A limit below a megabyte is named as it is, not as 0 MB.
+    for (const auto &[limit, named] :
+        { std::pair { qint64 { 256 } * 1024, "256 KB" }, { 100, "100 バイト" } })
+        try {
+            readWholeFile(tooLarge, limit);
+            FAIL() << "read a file over the limit";
+        } catch (const LimitError &error) {
+            EXPECT_TRUE(
+                error.message().endsWith(QStringLiteral("上限は %1 です").arg(QString::fromUtf8(named))))
+                << error.message().toStdString();
+        }
 
     const QString folder = path(QStringLiteral("folder.csv"));
     ASSERT_TRUE(QDir().mkdir(folder));

@@ -1,3 +1,4 @@
+#include "history/HistoryCsv.h"
 #include "history/HistoryRecord.h"
 #include "history/StateTraces.h"
 
@@ -101,6 +102,37 @@ TEST(HistoryRecord, SavesEveryEntryOldestFirst)
     EXPECT_TRUE(csv.endsWith(",0003,ON,a\r\n"
         + QDateTime::fromMSecsSinceEpoch(0).toString("yyyy-MM-dd hh:mm:ss.zzz").toUtf8()
         + ",0004,OFF,b\r\n"));
+}
+
+// What a spreadsheet would take for a formula, or for a cell whose start a tab or CR hides,
+// is written as text: a leading apostrophe, then the cell as it was.
+TEST(HistoryCsv, CellsThatASpreadsheetWouldReadAsFormulasAreWrittenAsText)
+{
+    const struct {
+        QString cell;
+        QByteArray written;
+    } cases[] = {
+        { QStringLiteral(R"x(=HYPERLINK("http://x","詳細"))x"), R"x("'=HYPERLINK(""http://x"",""詳細"")")x" },
+        { QStringLiteral("@SUM(A1:A9)"), "'@SUM(A1:A9)" },
+        { QStringLiteral("+cmd|' /C calc'!A0"), "'+cmd|' /C calc'!A0" },
+        { QStringLiteral("-1+1"), "'-1+1" },
+        { QStringLiteral("\t=1+1"), "'\t=1+1" },
+        { QStringLiteral("\r=1+1"), "\"'\r=1+1\"" },
+        { QStringLiteral("a=1+1"), "a=1+1" },
+        { QStringLiteral("'=1+1"), "'=1+1" },
+        { QStringLiteral(" =1"), " =1" },
+        { QString(), "" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(csvLine({ c.cell, QStringLiteral("x") }), c.written + ",x\r\n") << c.cell.toStdString();
+}
+
+TEST(HistoryRecord, AFormulaInACommentReachesTheSavedRecordAsText)
+{
+    HistoryRecord record;
+    const std::vector<HistoryEntry> entries { entry(0, 3, Change::On, "=1+1") };
+    record.append(entries);
+    EXPECT_TRUE(record.csv().endsWith(",0003,ON,'=1+1\r\n"));
 }
 
 // The chart's traces: a starting cycle makes the window's relays known, others unknown.

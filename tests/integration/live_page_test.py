@@ -4,7 +4,8 @@ a change of the simulated PLC within a second, with its comment and colour, and 
 suspect (a chattering device) as it is found; a page opened without it, or with a wrong
 one, shows nothing but how to pair; a page shows within a second that the PLC vanished, and
 forgets what it showed when the program goes; a page paired on a chosen port comes back by
-itself after the program is restarted.
+itself after the program is restarted, and even after a run that did not know it told it to
+scan the QR code again.
 
 Usage: live_page_test.py PATH/TO/live_page_window
 """
@@ -214,6 +215,19 @@ def paired_page_comes_back_after_a_restart(binary):
             back = seconds_until(driver, lambda d: text(d, "link") == "接続中", 15.0)
             check(back is not None, f"the page reconnects by itself after the restart (took {back})")
             check(not driver.find_element(By.ID, "unpaired").is_displayed(), "and asks for no new scan")
+
+            # A run that does not know the phone answers 403; the page says to scan again but
+            # goes on asking, and comes back once a run knows it again.
+            window.close()
+            with tempfile.TemporaryDirectory(prefix="orvanel-other-") as other:
+                window = WindowProgram(binary, "--port", port, "--data", other)
+                told = seconds_until(driver, lambda d: d.find_element(By.ID, "unpaired").is_displayed(), 15.0)
+                check(told is not None, f"a run without the pairing: the page asks for a new scan (took {told})")
+                window.close()
+            window = WindowProgram(binary, "--port", port, "--data", data)
+            back = seconds_until(driver, lambda d: text(d, "link") == "接続中", 30.0)
+            check(back is not None, f"and comes back by itself when let in again (took {back})")
+            check(not driver.find_element(By.ID, "unpaired").is_displayed(), "the request to scan is gone")
         finally:
             browser.close()
             window.close()

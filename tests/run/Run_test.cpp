@@ -6,6 +6,7 @@
 #include "support/RecordingDialogs.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,26 @@ TEST_F(RunTest, ACycleAskedBeforeCloseIsDropped)
     EXPECT_EQ(run.state().lastChange().relay, "Edit2");
     EXPECT_EQ(run.state().linkStatus().kind, LinkStatus::Kind::Stopped);
     EXPECT_TRUE(dialogs.nothingShown());
+}
+
+// The chosen model's last relay bounds the listed devices, and choosing another lists them
+// again by itself.
+TEST_F(RunTest, TheChosenModelBoundsTheListedRelays)
+{
+    CommentTable &table = run.commentTable();
+    table.setRowCount(3); // the list's rows below the heading row
+    table.setCell(0, 1, QStringLiteral("0500"));
+    table.setCell(1, 1, QStringLiteral("搬送モーター"));
+    table.setCell(0, 2, QStringLiteral("99900")); // past a KV Nano's R59915
+    table.setCell(1, 2, QStringLiteral("非常停止"));
+    run.state().setPlcModel(QStringLiteral("KV Nano [KV-N*]"), 0x0208);
+    // The pause after the edits ends with the list handed on.
+    const auto *pause = run.findChild<QTimer *>(QStringLiteral("ioListTimer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pause->isActive(); }, 5000));
+    EXPECT_EQ(run.listedRelays(), (std::vector<RelayNumber> { 500 }));
+
+    run.state().setPlcModel({}, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.listedRelays().size() == 2; }, 5000));
 }
 
 } // namespace

@@ -30,6 +30,9 @@ TEST(BrowserRequests, EachKnownRequestIsReadWithItsFields)
     const BrowserRequest name = read(R"({"type":"name","name":"  山田 太郎 "})");
     EXPECT_EQ(name.kind, Kind::Name);
     EXPECT_EQ(name.name, "山田 太郎");
+    // Colons and braces in a value are no members; a name of a Hangul letter is seen.
+    EXPECT_EQ(read(R"({"type":"name","name":"\"{a:b}"})").name, "\"{a:b}");
+    EXPECT_EQ(read(R"({"type":"name","name":"\u3164한"})").name, u"\u3164한");
 }
 
 TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
@@ -56,6 +59,24 @@ TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
         { R"({"type":"name","name":"123456789012345678901"})",
             "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
         { R"({"type":"name","name":"山田","device":"PC"})", "メッセージの項目が違います" },
+        // Two members of one name, however written: QJsonObject would keep the last.
+        { R"({"type":"next","type":"mark","relay":"0005","mark":"excluded"})", "メッセージの項目が違います" },
+        { R"({"type":"mark","relay":"0005","mark":"excluded","mark":"failed"})",
+            "メッセージの項目が違います" },
+        { R"({"type":"next","t\u0079pe":"next"})", "メッセージの項目が違います" },
+        // Lone surrogates, separators of lines and paragraphs, names that show nothing.
+        { R"({"type":"mark","relay":"0005","mark":"failed","note":"a\ud800b"})",
+            "メモは 200 文字まで、制御文字なしで書いてください" },
+        { R"({"type":"mark","relay":"0005","mark":"onHold","note":"a\u2028b"})",
+            "メモは 200 文字まで、制御文字なしで書いてください" },
+        { R"({"type":"mark","relay":"0005","mark":"onHold","note":"a\u2029b"})",
+            "メモは 200 文字まで、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"山\udc00"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"山\u2028田"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"\u3164"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"\u3164\u2800\uFFA0"})",
+            "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"\u0301\u20DD"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
     };
     for (const auto &[message, reason] : refused) {
         const BrowserRequestReading reading = readBrowserRequest(message);

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
+#include <atomic>
+#include <cerrno>
+#include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -40,11 +44,9 @@ struct Answer {
     }
 };
 
-// Sends the bytes on a connection of its own and reads until the server closes it.
-Answer exchange(quint16 port, const QByteArray &request)
+// Sends the bytes on the connection and reads until the server closes it.
+Answer exchangeOn(QTcpSocket &socket, const QByteArray &request)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
     socket.write(request);
     QByteArray received;
     (void)QTest::qWaitFor(
@@ -60,6 +62,14 @@ Answer exchange(quint16 port, const QByteArray &request)
     answer.body = end < 0 ? QByteArray() : received.sliced(end + 4);
     answer.status = answer.head.mid(9, 3).toInt();
     return answer;
+}
+
+// The same on a connection of its own.
+Answer exchange(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return exchangeOn(socket, request);
 }
 
 QByteArray get(const QByteArray &target, const QByteArray &fields = {})
@@ -123,13 +133,47 @@ struct Browser {
     qsizetype read = 0;
 };
 
+// Plays several hosts on loopback: the server sees each connection a test opens through
+// Hosts come from the address the test gave it, and any other from where it really comes.
+class Hosts {
+public:
+    explicit Hosts(LiveServer &server)
+    {
+        server.seePeersAs([this](const QAbstractSocket &socket) {
+            return playing_.value(socket.peerPort(), socket.peerAddress());
+        });
+    }
+
+    // The local port a connection binds to plays the host.
+    void play(quint16 localPort, const QHostAddress &host) { playing_.insert(localPort, host); }
+
+    // A connection of its own from the host, the request sent; the answer once the server
+    // closed it.
+    Answer exchange(quint16 port, const QHostAddress &host, const QByteArray &request)
+    {
+        return exchangeOn(*connect(port, host), request);
+    }
+
+    std::unique_ptr<QTcpSocket> connect(quint16 port, const QHostAddress &host)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress::LocalHost, 0);
+        play(socket->localPort(), host);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        return socket;
+    }
+
+private:
+    QHash<quint16, QHostAddress> playing_;
+};
+
 class Server : public ::testing::Test {
 protected:
-    void start(ServeLimits limits = {}, quint16 onPort = 0)
+    void start(ServeLimits limits = {}, quint16 onPort = 0, ThrottleLimits throttle = {})
     {
         server.reset();
         server = std::make_unique<LiveServer>(
-            Pairing(kToken), limits, TokenThrottle(ThrottleLimits {}, [this] { return now; }));
+            Pairing(kToken), limits, TokenThrottle(throttle, [this] { return now; }), [this] { return now; });
         server->listen(QHostAddress::LocalHost, onPort);
         port = server->serverPort();
         paired = pairBrowser(port);
@@ -312,8 +356,11 @@ TEST_F(Server, RepeatedWrongTokensHoldTheAddressBack)
 {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(exchange(port, get("/?t=0123456789abcdef0123456789abcdee")).status, 403);
-    EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 403) << "held back: not even compared";
-    EXPECT_EQ(exchange(port, get("/", cookie())).status, 403);
+    const Answer held = exchange(port, get("/?t=" + kToken));
+    EXPECT_EQ(held.status, 429) << "held back: not even compared";
+    EXPECT_EQ(held.field("Retry-After"), "1");
+    EXPECT_TRUE(held.body.contains("少し待ってから"));
+    EXPECT_EQ(exchange(port, get("/", cookie())).status, 200) << "a paired browser is never held back";
     now += 1000;
     EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 303);
 }
@@ -340,12 +387,13 @@ TEST_F(Server, LiveOpensOnlyForThePairedPageOfThisServer)
 
 TEST_F(Server, The17thBrowserIsRefused)
 {
+    const QByteArray pairings[] = { paired, pairBrowser(port), pairBrowser(port), pairBrowser(port) };
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 16; ++i) {
-        browsers.push_back(std::make_unique<Browser>(port, paired));
+        browsers.push_back(std::make_unique<Browser>(port, pairings[i % 4]));
         ASSERT_TRUE(browsers.back()->opens()) << i;
     }
-    Browser seventeenth(port, paired);
+    Browser seventeenth(port, pairBrowser(port));
     EXPECT_FALSE(seventeenth.opens());
     EXPECT_EQ(server->browserCount(), 16);
 
@@ -427,15 +475,22 @@ TEST_F(Server, TheLast50ChangesAreKept)
 // its handshake.
 class RawBrowser {
 public:
-    RawBrowser(quint16 port, const QByteArray &cookie)
+    // From this machine, or from a host the test plays.
+    RawBrowser(quint16 port, const QByteArray &cookie, Hosts *hosts = nullptr, const QHostAddress &host = {})
         : fd_(::socket(AF_INET, SOCK_STREAM, 0))
     {
         const int small = 4096;
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (hosts != nullptr) {
+            socklen_t length = sizeof address;
+            ::bind(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
+            hosts->play(ntohs(address.sin_port), host);
+        }
+        address.sin_port = htons(port);
         const QByteArray handshake = "GET /live HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
             + "\r\nOrigin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n" + cookieField(cookie)
             + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
@@ -468,6 +523,20 @@ public:
         const ssize_t sent
             = ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
         return sent < 0 ? 0 : sent;
+    }
+
+    // Whether the server closed the connection within the wait; what came before is read
+    // and dropped.
+    bool closedByServer()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                char buffer[4096];
+                ssize_t got = 0;
+                while ((got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) { }
+                return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            },
+            kWaitMs);
     }
 
 private:
@@ -533,6 +602,7 @@ TEST_F(Server, OfTwentyBrowsersArrivingTogetherThe17thOnIsRefusedBeforeItsHandsh
 {
     ServeLimits limits;
     limits.gate.maxWaitingPerAddress = limits.gate.maxWaiting; // all come from this machine
+    limits.maxPagesPerPairing = limits.maxBrowsers;
     start(limits);
     std::vector<std::unique_ptr<RawBrowser>> browsers;
     for (int i = 0; i < 20; ++i)
@@ -664,7 +734,7 @@ TEST_F(Server, WrongTokensFromEveryLoopbackAddressCountAsOneHost)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return guesser.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
     }
-    EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 403) << "127.0.0.1 is held back with them";
+    EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 429) << "127.0.0.1 is held back with them";
 }
 
 // A page's requests go to the program's one handler with who the phone is; beyond 20 in a
@@ -685,14 +755,285 @@ TEST_F(Server, APagesRequestsReachTheHandlerWithItsNameAndAFloodIsRefused)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, kWaitMs));
     EXPECT_EQ(taken, (std::vector<QString> { "スマホ: 山田 next" }));
 
-    // 45 at once span at most two seconds, of which at most 40 are taken.
+    // Of 45 in one second, 20 are taken.
+    now += 1000;
     for (int i = 0; i < 45; ++i)
         browser.socket.sendTextMessage(QStringLiteral(R"({"type":"next"})"));
     const auto refused = [&] { return browser.messages.size() - browser.read; };
     EXPECT_TRUE(QTest::qWaitFor([&] { return qsizetype(taken.size()) - 1 + refused() == 45; }, kWaitMs));
-    EXPECT_GE(refused(), 5);
+    EXPECT_EQ(refused(), 25);
     for (qsizetype at = browser.read; at < browser.messages.size(); ++at)
         EXPECT_EQ(json(browser.messages[at])[u"reason"].toString(), "操作が速すぎます。少し待ってからどうぞ");
+}
+
+// A text frame as a client sends it, masked (RFC 6455) unless told otherwise.
+QByteArray clientFrame(const QByteArray &text, bool masked = true, quint8 opcode = 0x1)
+{
+    QByteArray frame;
+    frame += char(0x80 | opcode);
+    frame += char((masked ? 0x80 : 0) | text.size());
+    const QByteArray mask = "\x11\x22\x33\x44";
+    if (!masked)
+        return frame + text;
+    frame += mask;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        frame += char(text[i] ^ mask[i % 4]);
+    return frame;
+}
+
+const QHostAddress kPhone(QStringLiteral("192.168.1.20"));
+
+// A page of another site that loads the pairing address as an image sends no cookie, and
+// an old browser's wrong tokens count against the address it shares with the phone;
+// guessers on many hosts turn the limit over all addresses on. A phone paired in an earlier
+// run, which never showed the token in this one, still gets its page and its WebSocket.
+TEST_F(Server, WrongTokensFromAnywhereNeverKeepAPairedPhoneOut)
+{
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("pairings.json"));
+    ASSERT_FALSE(server->pairings().keepIn(file));
+    const QByteArray phone = pairBrowser(port);
+    ThrottleLimits throttle;
+    throttle.maxWrongTries = 10;
+    start({}, port, throttle);
+    ASSERT_FALSE(server->pairings().keepIn(file));
+    Hosts hosts(*server);
+
+    const QByteArray wrong = get("/?t=0123456789abcdef0123456789abcdee");
+    const QByteArray asImage = get("/?t=x",
+        "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\n"
+        "Sec-Fetch-Dest: image\r\n");
+    for (int i = 0; i < 2 * throttle.freeTries; ++i)
+        EXPECT_EQ(hosts.exchange(port, kPhone, asImage).status, 403);
+    EXPECT_EQ(hosts.exchange(port, kPhone, get("/?t=" + kToken)).status, 303)
+        << "a token loaded by another site's page is no try of the phone's";
+    for (int i = 0; i <= throttle.freeTries; ++i)
+        hosts.exchange(port, kPhone, wrong);
+    for (int host = 1; host <= throttle.maxWrongTries; ++host)
+        hosts.exchange(port, QHostAddress(QStringLiteral("10.0.0.%1").arg(host)), wrong);
+    EXPECT_EQ(hosts.exchange(port, kPhone, get("/?t=" + kToken)).status, 429) << "the token is held back";
+    EXPECT_EQ(
+        hosts.exchange(port, QHostAddress(QStringLiteral("10.9.9.9")), get("/?t=" + kToken)).status, 429)
+        << "and so it is for a new host, over all addresses";
+
+    EXPECT_EQ(hosts.exchange(port, kPhone, get("/", cookieField(phone))).status, 200);
+    EXPECT_EQ(hosts.exchange(port, kPhone, get("/live.js", cookieField(phone))).status, 200);
+    RawBrowser live(port, phone, &hosts, kPhone);
+    EXPECT_TRUE(live.handshakeAnswer().startsWith("HTTP/1.1 101"));
+}
+
+// Privacy addresses: one machine takes as many addresses of its /64 as it likes.
+TEST_F(Server, FourAddressesOfOne64CannotFillTheUnfinishedRequests)
+{
+    Hosts hosts(*server);
+    const GateLimits gate;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int address = 1; address <= 4; ++address)
+        for (int i = 0; i < gate.maxWaitingPerAddress; ++i) {
+            held.push_back(
+                hosts.connect(port, QHostAddress(QStringLiteral("2001:db8:1:2::%1").arg(address))));
+            held.back()->write("GET / HT");
+        }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stillOpen(held) == gate.maxWaitingPerAddress; }, kWaitMs))
+        << stillOpen(held);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            hosts.exchange(port, QHostAddress(QStringLiteral("2001:db8:9:9::1")), get("/", cookie())).status,
+            200)
+            << "a phone on another network gets in, " << i;
+    EXPECT_EQ(stillOpen(held), gate.maxWaitingPerAddress);
+}
+
+// One pairing holds at most 4 pages and shares 20 requests a second among them; the token
+// pairs 5 browsers a minute.
+TEST_F(Server, OnePairingCannotTakeEveryPlaceNorPassTheRequestBoundWithMorePages)
+{
+    std::vector<std::unique_ptr<Browser>> pages;
+    for (int i = 0; i < 4; ++i) {
+        pages.push_back(std::make_unique<Browser>(port, paired));
+        ASSERT_TRUE(pages.back()->opens()) << i;
+    }
+    RawBrowser fifth(port, paired);
+    EXPECT_TRUE(fifth.handshakeAnswer().startsWith("HTTP/1.1 503"));
+    EXPECT_EQ(server->pagesOf(server->pairings().find(paired.sliced(paired.indexOf('=') + 1))->digest), 4);
+    Browser otherPhone(port, pairBrowser(port));
+    EXPECT_TRUE(otherPhone.opens());
+
+    int taken = 0;
+    server->acceptRequests([&](const BrowserRequest &, const QString &) {
+        ++taken;
+        return QString();
+    });
+    for (const auto &page : pages)
+        for (int i = 0; i < 10; ++i)
+            page->socket.sendTextMessage(QStringLiteral(R"({"type":"next"})"));
+    qsizetype refused = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            refused = 0;
+            for (const auto &page : pages)
+                refused += page->messages.size() - 1;
+            return taken + refused == 40;
+        },
+        kWaitMs));
+    EXPECT_EQ(taken, 20) << "the four pages share the bound";
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 303) << i;
+    const Answer sixth = exchange(port, get("/?t=" + kToken));
+    EXPECT_EQ(sixth.status, 429) << "a sixth browser within the minute";
+    EXPECT_EQ(sixth.field("Retry-After"), "60");
+    now += 60'000;
+    EXPECT_EQ(exchange(port, get("/?t=" + kToken)).status, 303);
+}
+
+// The pairing seen longest ago makes room for a new one, and its page closes with it. A
+// phone whose page stays open all day is seen at every ping, so it is not that one.
+TEST_F(Server, AReplacedPairingLosesItsPageAndAPageThatAnswersIsKept)
+{
+    ServeLimits limits;
+    limits.pingMs = 50;
+    limits.silentDropMs = 1'000'000'000;
+    limits.maxPairedBrowsers = 4;
+    start(limits);
+    Browser allDay(port, paired); // answers every ping
+    ASSERT_TRUE(allDay.opens());
+    const QByteArray quiet = pairBrowser(port);
+    RawBrowser quietPage(port, quiet); // answers none
+    ASSERT_TRUE(quietPage.handshakeAnswer().startsWith("HTTP/1.1 101"));
+    now += 3'600'000;
+    const PairedBrowser *phone = server->pairings().find(paired.sliced(paired.indexOf('=') + 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone->lastSeen == now; }, kWaitMs)) << "seen while connected";
+
+    for (int i = 0; i < limits.maxPairedBrowsers - 1; ++i)
+        pairBrowser(port);
+    EXPECT_EQ(server->pairings().browsers().size(), std::size_t(limits.maxPairedBrowsers));
+    EXPECT_EQ(server->pairings().find(quiet.sliced(quiet.indexOf('=') + 1)), nullptr);
+    EXPECT_TRUE(quietPage.closedByServer()) << "the replaced pairing's page is closed";
+    EXPECT_NE(server->pairings().find(paired.sliced(paired.indexOf('=') + 1)), nullptr);
+    EXPECT_EQ(allDay.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+// Pongs a page sends of its own, without reading the pings they should answer, keep no place.
+TEST_F(Server, APageThatSendsPongsWithoutReadingLosesItsPlace)
+{
+    ServeLimits limits;
+    limits.pingMs = 50;
+    limits.silentDropMs = 1000;
+    start(limits);
+    RawBrowser pongs(port, paired);
+    ASSERT_TRUE(pongs.handshakeAnswer().startsWith("HTTP/1.1 101"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->browserCount() == 1; }, kWaitMs));
+    now += 2000;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            pongs.send(clientFrame("any", true, 0xA));
+            return server->browserCount() == 0;
+        },
+        kWaitMs));
+}
+
+// A name flood from every page a pairing may have: the names beyond a few a minute are
+// refused, and while the disk holds a write the server goes on answering.
+TEST_F(Server, ANameFloodNeverWaitsForTheDisk)
+{
+    const QTemporaryDir folder;
+    std::promise<void> diskFree;
+    const std::shared_future<void> freed = diskFree.get_future().share();
+    std::atomic<int> writes = 0;
+    ASSERT_FALSE(server->pairings().keepIn(
+        folder.filePath(QStringLiteral("pairings.json")), [&](const QString &file, const QByteArray &bytes) {
+            ++writes;
+            freed.wait_for(std::chrono::seconds(20));
+            return saveOwnerOnly(file, bytes);
+        }));
+    paired = pairBrowser(port); // and the disk is busy with it
+    int nexts = 0;
+    server->acceptRequests([&](const BrowserRequest &, const QString &) {
+        ++nexts;
+        return QString();
+    });
+    std::vector<std::unique_ptr<Browser>> pages;
+    for (int i = 0; i < ServeLimits {}.maxPagesPerPairing; ++i) {
+        pages.push_back(std::make_unique<Browser>(port, paired));
+        ASSERT_TRUE(pages.back()->opens());
+    }
+    int sent = 0;
+    for (const auto &page : pages)
+        for (int i = 0; i < 15; ++i)
+            page->socket.sendTextMessage(QStringLiteral(R"({"type":"name","name":"名前%1"})").arg(++sent));
+    const auto answered = [&] {
+        qsizetype count = 0;
+        for (const auto &page : pages)
+            count += page->messages.size() - 1;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered() == sent; }, kWaitMs));
+    int named = 0;
+    for (const auto &page : pages)
+        for (const QString &message : page->messages)
+            named += json(message)[u"type"].toString() == u"phone" ? 1 : 0;
+    EXPECT_EQ(named, ServeLimits {}.maxNamesPerMinute);
+
+    now += 1000;
+    pages.front()->socket.sendTextMessage(QStringLiteral(R"({"type":"next"})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nexts == 1; }, kWaitMs)) << "answered while the disk is busy";
+    EXPECT_LE(writes, 1);
+    diskFree.set_value();
+    server->pairings().waitSaved();
+    EXPECT_LE(writes, 2);
+}
+
+// RFC 6455: a client masks every frame. QJsonObject keeps the last of two members of one
+// name: a request with two is refused, not read as the last one says.
+TEST_F(Server, UnmaskedFramesAndRepeatedMembersAreRefused)
+{
+    int taken = 0;
+    server->acceptRequests([&](const BrowserRequest &, const QString &) {
+        ++taken;
+        return QString();
+    });
+    RawBrowser split(port, paired);
+    ASSERT_TRUE(split.handshakeAnswer().startsWith("HTTP/1.1 101"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->browserCount() == 1; }, kWaitMs));
+    const QByteArray next = clientFrame(R"({"type":"next"})");
+    for (const QByteArray &piece : { next.first(1), next.sliced(1, 4), next.sliced(5) }) {
+        split.send(piece);
+        QTest::qWait(20);
+    }
+    split.send(next + next);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return taken == 3; }, kWaitMs)) << "masked frames in any pieces";
+
+    split.send(clientFrame(R"({"type":"next"})", false));
+    EXPECT_TRUE(split.closedByServer());
+    QTest::qWait(50);
+    EXPECT_EQ(taken, 3) << "the unmasked frame took no effect";
+
+    Browser browser(port, paired);
+    ASSERT_TRUE(browser.opens());
+    browser.next();
+    browser.socket.sendTextMessage(
+        QStringLiteral(R"({"type":"next","type":"mark","relay":"1","mark":"excluded"})"));
+    const QJsonObject refused = browser.next();
+    EXPECT_EQ(refused[u"type"].toString(), "refused");
+    EXPECT_EQ(refused[u"reason"].toString(), "メッセージの項目が違います");
+    EXPECT_EQ(taken, 3);
+}
+
+// The log (--log) says why a WebSocket was refused: another site's page, or no pairing.
+TEST_F(Server, ARefusedWebSocketLeavesALogLine)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.serve.info=true"));
+    StandardErrorWatch watch;
+    StandardErrorWatch::messages().clear();
+    Browser otherSite(port, paired, QStringLiteral("http://evil.example"));
+    EXPECT_FALSE(otherSite.opens());
+    Browser unpaired(port, {});
+    EXPECT_FALSE(unpaired.opens());
+    QLoggingCategory::setFilterRules(QString());
+    const QString log = StandardErrorWatch::messages().join(u'\n');
+    EXPECT_TRUE(log.contains(u"of another origin: http://evil.example")) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"without a pairing")) << log.toStdString();
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSignalSpy>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace orvanel {
 namespace {
@@ -23,8 +27,8 @@ protected:
 TEST_F(Pairings, EachBrowserHasAValueOfItsOwnThatFindsIt)
 {
     PairingStore store;
-    const QByteArray phone = store.pair(QStringLiteral("Android"), 1000);
-    const QByteArray tablet = store.pair(QStringLiteral("iPad"), 2000);
+    const QByteArray phone = store.pair(QStringLiteral("Android"), 1000).value;
+    const QByteArray tablet = store.pair(QStringLiteral("iPad"), 2000).value;
     EXPECT_EQ(phone.size(), 32);
     EXPECT_NE(phone, tablet);
     ASSERT_NE(store.find(phone), nullptr);
@@ -40,7 +44,7 @@ TEST_F(Pairings, AKeptPairingOutlivesTheStoreInAFileForItsOwnerOnly)
     {
         PairingStore store;
         ASSERT_FALSE(store.keepIn(file())) << "no file yet: no pairing, and no complaint";
-        value = store.pair(QStringLiteral("iPhone"), 1000);
+        value = store.pair(QStringLiteral("iPhone"), 1000).value;
         store.seen(store.find(value)->digest, 5000);
         EXPECT_TRUE(store.setName(store.find(value)->digest, QStringLiteral(" 山田 ")));
         for (const QString &wrong :
@@ -48,6 +52,7 @@ TEST_F(Pairings, AKeptPairingOutlivesTheStoreInAFileForItsOwnerOnly)
             EXPECT_FALSE(store.setName(store.find(value)->digest, wrong)) << wrong.toStdString();
         EXPECT_FALSE(store.setName(QByteArray(64, '0'), QStringLiteral("田中"))) << "no such pairing";
         store.pair(QStringLiteral("Android"), 2000);
+        store.waitSaved();
         EXPECT_TRUE(store.saveError().isEmpty());
     }
     EXPECT_EQ(modeOf(file()), 0600U);
@@ -67,6 +72,7 @@ TEST_F(Pairings, AKeptPairingOutlivesTheStoreInAFileForItsOwnerOnly)
 
     EXPECT_TRUE(restarted.revoke(phone->digest));
     EXPECT_FALSE(restarted.revoke(QByteArray(64, '0')));
+    restarted.waitSaved();
     PairingStore afterRevoking;
     ASSERT_FALSE(afterRevoking.keepIn(file()));
     EXPECT_EQ(afterRevoking.find(value), nullptr);
@@ -78,6 +84,7 @@ TEST_F(Pairings, AFileOthersCouldReadIsMadeTheOwnersAgain)
     PairingStore store;
     ASSERT_FALSE(store.keepIn(file()));
     store.pair(QStringLiteral("Android"), 1000);
+    store.waitSaved();
     ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0644), 0);
     PairingStore reading;
     ASSERT_FALSE(reading.keepIn(file()));
@@ -88,16 +95,19 @@ TEST_F(Pairings, ANewPairingBeyondTheBoundReplacesTheOneSeenLongestAgo)
 {
     PairingStore store(3);
     ASSERT_FALSE(store.keepIn(file()));
-    const QByteArray first = store.pair(QStringLiteral("a"), 1000);
-    const QByteArray second = store.pair(QStringLiteral("b"), 2000);
-    const QByteArray third = store.pair(QStringLiteral("c"), 3000);
+    const QByteArray first = store.pair(QStringLiteral("a"), 1000).value;
+    const QByteArray second = store.pair(QStringLiteral("b"), 2000).value;
+    const QByteArray third = store.pair(QStringLiteral("c"), 3000).value;
+    const QByteArray secondDigest = store.find(second)->digest;
     store.seen(store.find(first)->digest, 4000);
-    store.pair(QStringLiteral("d"), 5000);
+    EXPECT_EQ(store.pair(QStringLiteral("d"), 5000).replaced, secondDigest)
+        << "named, so its pages can close";
     EXPECT_EQ(store.browsers().size(), 3U);
     EXPECT_EQ(store.find(second), nullptr);
     EXPECT_NE(store.find(first), nullptr);
     EXPECT_NE(store.find(third), nullptr);
 
+    store.waitSaved();
     PairingStore fewer(2);
     ASSERT_FALSE(fewer.keepIn(file()));
     EXPECT_EQ(fewer.browsers().size(), 2U) << "a file with more is read within the bound";
@@ -132,9 +142,51 @@ TEST_F(Pairings, AFailedSaveIsToldAndThePairingStillHoldsForTheRun)
     test::writeBytes(path(QStringLiteral("data")), "a file where the folder should be");
     PairingStore store;
     ASSERT_FALSE(store.keepIn(file()));
-    const QByteArray value = store.pair(QStringLiteral("Android"), 1000);
+    const QSignalSpy saved(&store, &PairingStore::saved);
+    const QByteArray value = store.pair(QStringLiteral("Android"), 1000).value;
+    store.waitSaved();
+    EXPECT_EQ(saved.count(), 1);
     EXPECT_TRUE(store.saveError().contains(file())) << store.saveError().toStdString();
     EXPECT_NE(store.find(value), nullptr);
+}
+
+// The file is written on a thread of its own: while the disk holds a write, changes return
+// at once and wait together for the next write; a name given again writes nothing.
+TEST_F(Pairings, ChangesAreWrittenOffTheCallersThreadTogetherAndOnlyWhenNew)
+{
+    std::promise<void> diskFree;
+    std::promise<void> diskBusy;
+    const std::shared_future<void> freed = diskFree.get_future().share();
+    std::atomic<int> writes = 0;
+    std::atomic<bool> onCallersThread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    PairingStore store;
+    ASSERT_FALSE(store.keepIn(file(), [&](const QString &name, const QByteArray &bytes) {
+        onCallersThread = onCallersThread || std::this_thread::get_id() == caller;
+        if (++writes == 1) {
+            diskBusy.set_value();
+            freed.wait_for(std::chrono::seconds(10)); // a disk that takes its time
+        }
+        return saveOwnerOnly(name, bytes);
+    }));
+    const QByteArray digest = store.find(store.pair(QStringLiteral("Android"), 1000).value)->digest;
+    ASSERT_EQ(diskBusy.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(store.setName(digest, QStringLiteral("名前%1").arg(i)));
+    EXPECT_FALSE(store.seen(digest, 2000)) << "the same minute: nothing new to show or write";
+    diskFree.set_value();
+    store.waitSaved();
+    EXPECT_EQ(writes, 2) << "the pairing, then every name at once";
+    EXPECT_FALSE(onCallersThread);
+    EXPECT_TRUE(test::readBytes(file()).contains("名前99"));
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(store.setName(digest, QStringLiteral("名前99")));
+    store.waitSaved();
+    EXPECT_EQ(writes, 2) << "a name given again is not written";
+    EXPECT_TRUE(store.seen(digest, 61'000));
+    store.waitSaved();
+    EXPECT_EQ(writes, 3) << "seen in a new minute";
 }
 
 TEST(PairingFile, LiesInTheDataFolderAndIsNamedWithThePort)

@@ -50,7 +50,7 @@ TEST(Pairing, FindsItsCookieAmongOthers)
         EXPECT_EQ(cookieValue(c.header, "orvanel-8080"), QByteArrayView(c.value)) << c.header;
 }
 
-TEST(PeerHost, EveryLoopbackAndMappedAddressIsTheHostItStandsFor)
+TEST(PeerHost, EveryLoopbackMappedAndIPv6AddressIsTheHostItStandsFor)
 {
     const struct {
         const char *address;
@@ -62,7 +62,12 @@ TEST(PeerHost, EveryLoopbackAndMappedAddressIsTheHostItStandsFor)
         { "::ffff:127.0.0.1", "127.0.0.1" },
         { "::ffff:192.168.1.20", "192.168.1.20" },
         { "192.168.1.20", "192.168.1.20" },
-        { "fd00::20", "fd00::20" },
+        // A machine takes any address of its /64 (privacy addresses, or any it likes).
+        { "fd00::20", "fd00::" },
+        { "2001:db8:1:2:a:b:c:d", "2001:db8:1:2::" },
+        { "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::" },
+        { "2001:db8:1:3::1", "2001:db8:1:3::" },
+        { "fe80::1%lo", "fe80::" },
     };
     for (const auto &c : cases) {
         const QHostAddress host = peerHost(QHostAddress(QString::fromLatin1(c.address)));

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -148,7 +149,9 @@ TEST_F(HistoryTabTest, AtALaptopsSizeAndTheWindowsOwnNoTextIsCutAndTheMarkStands
     tab().checklistView->selectRow(3);
     tab().guideAction->trigger();
     EXPECT_TRUE(tab().guideDeviceLabel->text().endsWith(u'…'));
-    EXPECT_EQ(tab().guideDeviceLabel->toolTip(), "1000  " + QString(300, u'長'));
+    QTextDocument toolTip; // the tooltip as it shows: its text escaped, never markup
+    toolTip.setHtml(tab().guideDeviceLabel->toolTip());
+    EXPECT_EQ(toolTip.toPlainText(), "1000  " + QString(300, u'長'));
     EXPECT_TRUE(showsWholeText(*tab().guideDeviceLabel));
 }
 
@@ -462,6 +465,11 @@ TEST_F(HistoryTabTest, TheSheetIsWrittenByAThreadAndPrintedThroughAPreview)
     EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.pdf")).startsWith("%PDF"));
     EXPECT_TRUE(tab().fileLabel->fullText().contains("sheet.pdf"));
     EXPECT_TRUE(t->dialogs.errors.isEmpty());
+    // The check keeps both sheets as made, of the same data: the list's changes since the
+    // last sheet are told from them.
+    const std::vector<IssuedSheet> &made = form().history().checklist().state().sheets();
+    ASSERT_EQ(made.size(), 2U);
+    EXPECT_EQ(made[0].fingerprint, made[1].fingerprint);
 
     const QString printed = t->dir.filePath("printed.pdf");
     tab().setPrintPreview([&](QPrinter &printer, const std::function<void(QPrinter &)> &paint) {

@@ -3,16 +3,22 @@
 #include "core/ShownText.h"
 #include "plc/SimulatedPlc.h"
 #include "support/FileSizeLimit.h"
+#include "support/PlainText.h"
+#include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/ElidedLabel.h"
 #include "ui/QtDialogs.h"
 #include "ui/TerminationSignals.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,6 +62,74 @@ TEST(QtDialogs, OnceAskingHasStoppedNoBoxOpens)
     EXPECT_TRUE(dialogs.chooseOpenFile(QString(), QStringLiteral("CSV (*.csv)|*.csv")).isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(box.text.isEmpty()) << "a box opened";
+}
+
+bool showsAsText(const QWidget &dialog, const QString &text)
+{
+    const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    return std::any_of(labels.begin(), labels.end(),
+        [&](const QLabel *label) { return test::Markup::shownAsText(*label, text); });
+}
+
+// A phone's name, a file's or a PLC's reply in a box: markup in it is shown as written,
+// hides nothing and loads nothing.
+TEST(QtDialogs, EveryBoxShowsMarkupAsText)
+{
+    const test::Markup markup;
+    QtDialogs dialogs;
+    const std::pair<const char *, std::function<void()>> boxes[] = {
+        { "information", [&] { dialogs.showInformation(markup.text()); } },
+        { "error", [&] { dialogs.showError(markup.text()); } },
+        { "plain", [&] { dialogs.showPlain(markup.text()); } },
+        { "question", [&] { (void)dialogs.askYesNo(markup.text()); } },
+        { "text", [&] { (void)dialogs.askText(markup.text(), markup.text()); } },
+    };
+    for (const auto &[kind, open] : boxes) {
+        bool asText = false;
+        const test::NextDialog next([&](QDialog &dialog) {
+            asText = showsAsText(dialog, markup.text());
+            dialog.reject();
+        });
+        open();
+        EXPECT_TRUE(asText) << kind;
+    }
+
+    QWidget window;
+    dialogs.setWindow(&window);
+    dialogs.showNotice(markup.text());
+    const QList<QMessageBox *> notices = window.findChildren<QMessageBox *>();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(showsAsText(*notices[0], markup.text()));
+    dialogs.closeNotice();
+}
+
+// Every label of the window shows its text as written, whatever a file or a PLC put in it.
+TEST(QtDialogs, NoLabelOfTheWindowTakesMarkup)
+{
+    QTemporaryDir dir;
+    SimulatedPlc plc;
+    test::RecordingDialogs dialogs;
+    const test::TestWindow window(plc, dialogs, dir.filePath(QStringLiteral("orvanel.ini")));
+    const QList<QLabel *> labels = window.findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel *label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText)
+            << label->objectName().toStdString() << " " << label->text().toStdString();
+}
+
+// A label too narrow for its text shows the whole in its tooltip: written as it was, with
+// nothing loaded.
+TEST(QtDialogs, TheTooltipOfACutLabelShowsMarkupAsText)
+{
+    const test::Markup markup;
+    ElidedLabel label(Qt::ElideMiddle);
+    label.resize(40, 20);
+    label.setFullText(markup.text());
+    ASSERT_FALSE(label.toolTip().isEmpty());
+    QTextDocument shown;
+    shown.setHtml(label.toolTip()); // as a tooltip takes it
+    EXPECT_EQ(shown.toPlainText(), markup.text());
+    EXPECT_LT(shown.size().height(), 500) << "no image loaded";
 }
 
 // The notice returns at once, leaving its box open over the window; the program closes it,

@@ -1,8 +1,11 @@
+#include "support/PlainText.h"
 #include "support/RecordingDialogs.h"
 #include "ui/QrCodeView.h"
+#include "ui/QtDialogs.h"
 #include "ui/ServeTab.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -98,6 +101,52 @@ TEST(ServeTab, RevokesTheSelectedPhonesOnlyWhenTheUserSaysYes)
     EXPECT_TRUE(dialogs.questions.last().contains(u"選んだ 2 台のスマホ"));
     ASSERT_EQ(revoked.count(), 1);
     EXPECT_EQ(revoked[0][0].value<QList<QByteArray>>(), (QList<QByteArray> { "a1", "b2" }));
+}
+
+// A phone names itself: the name in the question is text, as typed, and loads nothing.
+TEST(ServeTab, AMarkupNameShowsAsTextInTheRevokeQuestion)
+{
+    const test::Markup markup;
+    QtDialogs dialogs;
+    ServeTab tab(16, dialogs);
+    const QDateTime paired(QDate(2026, 5, 1), QTime(9, 30));
+    tab.showPairings({ { "a1", QStringLiteral("Android（%1）").arg(markup.text()), paired, paired } });
+    EXPECT_EQ(tab.pairingList->topLevelItem(0)->text(0), QStringLiteral("Android（%1）").arg(markup.text()));
+    tab.pairingList->topLevelItem(0)->setSelected(true);
+    const QSignalSpy revoked(&tab, &ServeTab::revokeRequested);
+
+    QString question;
+    bool asText = false;
+    const test::NextDialog next([&](QDialog &dialog) {
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        for (const QLabel *label : labels)
+            if (test::Markup::shownAsText(*label, markup.text())) {
+                asText = true;
+                question = label->text();
+            }
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            box->button(QMessageBox::Yes)->click();
+    });
+    tab.revokeButton->click();
+    EXPECT_TRUE(asText);
+    EXPECT_TRUE(question.endsWith(u"表示できません。"))
+        << "nothing of the question hidden: " << question.toStdString();
+    EXPECT_EQ(revoked.count(), 1) << "and the phone can be revoked";
+}
+
+TEST(ServeTab, ItsLabelsShowTheirTextsAsWritten)
+{
+    const test::Markup markup;
+    test::RecordingDialogs dialogs;
+    ServeTab tab(16, dialogs);
+    tab.showAddress(markup.text());
+    tab.showPairingProblem(markup.text());
+    tab.showLoopbackOnly(markup.text(), 8080);
+    EXPECT_TRUE(test::Markup::shownAsText(*tab.urlLabel, markup.text()));
+    EXPECT_TRUE(test::Markup::shownAsText(*tab.problemLabel, markup.text()));
+    EXPECT_TRUE(test::Markup::shownAsText(*tab.warningLabel, markup.text()));
+    for (const QLabel *label : tab.findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }
 
 TEST(QrCodeView, NothingToShowForNoText)
