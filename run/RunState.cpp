@@ -7,7 +7,7 @@ RunState::RunState(QObject *parent)
     : QObject(parent)
 {
     for (int row = 1; row < kGridRows; ++row)
-        cells_[std::size_t(row * kGridColumns)] = relayText(RelayNumber(row - 1) * 100);
+        cells_[cellIndex(0, row)] = relayText(RelayNumber(row - 1) * 100);
 }
 
 RelayNumber RunState::head() const
@@ -46,7 +46,7 @@ void RunState::setInversion(InversionOutcome outcome)
 
 const QString &RunState::cell(int column, int row) const
 {
-    return cells_[std::size_t(row * kGridColumns + column)];
+    return cells_[cellIndex(column, row)];
 }
 
 bool RunState::setLinkStatus(const LinkStatus &status)
@@ -89,7 +89,7 @@ void RunState::clearLastChange()
 
 void RunState::setMonitorCell(int column, int row, const QString &text)
 {
-    cells_[std::size_t(row * kGridColumns + column)] = text;
+    cells_[cellIndex(column, row)] = text;
     emit cellWritten(column, row, text);
 }
 

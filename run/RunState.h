@@ -94,11 +94,13 @@ signals:
     void plcModelChanged();
 
 private:
+    static std::size_t cellIndex(int column, int row) { return std::size_t(row) * kGridColumns + column; }
+
     QString headText_ = QStringLiteral("0000");
     QString selectedText_ = QStringLiteral("0500");
     std::optional<InversionOutcome> inversion_;
     LastChange lastChange_;
-    std::array<QString, kGridColumns * kGridRows> cells_;
+    std::array<QString, std::size_t(kGridColumns) * kGridRows> cells_;
     LinkStatus linkStatus_ { LinkStatus::Kind::Stopped, notConnectedReason() };
     QString plcModelText_;
     std::int32_t plcModelCode_ = 0;
