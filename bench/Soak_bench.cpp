@@ -95,7 +95,8 @@ void BM_Soak(benchmark::State &state)
     form.refreshIoList();
     QString printed;
     QTextStream out(&printed);
-    LiveView view(form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    LiveView view(
+        form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, form.dataFolder(), out);
     int received = 0;
     std::vector<std::unique_ptr<QWebSocket>> browsers;
     for (int i = 0; i < kBrowsers; ++i)
