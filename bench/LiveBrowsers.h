@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/LiveView.h"
 #include "serve/LiveServer.h"
+#include "support/TestWindow.h"
 
 #include <QCoreApplication>
 #include <QNetworkRequest>
+#include <QTextStream>
 #include <QWebSocket>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvanel::bench {
 
@@ -31,5 +35,24 @@ inline std::unique_ptr<QWebSocket> openBrowser(LiveServer &server, int &received
     processEventsUntil([&] { return received > before; });
     return browser;
 }
+
+// The window's phone view on loopback with count browsers paired and open; every message
+// they read counts in received.
+struct PhonePages {
+    PhonePages(test::TestWindow &form, Dialogs &dialogs, int count)
+        : out(&printed)
+        , view(
+              form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, form.dataFolder(), out)
+    {
+        for (int i = 0; i < count; ++i)
+            browsers.push_back(openBrowser(view.server(), received));
+    }
+
+    QString printed;
+    QTextStream out;
+    LiveView view;
+    int received = 0;
+    std::vector<std::unique_ptr<QWebSocket>> browsers;
+};
 
 } // namespace orvanel::bench

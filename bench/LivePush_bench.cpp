@@ -82,14 +82,8 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
     fillComments(form.commentTable(), 10'000);
-    QString printed;
-    QTextStream out(&printed);
-    LiveView view(
-        form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, form.dataFolder(), out);
-    int received = 0;
-    std::vector<std::unique_ptr<QWebSocket>> browsers;
-    for (int i = 0; i < 16; ++i)
-        browsers.push_back(openBrowser(view.server(), received));
+    bench::PhonePages pages(form, dialogs, 16);
+    LiveView &view = pages.view;
     plc.connect();
     bool on = false;
     for (auto _ : state) {

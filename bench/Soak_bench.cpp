@@ -93,14 +93,9 @@ void BM_Soak(benchmark::State &state)
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
     listDevices(form.commentTable());
     form.refreshIoList();
-    QString printed;
-    QTextStream out(&printed);
-    LiveView view(
-        form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, form.dataFolder(), out);
-    int received = 0;
-    std::vector<std::unique_ptr<QWebSocket>> browsers;
-    for (int i = 0; i < kBrowsers; ++i)
-        browsers.push_back(bench::openBrowser(view.server(), received));
+    bench::PhonePages pages(form, dialogs, kBrowsers);
+    LiveView &view = pages.view;
+    int &received = pages.received;
     plc.connect();
     form.ui.openButton->click();
 
