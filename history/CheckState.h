@@ -101,7 +101,8 @@ public:
     int noteEdge(qint64 time, RelayNumber relay, bool on);
     // Replaces the list; whether it differed.
     bool setList(std::span<const ListedDevice> list, qint64 time);
-    // Returns the device's index, or -1 for a relay that is on no list and has no progress.
+    // Returns the device's index; a device on no list is kept aside with its mark. -1 when
+    // a mark is taken back from a device not kept, or no more devices are kept aside.
     int setMark(RelayNumber relay, const DeviceMark &mark);
 
     // Keeps a suspect found, unless the same one stands undismissed or was dismissed after

@@ -122,6 +122,24 @@ TEST_F(CheckStoreTest, EditsOfTheTableKeepProgressAddFreshDevicesAndKeepRemovedO
     EXPECT_EQ(again->summary(), (CheckSummary { 2, 0, 0, 1 }));
 }
 
+// The table gained a device since the check was kept, and the phone marks it while the kept
+// check is still being read: the mark lands once the check is there, and lasts.
+TEST_F(CheckStoreTest, AMarkMadeWhileTheCheckIsReadIsKeptOnADeviceTheKeptCheckDidNotList)
+{
+    open(listA, { list[0], list[1] }).reset();
+    auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    checklist->setIoList(list);
+    checklist->openList(listA);
+    ASSERT_TRUE(checklist->loading());
+    const RelayNumber added = 502;
+    checklist->markRelays({ &added, 1 }, MarkKind::Failed, QStringLiteral("断線"), QStringLiteral("山田"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    EXPECT_EQ(checklist->state().device(502)->mark.note, "断線");
+    EXPECT_EQ(checklist->summary(), (CheckSummary { 0, 1, 0, 2 }));
+    checklist.reset();
+    EXPECT_EQ(open(listA, list)->state().device(502)->mark.kind, MarkKind::Failed);
+}
+
 TEST_F(CheckStoreTest, ATableNeverSavedHasItsOwnCheckUntilItIsSaved)
 {
     {
