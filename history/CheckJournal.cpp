@@ -235,6 +235,9 @@ void readSuspect(PayloadReader &payload, CheckState &state)
     suspect.found = payload.i64();
     suspect.dismissedAt = payload.i64();
     suspect.dismissedBy = payload.text();
+    // Files from before dismissals had notes end here.
+    if (!payload.atEnd())
+        suspect.dismissalNote = payload.text();
     // A kind a later version finds is passed over.
     if (!payload.ok() || kind < std::uint8_t(SuspectKind::WrongDevice)
         || kind > std::uint8_t(SuspectKind::Chattering))
@@ -342,6 +345,7 @@ QByteArray suspectRecord(const Suspect &suspect)
     payload.i64(suspect.found);
     payload.i64(suspect.dismissedAt);
     payload.text(suspect.dismissedBy);
+    payload.text(suspect.dismissalNote);
     return payload.record();
 }
 

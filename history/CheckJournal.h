@@ -25,8 +25,9 @@ namespace orvanel {
 //   Mark   relay, kind, who, note (the record's time is the mark's).
 //   Meta   a key (1 list file, 2 PLC model, 3 inspector) and its text.
 //   Suspect  kind (1 wrong device, 2 moving together, 3 chattering), relay, other relay (-1
-//          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it. A
-//          record of the same kind, relays and found time replaces it (its dismissal).
+//          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it,
+//          why (absent from files of versions before it). A record of the same kind, relays
+//          and found time replaces it (its dismissal).
 //
 // A reader passes over a record of a type it does not know, so that a file a later version
 // wrote stays readable. A compacted file holds the newest edges, then a State, then the

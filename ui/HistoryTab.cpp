@@ -484,17 +484,30 @@ void HistoryTab::markSelected(MarkKind kind)
     recorder_.checklist().mark(rows, kind, note, who);
 }
 
-// A dismissal says who made it, as a mark does.
+// One suspect of the selected devices is dismissed, or every one of its kind, with why: a
+// dismissal says who made it and when, as a mark does.
 void HistoryTab::dismissSelectedSuspects()
 {
-    const std::vector<int> rows = selectedRows(checklistView);
     Checklist &checklist = recorder_.checklist();
-    if (std::none_of(rows.begin(), rows.end(),
-            [&](int row) { return !checklist.suspectsOf(checklist.relayAtRow(row)).isEmpty(); }))
+    const std::vector<DismissalChoice> choices = checklist.dismissalChoices(selectedRows(checklistView));
+    if (choices.empty())
+        return;
+    QStringList texts;
+    for (const DismissalChoice &choice : choices)
+        texts << choice.text;
+    const std::optional<int> chosen = dialogs_.askChoice(QStringLiteral("取り消す疑い"), texts);
+    if (!chosen || *chosen < 0 || std::size_t(*chosen) >= choices.size())
+        return;
+    const QString note
+        = dialogs_
+              .askText(QStringLiteral("疑いを取り消す理由（例: シリンダの動作による正常な変化）"), QString())
+              .value_or(QString())
+              .trimmed();
+    if (note.isEmpty())
         return;
     const QString who = inspector();
     if (!who.isEmpty())
-        checklist.dismissSuspects(rows, who);
+        checklist.dismissSuspects(choices[std::size_t(*chosen)].suspects, note, who);
 }
 
 // The check as the sheet shows it: with the 確認者 of the settings when the check names none.

@@ -68,8 +68,9 @@ protected:
         }
         state.setMark(501, { MarkKind::Failed, QStringLiteral("配線逆"), QStringLiteral("伊藤"), at(3) });
         state.setMark(502, { MarkKind::Excluded, QString(), QStringLiteral("伊藤"), at(4) });
-        state.keepSuspect({ SuspectKind::Chattering, 500, -1, at(1, 30), QStringLiteral("伊藤"), at(4, 30) });
-        state.keepSuspect({ SuspectKind::WrongDevice, 503, 502, at(5), {}, -1 });
+        state.keepSuspect({ SuspectKind::Chattering, 500, -1, at(1, 30), QStringLiteral("伊藤"), at(4, 30),
+            QStringLiteral("振動による") });
+        state.keepSuspect({ SuspectKind::WrongDevice, 503, 502, at(5), {}, -1, {} });
     }
 
     QJsonObject readWorkbook(const QString &file)

@@ -384,13 +384,21 @@ TEST_F(HistoryTabTest, ASuspectShowsAfterTheCommentAndIsDismissedByTheInspector)
     EXPECT_EQ(
         model.index(1, Checklist::SuspectColumn).data().toString(), "0005 が 2 秒間に 6 回変化しました");
 
-    t->dialogs.texts = { "山田" };
     tab().checklistView->selectRow(1);
+    t->dialogs.choices = { 0 };
+    tab().dismissSuspectAction->trigger();
+    EXPECT_EQ(t->dialogs.offeredChoices, (QList<QStringList> { { "0005 が 2 秒間に 6 回変化しました" } }));
+    EXPECT_EQ(model.index(1, Checklist::SuspectColumn).data().toString(), "0005 が 2 秒間に 6 回変化しました")
+        << "no reason given, nothing dismissed";
+
+    t->dialogs.choices = { 0 };
+    t->dialogs.texts = { "盤の振動による", "山田" };
     tab().dismissSuspectAction->trigger();
     EXPECT_EQ(model.index(1, Checklist::SuspectColumn).data().toString(), "");
     const std::vector<Suspect> &suspects = form().history().checklist().state().suspects();
     ASSERT_EQ(suspects.size(), 1U);
     EXPECT_EQ(suspects.front().dismissedBy, "山田");
+    EXPECT_EQ(suspects.front().dismissalNote, "盤の振動による");
 }
 
 TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
