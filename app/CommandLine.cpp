@@ -142,7 +142,7 @@ QString sheetFileOf(const QString &text)
     return file.absoluteFilePath();
 }
 
-// A file to read: a comment file, or a check file.
+// A file to read: a comment file, a check file or an I/O list to import.
 QString readableFileOf(const QString &option, const QString &text)
 {
     const QFileInfo file(text);
@@ -252,6 +252,11 @@ struct Options {
             u"--check-sheet と一緒に: チェックシートに載せる\n"
             u"チェックのコメントファイル (I/O リスト)。"),
         QStringLiteral("file") };
+    QCommandLineOption importList { QStringLiteral("import"),
+        QStringLiteral(
+            "Import the I/O list <file> (.xlsx, .ods or .csv) into the comment table and the check "
+            "once the window is up, as its button on the comment tab does."),
+        QStringLiteral("file") };
     QCommandLineOption check { QStringLiteral("check"),
         text(u"With --check-sheet, instead of --comments: a check file itself, such as a check set aside "
              u"by 新しいチェックを開始.",
@@ -288,6 +293,12 @@ RunOptions runOptions(const QCommandLineParser &parser, const Options &options)
         else
             run.checkFile = readableFileOf(QStringLiteral("check"), parser.value(options.check));
     }
+    if (parser.isSet(options.importList)) {
+        if (parser.isSet(options.checkSheet) || parser.isSet(options.say))
+            throw UsageError { QStringLiteral(
+                "--import goes with the window, not with --check-sheet or --say.") };
+        run.importList = readableFileOf(QStringLiteral("import"), parser.value(options.importList));
+    }
     if (parser.isSet(options.serve)) {
         try {
             run.serve = readServeAddress(parser.value(options.serve));
@@ -317,7 +328,8 @@ CommandLine readCommandLine(const QStringList &arguments, QTextStream &out, QTex
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({ options.log, options.plc, options.plcSerial, options.reconnect, options.settings,
-        options.say, options.wav, options.serve, options.checkSheet, options.comments, options.check });
+        options.say, options.wav, options.serve, options.checkSheet, options.comments, options.check,
+        options.importList });
 
     if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << QStringLiteral("Try --help.\n");

@@ -37,13 +37,16 @@ struct RunOptions {
     QString checkSheet;
     QString comments;
     QString checkFile;
+    // --import FILE: the I/O list imported once the window is up (an absolute path); empty
+    // without the option.
+    QString importList;
 };
 
 // The command line read: the options to run with, or the exit status when the run ends
 // here (--help and --version print to standard output and end with 0; anything the
 // program does not know or cannot use, and --wav without --say, ends with 2 and the reason
 // on standard error; so does a --check-sheet whose file cannot be written there or is
-// neither .xlsx nor .pdf, and a --comments or --check file that cannot be read).
+// neither .xlsx nor .pdf, and a --comments, --check or --import file that cannot be read).
 struct CommandLine {
     std::optional<RunOptions> options;
     int exitStatus = 0;

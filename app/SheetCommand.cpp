@@ -45,7 +45,7 @@ int writeCheckSheetOf(
             state.started = QDateTime::currentMSecsSinceEpoch();
             state.lastChange = state.started;
         }
-        state.setList(listedDevices(ioListRows(table)), state.lastChange);
+        state.setList(listedDevices(ioListRows(table), kLastRelayOfAnyModel), state.lastChange);
         return writeSheet(state, sheetFile, out);
     } catch (const AppError &error) {
         err << error.message() << Qt::endl;

@@ -77,7 +77,12 @@ int runWindow(QApplication &application, const RunOptions &options, std::unique_
     const std::unique_ptr<LiveView> liveView = startLiveView(options, form, dialogs, settings.path());
     form.show();
     // A signal while the start-up question was open has ended the run already.
-    return endingSignal() != 0 ? 0 : application.exec();
+    if (endingSignal() != 0)
+        return 0;
+    // After the start-up question, so that the list goes into the check the user kept.
+    if (!options.importList.isEmpty())
+        form.importList(options.importList);
+    return application.exec();
 }
 
 } // namespace orvanel

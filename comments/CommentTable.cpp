@@ -12,10 +12,11 @@ namespace orvanel {
 namespace {
 
 // A device text's value for the lookup: its integer value, or the relay that a text with
-// the "R" prefix names, so that "R501" finds relay 0501 as "0501" does.
+// the "R" prefix names, so that "R501" finds relay 0501 as "0501" does. X/Y notation is not
+// read here: "X10F" keeps its hexadecimal value, as the comment file's readers have it.
 std::int32_t lookupValue(QStringView text)
 {
-    if (const std::optional<RelayNumber> relay = relayOfDeviceText(text))
+    if (const std::optional<RelayNumber> relay = relayOfDecimalText(text, kLastShownRelay))
         return std::int32_t(*relay);
     return integerOr(text, 0);
 }

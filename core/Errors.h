@@ -47,6 +47,9 @@ ORVANEL_ERROR_CLASS(ComPortError);
 ORVANEL_ERROR_CLASS(SpeechError);
 // An input exceeds a bound the program sets to protect its memory.
 ORVANEL_ERROR_CLASS(LimitError);
+// A file to import as an I/O list cannot be read as one: damaged, of another kind, or
+// without the headings of its columns.
+ORVANEL_ERROR_CLASS(ImportError);
 // The phone view cannot be served: a wrong address or port, or one that cannot be opened.
 ORVANEL_ERROR_CLASS(ServeError);
 

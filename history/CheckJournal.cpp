@@ -2,13 +2,25 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <climits>
+#include <tuple>
 #include <zlib.h>
 
 namespace orvanel {
 
 namespace {
 
-enum class RecordType : std::uint8_t { State = 1, Edges = 2, List = 3, Mark = 4, Meta = 5, Suspect = 6 };
+enum class RecordType : std::uint8_t {
+    State = 1,
+    Edges = 2,
+    List = 3,
+    Mark = 4,
+    Meta = 5,
+    Suspect = 6,
+    Details = 7,
+    Import = 8,
+    Sheet = 9,
+};
 
 // A record's payload as it is built.
 class PayloadWriter {
@@ -182,6 +194,10 @@ void readState(PayloadReader &payload, CheckState &state)
         read.restoreEdge(edge);
     for (const Suspect &suspect : state.suspects())
         read.keepSuspect(suspect);
+    for (const ListImport &import : state.imports())
+        read.restoreImport(import);
+    for (const IssuedSheet &sheet : state.sheets())
+        read.noteSheet(sheet);
     state = std::move(read);
 }
 
@@ -246,6 +262,54 @@ void readSuspect(PayloadReader &payload, CheckState &state)
     state.keepSuspect(suspect);
 }
 
+void readDetails(PayloadReader &payload, CheckState &state)
+{
+    const quint64 count = payload.count(1 + 4 * 4 + 8 + 4 + 8 + 8);
+    std::vector<std::tuple<RelayNumber, IoDetails, Recheck>> read;
+    read.reserve(count);
+    for (quint64 i = 0; i < count; ++i) {
+        const RelayNumber relay = payload.relay().first;
+        IoDetails details { payload.text(), payload.text(), payload.text(), payload.text() };
+        Recheck recheck;
+        recheck.since = payload.i64();
+        recheck.reason = payload.text();
+        recheck.firstOn = payload.i64();
+        recheck.firstOff = payload.i64();
+        read.emplace_back(relay, std::move(details), std::move(recheck));
+    }
+    if (payload.ok())
+        for (const auto &[relay, details, recheck] : read)
+            state.setDetails(relay, details, recheck);
+}
+
+void readImport(PayloadReader &payload, qint64 time, CheckState &state)
+{
+    ListImport import;
+    import.time = time;
+    import.revision = int(std::min<quint64>(payload.varint(), INT_MAX));
+    import.source = payload.text();
+    import.sheet = payload.text();
+    for (QString &heading : import.headings)
+        heading = payload.text();
+    const quint64 count = payload.count(1 + 1 + 1 + 4 + 4);
+    import.changes.reserve(count);
+    for (quint64 i = 0; i < count; ++i) {
+        ListChange change;
+        const std::uint8_t kind = payload.u8();
+        change.kind = ListChangeKind(kind);
+        change.relay = payload.relay().first;
+        change.from = payload.relay().first;
+        change.before = payload.text();
+        change.after = payload.text();
+        // A kind a later version finds is passed over.
+        if (kind >= std::uint8_t(ListChangeKind::Added)
+            && kind <= std::uint8_t(ListChangeKind::DrawingChanged))
+            import.changes.push_back(std::move(change));
+    }
+    if (payload.ok())
+        state.applyImport(import);
+}
+
 // Applies one payload; a payload of an unknown type (a later version's) is passed over.
 void applyPayload(QByteArrayView bytes, CheckState &state)
 {
@@ -276,6 +340,18 @@ void applyPayload(QByteArrayView bytes, CheckState &state)
     case RecordType::Suspect:
         readSuspect(payload, state);
         break;
+    case RecordType::Details:
+        readDetails(payload, state);
+        break;
+    case RecordType::Import:
+        readImport(payload, time, state);
+        break;
+    case RecordType::Sheet: {
+        const QString fingerprint = payload.text();
+        if (payload.ok())
+            state.noteSheet({ time, fingerprint });
+        break;
+    }
     }
 }
 
@@ -349,6 +425,49 @@ QByteArray suspectRecord(const Suspect &suspect)
     return payload.record();
 }
 
+QByteArray detailsRecord(qint64 time, std::span<const DeviceCheck> devices)
+{
+    PayloadWriter payload(RecordType::Details, time);
+    payload.varint(devices.size());
+    for (const DeviceCheck &device : devices) {
+        payload.relay(device.relay);
+        for (const QString *text : { &device.details.type, &device.details.terminal, &device.details.drawing,
+                 &device.details.panel })
+            payload.text(*text);
+        payload.i64(device.recheck.since);
+        payload.text(device.recheck.reason);
+        payload.i64(device.recheck.firstOn);
+        payload.i64(device.recheck.firstOff);
+    }
+    return payload.record();
+}
+
+QByteArray importRecord(const ListImport &import)
+{
+    PayloadWriter payload(RecordType::Import, import.time);
+    payload.varint(quint64(std::max(import.revision, 0)));
+    payload.text(import.source);
+    payload.text(import.sheet);
+    for (const QString &heading : import.headings)
+        payload.text(heading);
+    payload.varint(import.changes.size());
+    for (const ListChange &change : import.changes) {
+        payload.u8(std::uint8_t(change.kind));
+        payload.relay(change.relay);
+        payload.relay(change.from);
+        payload.text(change.before);
+        payload.text(change.after);
+    }
+    return payload.record();
+}
+
+QByteArray sheetRecord(const IssuedSheet &sheet)
+{
+    PayloadWriter payload(RecordType::Sheet, sheet.time);
+    payload.text(sheet.fingerprint);
+    return payload.record();
+}
+
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
 {
     PayloadWriter payload(RecordType::Meta, time);
@@ -357,7 +476,10 @@ QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
     return payload.record();
 }
 
-QByteArray compactedCheckFile(const CheckState &state)
+namespace {
+
+// The check's data as a compacted file holds it, without the sheets made of it.
+QByteArray checkData(const CheckState &state)
 {
     QByteArray bytes = checkFileStart();
     const std::deque<CheckEdge> &edges = state.edges();
@@ -369,9 +491,27 @@ QByteArray compactedCheckFile(const CheckState &state)
             cycle.push_back(*edge);
         bytes += edgesRecord(time, cycle);
     }
+    for (const ListImport &import : state.imports())
+        bytes += importRecord(import);
     bytes += stateRecord(state);
     for (const Suspect &suspect : state.suspects())
         bytes += suspectRecord(suspect);
+    std::vector<DeviceCheck> detailed;
+    for (const DeviceCheck &device : state.devices())
+        if (!device.details.empty() || device.recheck.since >= 0)
+            detailed.push_back(device);
+    if (!detailed.empty())
+        bytes += detailsRecord(state.lastChange, detailed);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray compactedCheckFile(const CheckState &state)
+{
+    QByteArray bytes = checkData(state);
+    for (const IssuedSheet &sheet : state.sheets())
+        bytes += sheetRecord(sheet);
     return bytes;
 }
 
@@ -406,7 +546,7 @@ std::optional<CheckRead> readCheckFile(QByteArrayView bytes)
 QString checkFingerprint(const CheckState &state)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(compactedCheckFile(state));
+    hash.addData(checkData(state));
     return QString::fromLatin1(hash.result().toHex());
 }
 

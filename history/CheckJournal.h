@@ -28,11 +28,23 @@ namespace orvanel {
 //          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it,
 //          why (absent from files of versions before it). A record of the same kind, relays
 //          and found time replaces it (its dismissal).
+//   Details  devices' columns beyond device and comment and their re-checks: a varint
+//          count, then relay, type, terminal, drawing, panel, the re-check's since (i64, -1
+//          for none), reason, first ON and first OFF since (i64 each). Each replaces the
+//          device's own.
+//   Import   an import of the list: revision (varint), the file's name, the sheet, the six
+//          headings taken (device, comment, type, terminal, drawing, panel), then a varint
+//          count of changes, each kind (u8: 1 added, 2 removed, 3 readdressed, 4 comment,
+//          5 type, 6 terminal, 7 panel, 8 drawing), relay, relay before (-1 for none),
+//          before, after. Applying it sets the devices its changes concern back to 要再確認.
+//   Sheet    a sign-off sheet made: the fingerprint of the data it showed.
 //
 // A reader passes over a record of a type it does not know, so that a file a later version
-// wrote stays readable. A compacted file holds the newest edges, then a State, then the
-// suspects, so reading it replays the edges into the list of edges and the State sets the
-// devices as they are.
+// wrote stays readable (a check from before imports reads as one without them). A
+// compacted file holds the newest edges, the imports, then a State, then the suspects, the
+// details and the sheets, so reading it replays the edges into the list of edges and the
+// imports into the list of imports (before any device is there to be set back), and the
+// State and the details set the devices as they are.
 inline constexpr char kCheckFileMagic[] = "ORVCHK1\n";
 inline constexpr qsizetype kCheckFileMagicSize = 8;
 // A length beyond this is damage, not a record.
@@ -47,6 +59,9 @@ QByteArray listRecord(qint64 time, std::span<const ListedDevice> list);
 QByteArray markRecord(RelayNumber relay, const DeviceMark &mark);
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value);
 QByteArray suspectRecord(const Suspect &suspect);
+QByteArray detailsRecord(qint64 time, std::span<const DeviceCheck> devices);
+QByteArray importRecord(const ListImport &import);
+QByteArray sheetRecord(const IssuedSheet &sheet);
 
 // The file that holds the check as it stands: its kept edges, then its state.
 QByteArray compactedCheckFile(const CheckState &state);
@@ -66,8 +81,8 @@ std::optional<CheckRead> readCheckFile(QByteArrayView bytes);
 // records applied.
 qint64 applyCheckRecords(CheckState &state, QByteArrayView records);
 
-// The SHA-256 of the check's data (its state and kept edges, in the form above), in hex:
-// a copy whose data was changed afterwards shows another.
+// The SHA-256 of the check's data (its state, kept edges and imports, in the form above, not
+// the sheets made of it), in hex: a copy whose data was changed afterwards shows another.
 QString checkFingerprint(const CheckState &state);
 
 } // namespace orvanel

@@ -24,13 +24,57 @@ QString sheetTime(qint64 time)
                     : QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The columns without details, and after the comment those of the details printed.
+template <class List, class Value>
+List withDetails(List columns, const std::array<bool, 4> &printed, const std::array<Value, 4> &details)
+{
+    auto at = columns.begin() + 2;
+    for (std::size_t column = 0; column < printed.size(); ++column)
+        if (printed[column])
+            at = columns.insert(at, details[column]) + 1;
+    return columns;
+}
+
+QString sheetResult(CheckResult result)
+{
+    return result == CheckResult::Unchecked ? QStringLiteral("未確認") : resultText(result);
+}
+
 CheckSheet::Row sheetRow(const DeviceCheck &device)
 {
     const CheckResult result = device.result();
-    return { relayText(device.relay), device.comment, sheetTime(device.firstOn), sheetTime(device.firstOff),
-        QString::number(device.edges),
-        result == CheckResult::Unchecked ? QStringLiteral("未確認") : resultText(result), device.mark.note,
-        device.mark.who, sheetTime(device.mark.when), result };
+    const QString note = device.mark.kind == MarkKind::None && device.recheck.pending()
+        ? device.recheck.reason
+        : device.mark.note;
+    return { relayText(device.relay), device.comment, device.details, sheetTime(device.firstOn),
+        sheetTime(device.firstOff), QString::number(device.edges), sheetResult(result), note, device.mark.who,
+        sheetTime(device.mark.when), result };
+}
+
+// The revisions since the newest sheet made of other data than this one's: a sheet made
+// again of the same data (the PDF after the workbook) shows the same changes.
+void addChanges(CheckSheet &sheet, const CheckState &state)
+{
+    qint64 since = -1;
+    for (auto made = state.sheets().rbegin(); made != state.sheets().rend(); ++made) {
+        if (made->fingerprint != sheet.fingerprint) {
+            since = made->time;
+            break;
+        }
+    }
+    sheet.changesSince = since < 0 ? QStringLiteral("チェック開始以降")
+                                   : QStringLiteral("前回のシート %1 以降").arg(sheetTime(since));
+    for (const ListImport &import : state.imports()) {
+        if (import.time <= since)
+            continue;
+        for (const ListChange &change : import.changes) {
+            const DeviceCheck *device = state.device(change.relay);
+            const bool listed = device != nullptr && state.indexOf(change.relay) < int(state.listed().size());
+            sheet.changes.push_back({ QStringLiteral("改訂%1").arg(import.revision), sheetTime(import.time),
+                import.source, changeKindText(change.kind), relayText(change.relay), changeText(change),
+                listed ? sheetResult(device->result()) : QString() });
+        }
+    }
 }
 
 CheckSheet::SuspectRow sheetSuspect(const Suspect &suspect)
@@ -60,11 +104,32 @@ std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
     };
 }
 
-QStringList CheckSheet::columnTitles()
+QStringList CheckSheet::columnTitles() const
 {
-    return { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
-        QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
-        QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") };
+    return withDetails(
+        QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
+            QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
+            QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
+        detailColumns,
+        std::array<QString, 4> {
+            QStringLiteral("種別"), QStringLiteral("端子"), QStringLiteral("図面"), QStringLiteral("盤") });
+}
+
+std::vector<double> CheckSheet::columnWidths(
+    std::vector<double> withoutDetails, const std::array<double, 4> &details) const
+{
+    return withDetails(std::move(withoutDetails), detailColumns, details);
+}
+
+QStringList CheckSheet::changeColumnTitles()
+{
+    return { QStringLiteral("改訂"), QStringLiteral("日時"), QStringLiteral("ファイル"),
+        QStringLiteral("種類"), QStringLiteral("デバイス"), QStringLiteral("内容"), QStringLiteral("現在") };
+}
+
+QStringList CheckSheet::changeFields(const ChangeRow &row)
+{
+    return { row.revision, row.time, row.source, row.kind, row.device, row.change, row.result };
 }
 
 QStringList CheckSheet::edgeColumnTitles()
@@ -84,10 +149,13 @@ QStringList CheckSheet::suspectFields(const SuspectRow &row)
     return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt };
 }
 
-QStringList CheckSheet::fields(const Row &row)
+QStringList CheckSheet::fields(const Row &row) const
 {
-    return { row.device, row.comment, row.firstOn, row.firstOff, row.edges, row.result, row.note,
-        row.markedBy, row.markedAt };
+    return withDetails(QStringList { row.device, row.comment, row.firstOn, row.firstOff, row.edges,
+                           row.result, row.note, row.markedBy, row.markedAt },
+        detailColumns,
+        std::array<QString, 4> {
+            row.details.type, row.details.terminal, row.details.drawing, row.details.panel });
 }
 
 QString CheckSheet::edgesNote() const
@@ -115,8 +183,15 @@ CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
                   sheet.fingerprint.left(8).toUpper());
     sheet.edgesSeen = state.edgesSeen;
     sheet.rows.reserve(state.listed().size());
-    for (const DeviceCheck &device : state.listed())
+    for (const DeviceCheck &device : state.listed()) {
         sheet.rows.push_back(sheetRow(device));
+        const IoDetails &details = device.details;
+        for (const auto &[column, text] : { std::pair { 0, &details.type }, { 1, &details.terminal },
+                 { 2, &details.drawing }, { 3, &details.panel } })
+            sheet.detailColumns[std::size_t(column)]
+                = sheet.detailColumns[std::size_t(column)] || !text->isEmpty();
+    }
+    addChanges(sheet, state);
     for (const Suspect &suspect : state.suspects())
         sheet.suspects.push_back(sheetSuspect(suspect));
     if (edges == SheetEdges::Left)

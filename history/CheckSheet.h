@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -15,14 +17,25 @@ struct CheckSheet {
     struct Row {
         QString device;
         QString comment;
+        IoDetails details;
         QString firstOn;
         QString firstOff;
         QString edges;
         QString result;
-        QString note;
+        QString note; // the mark's, or why a revised list set the device back
         QString markedBy;
         QString markedAt;
         CheckResult outcome;
+    };
+    // A change of the I/O list by a revision.
+    struct ChangeRow {
+        QString revision; // "改訂2"
+        QString time;
+        QString source; // the file's name
+        QString kind; // "端子変更"
+        QString device;
+        QString change; // "端子 X1-3 → X1-5"
+        QString result; // where the device stands now
     };
     // A wiring suspect raised during the check, dismissed or standing.
     struct SuspectRow {
@@ -51,16 +64,32 @@ struct CheckSheet {
     std::vector<SuspectRow> suspects; // in the order found
     std::vector<EdgeRow> edges; // oldest first
     std::uint64_t edgesSeen = 0;
+    // Which of type, terminal, drawing and panel any device has: the columns printed.
+    std::array<bool, 4> detailColumns {};
+    // The revisions of the list since the last sheet made of other data than this one's,
+    // oldest first, and since when ("前回のシート 2026-12-16 09:00:00 以降").
+    QString changesSince;
+    std::vector<ChangeRow> changes;
 
     // The header block: label and value, in order.
     std::vector<std::pair<QString, QString>> headerBlock() const;
-    // The table's column titles.
-    static QStringList columnTitles();
+    // The device table's column titles: the details after the comment where any device has them.
+    QStringList columnTitles() const;
     static QStringList edgeColumnTitles();
     static QStringList suspectColumnTitles();
     static QStringList suspectFields(const SuspectRow &row);
+    static QStringList changeColumnTitles();
+    static QStringList changeFields(const ChangeRow &row);
     // Row texts in column order.
-    static QStringList fields(const Row &row);
+    QStringList fields(const Row &row) const;
+    // The device table's column widths: those given for the columns without details, the
+    // detail columns' (type, terminal, drawing, panel) after the comment where printed.
+    std::vector<double> columnWidths(
+        std::vector<double> withoutDetails, const std::array<double, 4> &details) const;
+    bool hasDetails() const
+    {
+        return std::find(detailColumns.begin(), detailColumns.end(), true) != detailColumns.end();
+    }
     // Says how many edges the second sheet lists of all recorded.
     QString edgesNote() const;
 };

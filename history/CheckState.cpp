@@ -1,6 +1,7 @@
 #include "history/CheckState.h"
 
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 
 namespace orvanel {
@@ -22,6 +23,9 @@ CheckResult DeviceCheck::result() const
         return CheckResult::Failed;
     if (mark.kind == MarkKind::Excluded)
         return CheckResult::Excluded;
+    // A revision took the marks before it back: a 保留 here was given since.
+    if (recheck.pending())
+        return mark.kind == MarkKind::OnHold ? CheckResult::OnHold : CheckResult::Recheck;
     if (seenOnAndOff())
         return CheckResult::Done;
     return mark.kind == MarkKind::OnHold ? CheckResult::OnHold : CheckResult::Unchecked;
@@ -50,6 +54,11 @@ int CheckState::noteEdge(qint64 time, RelayNumber relay, bool on)
     qint64 &first = on ? device.firstOn : device.firstOff;
     if (first < 0)
         first = time;
+    if (device.recheck.since >= 0 && time >= device.recheck.since) {
+        qint64 &again = on ? device.recheck.firstOn : device.recheck.firstOff;
+        if (again < 0)
+            again = time;
+    }
     ++device.edges;
     return index;
 }
@@ -110,6 +119,51 @@ int CheckState::setMark(RelayNumber relay, const DeviceMark &mark)
     return index;
 }
 
+int CheckState::setDetails(RelayNumber relay, const IoDetails &details, const Recheck &recheck)
+{
+    const int index = indexOf(relay);
+    if (index < 0)
+        return -1;
+    DeviceCheck &device = devices_[std::size_t(index)];
+    device.details = details;
+    device.recheck = recheck;
+    return index;
+}
+
+void CheckState::applyImport(const ListImport &import)
+{
+    for (const auto &[relay, reasons] : recheckReasons(*this, import.changes)) {
+        const int index = indexOf(relay);
+        if (index < 0)
+            continue;
+        DeviceCheck &device = devices_[std::size_t(index)];
+        device.mark = {};
+        device.recheck
+            = { import.time, QStringLiteral("改訂%1: %2").arg(import.revision).arg(reasons.join(u'、')) };
+    }
+    lastChange = std::max(lastChange, import.time);
+    restoreImport(import);
+}
+
+int CheckState::nextRevision(bool changes) const
+{
+    return (imports_.empty() ? 0 : imports_.back().revision) + (changes ? 1 : 0);
+}
+
+void CheckState::restoreImport(const ListImport &import)
+{
+    if (imports_.size() >= kKeptImports)
+        imports_.erase(imports_.begin());
+    imports_.push_back(import);
+}
+
+void CheckState::noteSheet(const IssuedSheet &sheet)
+{
+    if (sheets_.size() >= kKeptSheets)
+        sheets_.erase(sheets_.begin());
+    sheets_.push_back(sheet);
+}
+
 void CheckState::restoreDevices(std::vector<DeviceCheck> devices, std::size_t listedCount)
 {
     devices_ = std::move(devices);
@@ -165,6 +219,7 @@ CheckSummary CheckState::summary() const
             break;
         case CheckResult::OnHold:
         case CheckResult::Unchecked:
+        case CheckResult::Recheck:
             ++summary.unchecked;
             break;
         }
@@ -172,28 +227,30 @@ CheckSummary CheckState::summary() const
     return summary;
 }
 
-std::vector<ListedDevice> listedDevices(std::span<const IoListRow> rows)
+std::vector<ListedDevice> listedDevices(
+    std::span<const IoListRow> rows, RelayNumber lastRelay, std::span<const IoDetails> details)
 {
     std::vector<ListedDevice> list;
     // The lookup's rule: the first row of a relay decides its comment.
     QSet<RelayNumber> seen;
-    for (const IoListRow &row : rows) {
-        const std::optional<RelayNumber> relay = relayOfDeviceText(row.device);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const IoListRow &row = rows[index];
+        const std::optional<RelayNumber> relay = relayOfDeviceText(row.device, lastRelay);
         if (!relay || seen.contains(*relay))
             continue;
         seen.insert(*relay);
         if (!row.comment.isEmpty())
-            list.push_back({ *relay, row.comment });
+            list.push_back({ *relay, row.comment, index < details.size() ? details[index] : IoDetails {} });
     }
     return list;
 }
 
-std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows)
+std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows, RelayNumber lastRelay)
 {
     std::vector<SkippedIoRow> skipped;
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const IoListRow &row = rows[index];
-        if ((!row.device.isEmpty() || !row.comment.isEmpty()) && !relayOfDeviceText(row.device))
+        if ((!row.device.isEmpty() || !row.comment.isEmpty()) && !relayOfDeviceText(row.device, lastRelay))
             skipped.push_back({ int(index) + 1, row.device, row.comment });
     }
     return skipped;
@@ -210,6 +267,8 @@ QString resultText(CheckResult result)
         return QStringLiteral("対象外");
     case CheckResult::OnHold:
         return QStringLiteral("保留");
+    case CheckResult::Recheck:
+        return QStringLiteral("要再確認");
     case CheckResult::Unchecked:
         break;
     }

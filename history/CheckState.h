@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/ListRevision.h"
 #include "history/SuspicionFinder.h"
 #include "monitor/RelayNumbers.h"
 
@@ -24,10 +25,11 @@ struct DeviceMark {
     bool operator==(const DeviceMark &) const = default;
 };
 
-// Where a device stands: 済, NG, 対象外, 保留 or 未.
-enum class CheckResult : std::uint8_t { Done, Failed, Excluded, OnHold, Unchecked };
+// Where a device stands: 済, NG, 対象外, 保留, 未, or 要再確認 after a revised list.
+enum class CheckResult : std::uint8_t { Done, Failed, Excluded, OnHold, Unchecked, Recheck };
 
-// One device of a check: its place in the I/O list, its progress and its mark.
+// One device of a check: its place in the I/O list, its progress and its mark, the
+// columns of the list's file beyond device and comment, and a revision's re-check.
 struct DeviceCheck {
     RelayNumber relay = 0;
     QString comment;
@@ -35,9 +37,12 @@ struct DeviceCheck {
     qint64 firstOff = -1;
     std::uint32_t edges = 0;
     DeviceMark mark;
+    IoDetails details;
+    Recheck recheck;
 
     bool seenOnAndOff() const { return firstOn >= 0 && firstOff >= 0; }
-    // NG wins over everything, 対象外 counts as done, an edge each way is 済.
+    // NG wins over everything, 対象外 counts as done; a device set back by a revision is
+    // 要再確認 (or 保留) until seen both ways since; an edge each way is 済.
     CheckResult result() const;
     bool done() const { return result() == CheckResult::Done || result() == CheckResult::Excluded; }
     bool operator==(const DeviceCheck &) const = default;
@@ -46,7 +51,15 @@ struct DeviceCheck {
 struct ListedDevice {
     RelayNumber relay;
     QString comment;
+    IoDetails details {}; // what an imported list gives; the list itself is relay and comment
     bool operator==(const ListedDevice &) const = default;
+};
+
+// A sign-off sheet made of the check: when, and the fingerprint of the data it showed.
+struct IssuedSheet {
+    qint64 time;
+    QString fingerprint;
+    bool operator==(const IssuedSheet &) const = default;
 };
 
 struct CheckEdge {
@@ -79,6 +92,9 @@ public:
     static constexpr std::size_t kMaxDevicesAside = 100'000;
     // Suspects kept, dismissed ones among them; further ones are not raised.
     static constexpr std::size_t kMaxSuspects = 1000;
+    // Imports of the list and sheets made remembered: the newest.
+    static constexpr std::size_t kKeptImports = 100;
+    static constexpr std::size_t kKeptSheets = 1000;
 
     QString listFile; // the comment file; empty for a table never saved
     QString plcModel;
@@ -96,6 +112,9 @@ public:
     const std::deque<CheckEdge> &edges() const { return edges_; }
     // In the order found.
     const std::vector<Suspect> &suspects() const { return suspects_; }
+    // Oldest first.
+    const std::vector<ListImport> &imports() const { return imports_; }
+    const std::vector<IssuedSheet> &sheets() const { return sheets_; }
 
     // Returns the device's index, or -1 when it is no longer kept.
     int noteEdge(qint64 time, RelayNumber relay, bool on);
@@ -104,6 +123,14 @@ public:
     // Returns the device's index; a device on no list is kept aside with its mark. -1 when
     // a mark is taken back from a device not kept, or no more devices are kept aside.
     int setMark(RelayNumber relay, const DeviceMark &mark);
+    // Sets a known device's details and re-check as given; its index, or -1.
+    int setDetails(RelayNumber relay, const IoDetails &details, const Recheck &recheck);
+    // Keeps an import of the list and sets the devices its changes need checked again back
+    // to 要再確認 from its time, their marks taken back, with the changes as the reason.
+    void applyImport(const ListImport &import);
+    // The revision number an import with or without changes gets.
+    int nextRevision(bool changes) const;
+    void noteSheet(const IssuedSheet &sheet);
 
     // Keeps a suspect found, unless the same one stands undismissed or was dismissed after
     // its evidence began, or kMaxSuspects are kept; whether it was kept.
@@ -118,6 +145,8 @@ public:
     // For reading a stored check: devices as they were, the listed first.
     void restoreDevices(std::vector<DeviceCheck> devices, std::size_t listedCount);
     void restoreEdge(const CheckEdge &edge);
+    // Keeps an import without applying it again.
+    void restoreImport(const ListImport &import);
 
 private:
     void keepEdge(const CheckEdge &edge);
@@ -128,6 +157,8 @@ private:
     QHash<RelayNumber, int> indexOfRelay_;
     std::deque<CheckEdge> edges_;
     std::vector<Suspect> suspects_;
+    std::vector<ListImport> imports_;
+    std::vector<IssuedSheet> sheets_;
 };
 
 // The I/O list of a comment table: the first row of each device number whose comment is
@@ -144,11 +175,14 @@ struct SkippedIoRow {
     QString comment;
     bool operator==(const SkippedIoRow &) const = default;
 };
-std::vector<ListedDevice> listedDevices(std::span<const IoListRow> rows);
+// Devices name relays up to lastRelay, the last relay of the PLC's model. An imported list
+// gives each row's details too (details[i] those of rows[i]); the comment table gives none.
+std::vector<ListedDevice> listedDevices(
+    std::span<const IoListRow> rows, RelayNumber lastRelay, std::span<const IoDetails> details = {});
 // The rows with text whose device names no relay, rows[i] being the table's row i + 1.
-std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows);
+std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows, RelayNumber lastRelay);
 
-// "済", "NG", "対象外", "保留", "未".
+// "済", "NG", "対象外", "保留", "未", "要再確認".
 QString resultText(CheckResult result);
 // "対象外", "NG", "保留", or empty for none.
 QString markText(MarkKind kind);

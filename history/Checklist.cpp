@@ -32,6 +32,7 @@ void count(CheckSummary &summary, CheckResult result, int delta)
         break;
     case CheckResult::OnHold:
     case CheckResult::Unchecked:
+    case CheckResult::Recheck:
         summary.unchecked += delta;
         break;
     }
@@ -147,14 +148,41 @@ void Checklist::keep(const QByteArray &record)
 
 void Checklist::setIoList(std::span<const IoListRow> rows)
 {
-    ioList_ = listedDevices(rows);
-    std::vector<SkippedIoRow> skipped = skippedIoRows(rows);
+    ioList_ = listedDevices(rows, lastRelay_);
+    std::vector<SkippedIoRow> skipped = skippedIoRows(rows, lastRelay_);
     const bool skippedChanged = skipped != skipped_;
     skipped_ = std::move(skipped);
     applyIoList();
     // The count of the skipped rows shows with the summary.
     if (skippedChanged)
         emit summaryChanged(summary_);
+}
+
+void Checklist::importList(
+    std::span<const IoListRow> rows, std::span<const IoDetails> details, ListImport import)
+{
+    setIoList(rows);
+    const qint64 now = clock_();
+    import.time = now;
+    beginResetModel();
+    for (const ListedDevice &device : listedDevices(rows, lastRelay_, details)) {
+        const DeviceCheck *known = state_.device(device.relay);
+        state_.setDetails(device.relay, device.details, known ? known->recheck : Recheck {});
+    }
+    state_.applyImport(import);
+    summary_ = state_.summary();
+    rebuildShown();
+    endResetModel();
+    keep(importRecord(import));
+    keep(detailsRecord(now, state_.listed()));
+    emit summaryChanged(summary_);
+}
+
+void Checklist::noteSheetMade(const QString &fingerprint)
+{
+    const IssuedSheet sheet { clock_(), fingerprint };
+    state_.noteSheet(sheet);
+    keep(sheetRecord(sheet));
 }
 
 void Checklist::applyIoList()
@@ -398,7 +426,7 @@ void Checklist::flushChangedRows()
 {
     if (changedRows_.second >= 0)
         emit dataChanged(
-            index(changedRows_.first, FirstOnColumn), index(changedRows_.second, MarkedAtColumn));
+            index(changedRows_.first, FirstOnColumn), index(changedRows_.second, ColumnCount - 1));
     changedRows_ = kNoRows;
 }
 
@@ -449,6 +477,16 @@ QString Checklist::field(const DeviceCheck &device, int column) const
         return device.mark.who;
     case SuspectColumn:
         return suspectsOf(device.relay);
+    case TypeColumn:
+        return device.details.type;
+    case TerminalColumn:
+        return device.details.terminal;
+    case DrawingColumn:
+        return device.details.drawing;
+    case PanelColumn:
+        return device.details.panel;
+    case RecheckColumn:
+        return device.recheck.reason;
     default:
         return timeOrEmpty(device.mark.when);
     }
@@ -499,7 +537,8 @@ QVariant Checklist::headerData(int section, Qt::Orientation orientation, int rol
     static const QStringList titles { QStringLiteral("デバイス"), QStringLiteral("コメント"),
         QStringLiteral("最初のON"), QStringLiteral("最初のOFF"), QStringLiteral("変化回数"),
         QStringLiteral("確認"), QStringLiteral("印"), QStringLiteral("メモ"), QStringLiteral("確認者"),
-        QStringLiteral("記入日時"), QStringLiteral("疑い") };
+        QStringLiteral("記入日時"), QStringLiteral("疑い"), QStringLiteral("種別"), QStringLiteral("端子"),
+        QStringLiteral("図面"), QStringLiteral("盤"), QStringLiteral("再確認の理由") };
     return titles.value(section);
 }
 

@@ -26,9 +26,10 @@ struct DismissalChoice {
 
 // The check of the machine's I/O list, as a Qt model of the listed devices: device,
 // comment, first ON, first OFF, edges, result, the engineer's mark (mark, note, who,
-// when), and the wiring suspects that stand against the device (SuspicionFinder). A device is 済 once an ON
-// edge and an OFF edge of it were seen, unless marked NG; starting states are not edges and count for
-// nothing.
+// when), the wiring suspects that stand against the device (SuspicionFinder), the columns
+// an imported list gives (type, terminal, drawing, panel) and why a revised list set the
+// device back to 要再確認. A device is 済 once an ON edge and an OFF edge of it were seen,
+// unless marked NG; starting states are not edges and count for nothing.
 //
 // The check belongs to the comment file the table was loaded from or saved to, and lasts:
 // with a store, every change goes to a CheckWriter, which keeps it on disk away from the
@@ -50,6 +51,11 @@ public:
         MarkedByColumn,
         MarkedAtColumn,
         SuspectColumn,
+        TypeColumn,
+        TerminalColumn,
+        DrawingColumn,
+        PanelColumn,
+        RecheckColumn,
         ColumnCount
     };
     using Summary = CheckSummary;
@@ -79,6 +85,17 @@ public:
     // relays that were not on the list.
     void setIoList(std::span<const IoListRow> rows);
     std::span<const SkippedIoRow> skippedRows() const { return skipped_; }
+    // Devices name relays up to the PLC model's last one, from the next setIoList on.
+    void setLastRelay(RelayNumber lastRelay) { lastRelay_ = lastRelay; }
+    RelayNumber lastRelay() const { return lastRelay_; }
+    // Takes an imported I/O list, the rows being what the comment table now holds (as
+    // setIoList) and details[i] the details of rows[i]: the devices get the details, the
+    // import is kept with its changes (listChanges against the list before, which the
+    // caller showed), and the devices those changes concern go back to 要再確認. Every other
+    // device keeps its progress and mark.
+    void importList(std::span<const IoListRow> rows, std::span<const IoDetails> details, ListImport import);
+    // A sign-off sheet of the data of that fingerprint was made.
+    void noteSheetMade(const QString &fingerprint);
     void noteChanges(std::span<const HistoryEntry> entries);
     // Marks the devices shown in the rows; MarkKind::None takes the marks back.
     void mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who);
@@ -154,6 +171,7 @@ private:
     // Devices in view (indexes into the state's devices), in list order.
     std::vector<std::size_t> shown_;
     std::vector<SkippedIoRow> skipped_;
+    RelayNumber lastRelay_ = kLastRelayOfAnyModel;
     bool uncheckedOnly_ = false;
     bool loading_ = false;
     std::uint64_t generation_ = 0;

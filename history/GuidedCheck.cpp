@@ -11,6 +11,12 @@ bool isListed(const CheckState &state, int index)
     return index >= 0 && std::size_t(index) < state.listed().size();
 }
 
+// Not yet seen both ways: never, or since a revised list set it back.
+bool awaitsEdges(CheckResult result)
+{
+    return result == CheckResult::Unchecked || result == CheckResult::Recheck;
+}
+
 } // namespace
 
 void CheckGuide::next(const CheckState &state)
@@ -20,7 +26,7 @@ void CheckGuide::next(const CheckState &state)
     const std::size_t start = isListed(state, at) ? std::size_t(at) + 1 : 0;
     for (std::size_t step = 0; step < listed.size(); ++step) {
         const DeviceCheck &device = listed[(start + step) % listed.size()];
-        if (device.result() == CheckResult::Unchecked && device.relay != awaited_) {
+        if (awaitsEdges(device.result()) && device.relay != awaited_) {
             await(device);
             return;
         }
@@ -35,7 +41,7 @@ bool CheckGuide::pick(const CheckState &state, RelayNumber relay)
         return false;
     const DeviceCheck &device = state.listed()[std::size_t(index)];
     const CheckResult result = device.result();
-    if (result != CheckResult::Unchecked && result != CheckResult::OnHold)
+    if (!awaitsEdges(result) && result != CheckResult::OnHold)
         return false;
     await(device);
     return true;
@@ -55,6 +61,7 @@ bool CheckGuide::givesWay(const CheckState &state) const
     const DeviceCheck &device = state.listed()[std::size_t(index)];
     switch (device.result()) {
     case CheckResult::Unchecked:
+    case CheckResult::Recheck:
         return false;
     case CheckResult::OnHold:
         return device.mark != markWhenAwaited_;
@@ -80,7 +87,8 @@ std::optional<GuideStep> CheckGuide::step(const CheckState &state) const
     const DeviceCheck *device = awaited_ ? state.device(*awaited_) : nullptr;
     if (device == nullptr)
         return std::nullopt;
-    return GuideStep { device->relay, device->comment, device->firstOn >= 0 ? Awaiting::Off : Awaiting::On };
+    const qint64 seenOn = device->recheck.since >= 0 ? device->recheck.firstOn : device->firstOn;
+    return GuideStep { device->relay, device->comment, seenOn >= 0 ? Awaiting::Off : Awaiting::On };
 }
 
 GuidedCheck::GuidedCheck(const Checklist &checklist, QObject *parent)

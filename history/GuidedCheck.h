@@ -21,8 +21,8 @@ struct GuideStep {
 };
 
 // The guided check: one listed device is awaited at a time, until it has been seen ON and
-// then OFF (済) or it is marked (対象外, NG, 保留), and then the next one still unchecked in
-// the list's order comes up.
+// then OFF (済) or it is marked (対象外, NG, 保留), and then the next one still unchecked (未,
+// or 要再確認 after a revised list) in the list's order comes up.
 class CheckGuide {
 public:
     std::optional<RelayNumber> awaited() const { return awaited_; }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace orvanel {
 
@@ -80,11 +81,30 @@ struct PrintedPage {
     bool firstOfTable;
 };
 
+// A landscape A4 page's width inside its margins.
+constexpr double kTableMm = 277;
+
+// With an imported list's columns the others narrow and the comment takes what is left.
+std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
+{
+    if (!sheet.hasDetails())
+        return { 17, 60, 33, 33, 14, 14, 45, 22, 39 };
+    std::vector<double> widths
+        = sheet.columnWidths({ 17, 0, 29, 29, 12, 15, 34, 18, 29 }, { 12, 16, 16, 18 });
+    double others = 0;
+    for (const double width : widths)
+        others += width;
+    widths[1] = kTableMm - others;
+    return widths;
+}
+
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    PrintedTable table { {}, CheckSheet::columnTitles(), { 17, 60, 33, 33, 14, 14, 45, 22, 39 }, {}, {}, 7 };
+    // Who marked it, after the detail columns printed.
+    const int nameColumn = 7 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
+    PrintedTable table { {}, sheet.columnTitles(), deviceColumnWidths(sheet), {}, {}, nameColumn };
     for (const CheckSheet::Row &row : sheet.rows) {
-        table.rows.push_back(CheckSheet::fields(row));
+        table.rows.push_back(sheet.fields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);
     }
     return table;
@@ -98,13 +118,29 @@ PrintedTable openTable(const CheckSheet &sheet)
         { 17, 96, 16, 84, 30, 34 }, {}, {}, 4 };
     for (const CheckSheet::Row &row : sheet.rows) {
         if (row.outcome != CheckResult::Unchecked && row.outcome != CheckResult::OnHold
-            && row.outcome != CheckResult::Failed)
+            && row.outcome != CheckResult::Failed && row.outcome != CheckResult::Recheck)
             continue;
         table.rows.push_back({ row.device, row.comment, row.result, row.note, row.markedBy, row.markedAt });
         table.failed.push_back(row.outcome == CheckResult::Failed);
     }
     if (table.rows.empty()) {
         table.rows.push_back({ QString(), QStringLiteral("なし") });
+        table.failed.push_back(false);
+    }
+    return table;
+}
+
+PrintedTable changeTable(const CheckSheet &sheet)
+{
+    PrintedTable table { QStringLiteral("I/Oリストの変更（%1）").arg(sheet.changesSince),
+        CheckSheet::changeColumnTitles(), { 14, 34, 40, 22, 17, 126, 24 }, {}, {} };
+    for (const CheckSheet::ChangeRow &row : sheet.changes) {
+        table.rows.push_back(CheckSheet::changeFields(row));
+        table.failed.push_back(false);
+    }
+    if (table.rows.empty()) {
+        table.rows.push_back(
+            { QString(), QString(), QString(), QString(), QString(), QStringLiteral("なし") });
         table.failed.push_back(false);
     }
     return table;
@@ -378,11 +414,12 @@ bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
         return false;
     PrintedTable devices = deviceTable(sheet);
     PrintedTable open = openTable(sheet);
+    PrintedTable changes = changeTable(sheet);
     PrintedTable suspects = suspectTable(sheet);
     SheetPainter sheetPainter(device, painter, sheet);
-    for (PrintedTable *table : { &devices, &open, &suspects })
+    for (PrintedTable *table : { &devices, &open, &changes, &suspects })
         sheetPainter.measure(*table);
-    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &suspects }));
+    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &changes, &suspects }));
     return painter.end();
 }
 

@@ -113,8 +113,8 @@ private:
 
 void writeDevices(Workbook &book, const CheckSheet &sheet)
 {
-    lxw_worksheet *devices
-        = book.addSheet(QStringLiteral("I／Oチェック"), { 10, 40, 20, 20, 9, 9, 30, 14, 20 });
+    lxw_worksheet *devices = book.addSheet(QStringLiteral("I／Oチェック"),
+        sheet.columnWidths({ 10, 40, 20, 20, 9, 9, 30, 14, 20 }, { 8, 12, 12, 14 }));
     book.cell(devices, 0, 0, QStringLiteral("I/Oチェックシート"), book.title_);
     lxw_row_t row = 1;
     for (const auto &[label, value] : sheet.headerBlock()) {
@@ -122,10 +122,22 @@ void writeDevices(Workbook &book, const CheckSheet &sheet)
         book.cell(devices, row++, 1, value);
     }
     const lxw_row_t header = row + 1;
-    book.headerRow(devices, header, CheckSheet::columnTitles(), header + lxw_row_t(sheet.rows.size()));
+    book.headerRow(devices, header, sheet.columnTitles(), header + lxw_row_t(sheet.rows.size()));
     row = header + 1;
     for (const CheckSheet::Row &device : sheet.rows)
-        book.write(devices, row++, CheckSheet::fields(device));
+        book.write(devices, row++, sheet.fields(device));
+}
+
+void writeChanges(Workbook &book, const CheckSheet &sheet)
+{
+    lxw_worksheet *changes = book.addSheet(QStringLiteral("I／Oリストの変更"), { 8, 20, 24, 12, 10, 50, 10 });
+    book.cell(changes, 0, 0,
+        QStringLiteral("I/Oリストの変更 %1 件（%2）").arg(sheet.changes.size()).arg(sheet.changesSince),
+        book.label_);
+    book.headerRow(changes, 1, CheckSheet::changeColumnTitles(), 1 + lxw_row_t(sheet.changes.size()));
+    lxw_row_t row = 2;
+    for (const CheckSheet::ChangeRow &change : sheet.changes)
+        book.write(changes, row++, CheckSheet::changeFields(change));
 }
 
 void writeEdges(Workbook &book, const CheckSheet &sheet)
@@ -160,6 +172,7 @@ QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
         writeDevices(book, sheet);
         writeEdges(book, sheet);
         writeSuspects(book, sheet);
+        writeChanges(book, sheet);
     } catch (const std::invalid_argument &error) {
         return QString::fromUtf8(error.what());
     }

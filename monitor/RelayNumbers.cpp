@@ -17,19 +17,61 @@ RelayNumber readRelayNumber(QStringView text, RelayNumber fallback)
     return value ? RelayNumber(*value) : fallback;
 }
 
-std::optional<RelayNumber> relayOfDeviceText(QStringView text)
+namespace {
+
+bool allDecimal(QStringView digits)
 {
-    QStringView digits = text;
-    while (digits.startsWith(u' '))
-        digits = digits.sliced(1);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QStringView withoutLeadingBlanks(QStringView text)
+{
+    while (text.startsWith(u' '))
+        text = text.sliced(1);
+    return text;
+}
+
+std::optional<RelayNumber> relayWithin(RelayNumber relay, RelayNumber lastRelay)
+{
+    if (relay < 0 || relay > lastRelay || relay % 100 >= kBitsPerChannel)
+        return std::nullopt;
+    return relay;
+}
+
+// "X10F": the channel in decimal before the last character, the bit in hexadecimal last.
+std::optional<RelayNumber> relayOfXyText(QStringView text, RelayNumber lastRelay)
+{
+    if (text.size() < 2 || (text.front() != u'X' && text.front() != u'Y'))
+        return std::nullopt;
+    const QStringView channelDigits = text.sliced(1, text.size() - 2);
+    bool bitOk = false;
+    const int bit = QStringView(text.sliced(text.size() - 1)).toInt(&bitOk, 16);
+    if (!bitOk || !allDecimal(channelDigits))
+        return std::nullopt;
+    const std::optional<std::int32_t> channel
+        = channelDigits.isEmpty() ? std::optional<std::int32_t>(0) : parseDecimalInteger(channelDigits);
+    if (!channel)
+        return std::nullopt;
+    return relayWithin(RelayNumber(*channel) * 100 + bit, lastRelay);
+}
+
+} // namespace
+
+std::optional<RelayNumber> relayOfDecimalText(QStringView text, RelayNumber lastRelay)
+{
+    QStringView digits = withoutLeadingBlanks(text);
     if (digits.startsWith(u'R'))
         digits = digits.sliced(1);
-    const bool decimal = !digits.isEmpty()
-        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const std::optional<std::int32_t> value = decimal ? parseDecimalInteger(digits) : std::nullopt;
-    if (!value || *value / 100 > kChannelMax || *value % 100 >= kBitsPerChannel)
-        return std::nullopt;
-    return RelayNumber(*value);
+    const std::optional<std::int32_t> value
+        = !digits.isEmpty() && allDecimal(digits) ? parseDecimalInteger(digits) : std::nullopt;
+    return value ? relayWithin(*value, lastRelay) : std::nullopt;
+}
+
+std::optional<RelayNumber> relayOfDeviceText(QStringView text, RelayNumber lastRelay)
+{
+    if (const std::optional<RelayNumber> relay = relayOfDecimalText(text, lastRelay))
+        return relay;
+    return relayOfXyText(withoutLeadingBlanks(text), lastRelay);
 }
 
 RelayNumber windowRelay(RelayNumber head, int index)

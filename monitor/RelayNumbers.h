@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IntegerParsing.h"
+#include "plc/ModelList.h"
 
 #include <QString>
 #include <cstdint>
@@ -17,6 +18,8 @@ inline constexpr RelayNumber kChannelMax = 599;
 inline constexpr int kWindowChannels = 10;
 inline constexpr int kBitsPerChannel = 16;
 inline constexpr int kWindowRelays = kWindowChannels * kBitsPerChannel;
+// The last relay the window and its selection can show: R59915.
+inline constexpr RelayNumber kLastShownRelay = kChannelMax * 100 + kBitsPerChannel - 1;
 
 // "%.4d": at least four digits, zero padded.
 QString relayText(RelayNumber relay);
@@ -24,11 +27,17 @@ QString relayText(RelayNumber relay);
 // reads as the fallback.
 RelayNumber readRelayNumber(QStringView text, RelayNumber fallback = 0);
 
-// The relay that a device text of an I/O list names, as engineers write them: decimal
-// digits ("0500", "501"), or the same after "R" ("R501", "R0503"), after any leading
-// blanks; the relay must be one the monitor can show (channel 0 to kChannelMax, bit 0 to
-// 15). Nothing for any other text: a header, a blank, "DM100", "X10F", "0516".
-std::optional<RelayNumber> relayOfDeviceText(QStringView text);
+// The relay of a relay-number text: decimal digits ("0500", "501"), or the same after "R"
+// ("R501", "R0503"), after any leading blanks, of channel 0 to lastRelay's and bit 0 to 15.
+// Nothing for any other text.
+std::optional<RelayNumber> relayOfDecimalText(QStringView text, RelayNumber lastRelay);
+
+// The relay that a device text of an I/O list names, as engineers write them: a
+// relay-number text (relayOfDecimalText), or X/Y notation, where the digits before the last
+// are the channel in decimal and the last hexadecimal digit the bit ("X10F" is relay 1015,
+// "Y3" relay 3). The relay must be at most lastRelay, by default the last one any model of
+// the list has. Nothing for any other text: a header, a blank, "DM100", "0516".
+std::optional<RelayNumber> relayOfDeviceText(QStringView text, RelayNumber lastRelay = kLastRelayOfAnyModel);
 
 RelayNumber windowRelay(RelayNumber head, int index);
 RelayNumber cellRelay(RelayNumber head, int column, int row);

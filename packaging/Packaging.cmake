@@ -46,8 +46,9 @@ set(CPACK_STRIP_FILES ON)
 # the IPA dictionary in UTF-8 (which the program opens by its path, whatever /etc/mecabrc
 # points MeCab to, and for which the package's shop-floor dictionary is compiled), the per-kanji readings of KANJIDIC, the window
 # font the program asks for, the check sheet PDF's font and Qt's Japanese texts for its
-# standard buttons and dialogs. libxlsxwriter, which writes the check sheet's workbook, and
-# Qt's print support come through dpkg-shlibdeps.
+# standard buttons and dialogs. libxlsxwriter, which writes the check sheet's workbook,
+# libzip, which reads an imported I/O list's xlsx and ods, and Qt's print support come
+# through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "espeak-ng-data, mecab-ipadic-utf8, kanjidic, fonts-noto-cjk, fonts-ipaexfont-gothic, qt6-translations-l10n")

@@ -85,6 +85,9 @@ std::optional<AnsweredModel> answeredModel(std::int32_t answer);
 // The devices of a list entry (by its code, with or without "<XYM>"); nothing for a code
 // that is no entry.
 std::optional<DeviceRanges> entryRanges(std::int32_t entryCode);
+// The last relay any model of the list has: the KV-7000's, as a list's devices go with no
+// model chosen.
+inline constexpr std::int64_t kLastRelayOfAnyModel = kKv7000Ranges.lastRelay;
 // The devices of the PLC that answers "?K" with this code; an unknown code (a newer model)
 // gets the widest ranges of the list, the KV-7000's.
 DeviceRanges answeredRanges(std::int32_t answer);

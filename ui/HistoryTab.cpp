@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/IniFile.h"
 #include "core/WholeFile.h"
+#include "history/CheckJournal.h"
 #include "history/CheckSheet.h"
 #include "history/PdfSheet.h"
 #include "ui/Colours.h"
@@ -538,18 +539,23 @@ void HistoryTab::exportSheet()
                 .arg(fileName));
     waitForSheet();
     auto failure = std::make_shared<QString>();
-    sheetThread_.reset(QThread::create([state = sheetState(), fileName, failure] {
+    auto fingerprint = std::make_shared<QString>();
+    sheetThread_.reset(QThread::create([state = sheetState(), fileName, failure, fingerprint] {
         try {
             writeCheckSheet(fileName, state);
+            *fingerprint = checkFingerprint(state);
         } catch (const AppError &error) {
             *failure = error.message();
         }
     }));
-    connect(sheetThread_.get(), &QThread::finished, this, [this, fileName, failure] {
-        if (failure->isEmpty())
-            showFileState(QStringLiteral("チェックシート: %1").arg(fileName));
-        else
+    connect(sheetThread_.get(), &QThread::finished, this, [this, fileName, failure, fingerprint] {
+        if (!failure->isEmpty()) {
             dialogs_.showError(*failure);
+            return;
+        }
+        // The next sheet tells the list's changes since this one.
+        recorder_.checklist().noteSheetMade(*fingerprint);
+        showFileState(QStringLiteral("チェックシート: %1").arg(fileName));
     });
     showFileState(QStringLiteral("チェックシートを書いています: %1").arg(fileName));
     sheetThread_->start();

@@ -18,6 +18,7 @@
 #include "ui/ConnectionControls.h"
 #include "ui/ControlBuilders.h"
 #include "ui/DeviceNumberDialog.h"
+#include "ui/FileDrop.h"
 #include "ui/GridPainter.h"
 #include "ui/GuardedSignals.h"
 #include "ui/HistoryTab.h"
@@ -67,6 +68,8 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
     , history_(HistoryFolders {})
     , monitor_(plc, commentTable_)
     , remote_(plc, monitor_.state())
+    , importDialogs_(this)
+    , importer_(commentTable_, history_.checklist(), dialogs, importDialogs_)
 {
     setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
@@ -167,6 +170,9 @@ void MainWindow::buildCommentTab()
     ui_.widthScaleEdit->setAlignment(Qt::AlignRight);
     ui_.commentFileEdit = makeEdit(page, { 3, 42, 669, 22 }, QString());
     ui_.generateNumbersButton = makeButton(page, { 678, 41, 129, 25 }, QStringLiteral("デバイス番号作成"));
+    // In the free room of the top row, between the save button and "Text Scale".
+    ui_.importListButton = makeButton(page, { 319, 11, 150, 25 }, QStringLiteral("I/Oリスト読み込み…"));
+    new FileDrop(page, [this](const QString &fileName) { guarded([&] { importList(fileName); }); });
 
     ui_.commentGrid = new QTableView(page);
     // Its designed size (822 x 655) runs past the tab's edges and hides the last rows and
@@ -201,7 +207,7 @@ void MainWindow::nameControls()
         { ui_.widthScaleLabel, "widthScaleLabel" }, { ui_.remoteLineLabel, "remoteLineLabel" },
         { ui_.invertButton, "invertButton" }, { ui_.openButton, "openButton" },
         { ui_.closeButton, "closeButton" }, { ui_.loadCommentsButton, "loadCommentsButton" },
-        { ui_.saveCommentsButton, "saveCommentsButton" },
+        { ui_.saveCommentsButton, "saveCommentsButton" }, { ui_.importListButton, "importListButton" },
         { ui_.generateNumbersButton, "generateNumbersButton" }, { ui_.headEdit, "headEdit" },
         { ui_.lastRelayEdit, "lastRelayEdit" }, { ui_.lastEdgeEdit, "lastEdgeEdit" },
         { ui_.selectedRelayEdit, "selectedRelayEdit" }, { ui_.commentFileEdit, "commentFileEdit" },
@@ -247,6 +253,7 @@ void MainWindow::wireHandlers()
     onSignal(ui_.loadCommentsButton, &QPushButton::clicked, [this] { loadComments(); });
     onSignal(ui_.saveCommentsButton, &QPushButton::clicked, [this] { saveComments(); });
     onSignal(ui_.generateNumbersButton, &QPushButton::clicked, [this] { generateNumbers(); });
+    onSignal(ui_.importListButton, &QPushButton::clicked, [this] { chooseListToImport(); });
     onKeyDown(ui_.commentGrid, [this](int &key, Qt::KeyboardModifiers modifiers) {
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
@@ -300,11 +307,16 @@ void MainWindow::wireHistory()
     connect(&commentTable_, &QAbstractItemModel::modelReset, this, tableChanged);
     connect(&commentTable_, &QAbstractItemModel::rowsInserted, this, tableChanged);
     connect(&commentTable_, &QAbstractItemModel::rowsRemoved, this, tableChanged);
+    // Another model may end its relays elsewhere.
+    connect(ui_.modelList, &QComboBox::currentIndexChanged, this, tableChanged);
 }
 
 // The comment table's rows as the checklist's I/O list, whose relays the monitor watches.
 void MainWindow::refreshIoList()
 {
+    // Relays up to the chosen model's last one; with none chosen, to the last any model has.
+    const std::optional<DeviceRanges> ranges = entryRanges(ui_.modelList->currentData().toInt());
+    history_.checklist().setLastRelay(ranges ? ranges->lastRelay : kLastRelayOfAnyModel);
     history_.checklist().setIoList(ioListRows(commentTable_));
     if (monitor_.setListedRelays(history_.checklist().relays()))
         emit watchedRelaysChanged();
@@ -701,6 +713,19 @@ void MainWindow::saveComments()
         return;
     saveCommentsTo(fileName);
     setTextIfChanged(ui_.commentFileEdit, fileName);
+}
+
+void MainWindow::importList(const QString &fileName)
+{
+    importer_.start(fileName);
+}
+
+void MainWindow::chooseListToImport()
+{
+    const QString fileName = dialogs_.chooseOpenFile(fileFolder(ui_.commentFileEdit->text()),
+        QStringLiteral("I/Oリスト (*.xlsx *.ods *.csv *.txt)|*.xlsx;*.ods;*.csv;*.txt"));
+    if (!fileName.isEmpty())
+        importList(fileName);
 }
 
 void MainWindow::generateNumbers()

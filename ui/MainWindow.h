@@ -6,6 +6,8 @@
 #include "monitor/LinkStatus.h"
 #include "monitor/MonitorCycle.h"
 #include "remote/RemoteProtocol.h"
+#include "ui/ImportDialogs.h"
+#include "ui/ListImporter.h"
 #include "ui/MonitorGrid.h"
 
 #include <QFont>
@@ -139,6 +141,10 @@ public:
     // Hands the comment table's rows to the checklist, and its devices to the monitor;
     // edits do so by themselves once typing pauses.
     void refreshIoList();
+    // Imports an I/O list from an xlsx, ods or CSV file: what the import button, a file
+    // dropped onto the comment tab and --import do.
+    void importList(const QString &fileName);
+    ListImporter &listImporter() { return importer_; }
 
     double textScale() const { return textScale_; }
     double widthScale() const { return widthScale_; }
@@ -165,6 +171,7 @@ public:
         QPushButton *loadCommentsButton;
         QPushButton *saveCommentsButton;
         QPushButton *generateNumbersButton;
+        QPushButton *importListButton;
         QLineEdit *headEdit;
         QLineEdit *lastRelayEdit;
         QLineEdit *lastEdgeEdit;
@@ -224,6 +231,7 @@ private:
     void loadComments();
     void saveComments();
     void generateNumbers();
+    void chooseListToImport();
     void commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers);
     void toggleHeartbeat();
     void announceLastChange();
@@ -268,6 +276,8 @@ private:
     CommentTable commentTable_;
     MonitorCycle monitor_;
     RemoteProtocol remote_;
+    ImportDialogs importDialogs_;
+    ListImporter importer_;
     double textScale_ = 2.0;
     double widthScale_ = 1.0;
     QFont monitorFont_;

@@ -301,6 +301,23 @@ TEST(CommandLine, CheckSheetNeedsCommentsAWritablePlaceAndAKnownExtension)
     }
 }
 
+TEST(CommandLine, ImportNamesAListForTheWindowToImport)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("io.xlsx"));
+    test::writeBytes(list, "PK");
+    const ReadLine good = read({ "--import", list });
+    ASSERT_TRUE(good.result.options);
+    EXPECT_EQ(good.result.options->importList, list);
+    EXPECT_TRUE(read({}).result.options->importList.isEmpty());
+    for (const QStringList &arguments : { QStringList { "--import", dir.filePath("none.xlsx") },
+             QStringList { "--import", list, "--say", "搬送" } }) {
+        const ReadLine line = read(arguments);
+        EXPECT_EQ(line.result.exitStatus, 2) << arguments.join(' ').toStdString();
+        EXPECT_THAT(line.err.toStdString(), HasSubstr("--import"));
+    }
+}
+
 // The program itself writes the sheet with no display at all, and ends a bad path with 2.
 TEST(CommandLine, TheProgramWritesTheCheckSheetWithoutADisplay)
 {

@@ -88,7 +88,8 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     const CheckSheet sheet = checkSheet(state);
     writeCheckSheet(file, state);
     const QJsonObject book = readWorkbook(file);
-    EXPECT_EQ(book[u"names"].toArray(), (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い" }));
+    EXPECT_EQ(book[u"names"].toArray(),
+        (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い", "I／Oリストの変更" }));
     const QJsonObject devices = book[u"sheets"][0].toObject();
     const QJsonArray rows = devices[u"rows"].toArray();
     const auto row = [&](int index) {
@@ -105,7 +106,7 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     EXPECT_EQ(row(6)[1], "済 1 / NG 1 / 対象外 1 / 未確認 1（計 4）");
     EXPECT_EQ(row(7)[1], sheet.reportNumber);
     EXPECT_EQ(row(8)[1], checkFingerprint(state));
-    EXPECT_EQ(row(10), CheckSheet::columnTitles());
+    EXPECT_EQ(row(10), sheet.columnTitles());
     EXPECT_EQ(row(11),
         (QStringList { "0500", "=HYPERLINK(\"x\")", "2026-12-16 09:01:00", "2026-12-16 09:02:00", "2", "済",
             "", "", "" }));
@@ -158,12 +159,13 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     for (const char *shown : { "I/Oチェックシート", "確認者", "立会者", "承認者", "日付",
              "コンベア1042 原点センサ", "未確認と NG のデバイス", "配線逆", "KV-8000" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
-    // 101 devices: four pages of the table, four of the devices still open, one of suspects.
+    // 101 devices: four pages of the table, four of the devices still open, one of the list's
+    // changes, one of suspects.
     QStringList pageNumbers;
-    static const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?9\\b"));
+    static const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?10\\b"));
     for (QRegularExpressionMatchIterator found = pageNumber.globalMatch(text); found.hasNext();)
         pageNumbers << found.next().captured(1);
-    EXPECT_EQ(pageNumbers, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9" }));
+    EXPECT_EQ(pageNumbers, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
     EXPECT_TRUE(text.contains(sheet.reportNumber));
     EXPECT_TRUE(text.contains(checkFingerprint(state)));
     EXPECT_FALSE(text.contains(u'\u2F74')) << "立 is no Kangxi radical when copied";
@@ -179,9 +181,56 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
         << "the Japanese font is embedded";
     run(QStringLiteral("pdftoppm"),
         { "-r", "30", "-png", "-f", "1", "-l", "1", file, path(QStringLiteral("page")) });
-    const QImage page(path(QStringLiteral("page-1.png")));
+    const QImage page(path(QStringLiteral("page-01.png"))); // ten pages: two digits
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(page.width(), page.height()) << "landscape";
+}
+
+// The list imported with its columns, revised twice, a sheet made between the revisions.
+TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSheet)
+{
+    const ListHeadingTexts headings { "アドレス", "信号名", "入出力", "端子番号", "", "" };
+    state.setDetails(500, { "入力", "X1-3", "", "" }, {});
+    state.setDetails(501, { "入力", "X1-4", "", "" }, {});
+    state.applyImport({ 1, at(10), "io-rev1.xlsx", "IO", headings,
+        { { ListChangeKind::CommentChanged, 503, -1, "ランプ", "@ランプ" } } });
+    state.noteSheet({ at(11), checkFingerprint(state) });
+    state.setDetails(501, { "入力", "X1-5", "", "" }, {});
+    state.applyImport({ 2, at(12), "io-rev2.xlsx", "IO", headings,
+        { { ListChangeKind::TerminalChanged, 501, -1, "X1-4", "X1-5" } } });
+
+    const CheckSheet sheet = checkSheet(state);
+    EXPECT_EQ(
+        sheet.columnTitles().mid(0, 5), (QStringList { "デバイス", "コメント", "種別", "端子", "最初のON" }));
+    EXPECT_EQ(
+        sheet.fields(sheet.rows[1]).mid(0, 4), (QStringList { "0501", "+24V 非常停止", "入力", "X1-5" }));
+    EXPECT_EQ(sheet.rows[1].result, "要再確認") << "the NG taken back by the revision";
+    EXPECT_EQ(sheet.rows[1].note, "改訂2: 端子 X1-4 → X1-5");
+    EXPECT_EQ(sheet.changesSince, "前回のシート 2026-12-16 09:11:00 以降");
+    ASSERT_EQ(sheet.changes.size(), 1U);
+    EXPECT_EQ(CheckSheet::changeFields(sheet.changes[0]),
+        (QStringList { "改訂2", "2026-12-16 09:12:00", "io-rev2.xlsx", "端子変更", "0501", "端子 X1-4 → X1-5",
+            "要再確認" }));
+    // A sheet made again of the same data (the PDF after the workbook) shows the same changes.
+    state.noteSheet({ at(13), sheet.fingerprint });
+    EXPECT_EQ(checkSheet(state).changes.size(), 1U);
+
+    const QString workbook = path(QStringLiteral("check.xlsx"));
+    writeCheckSheet(workbook, state);
+    const QJsonObject book = readWorkbook(workbook);
+    const QJsonArray devices = book[u"sheets"][0][u"rows"].toArray();
+    EXPECT_EQ(devices[10][3].toString(), "端子");
+    EXPECT_EQ(devices[12][3].toString(), "X1-5");
+    const QJsonArray changes = book[u"sheets"][3][u"rows"].toArray();
+    EXPECT_EQ(changes[0][0].toString(), "I/Oリストの変更 1 件（前回のシート 2026-12-16 09:11:00 以降）");
+    EXPECT_EQ(changes[2][5].toString(), "端子 X1-4 → X1-5");
+
+    const QString pdf = path(QStringLiteral("check.pdf"));
+    writeCheckSheet(pdf, state);
+    const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", pdf, "-" }));
+    for (const char *shown : { "端子", "X1-5", "I/Oリストの変更（前回のシート 2026-12-16 09:11:00 以降）",
+             "端子 X1-4 → X1-5", "io-rev2.xlsx" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
 }
 
 // Who marked is printed whole, on more lines when the column is narrow: 山田太郎 and 山田花子

@@ -76,17 +76,17 @@ TEST(ChecklistRows, OnlyRowsThatNameARelayAreIoToCheckAndTheOthersAreCounted)
     for (int row = 0; row < checklist.rowCount(); ++row)
         entries << checklist.index(row, Checklist::DeviceColumn).data().toString() + " "
                 + checklist.index(row, Checklist::CommentColumn).data().toString();
-    EXPECT_EQ(entries, (QStringList { "0501 バルブ", "0503 ポンプ" }));
+    EXPECT_EQ(entries, (QStringList { "0501 バルブ", "0503 ポンプ", "1015 入力" }));
 
     std::vector<int> skipped;
     for (const SkippedIoRow &row : checklist.skippedRows())
         skipped.push_back(row.tableRow);
-    EXPECT_EQ(skipped, (std::vector<int> { 1, 5, 6, 8 })) << "an empty row is nothing to mention";
-    EXPECT_EQ(skippedRowsText(checklist.skippedRows().size()), "4 行はリレー番号ではありません");
+    EXPECT_EQ(skipped, (std::vector<int> { 1, 5, 8 })) << "an empty row is nothing to mention";
+    EXPECT_EQ(skippedRowsText(checklist.skippedRows().size()), "3 行はリレー番号ではありません");
     EXPECT_EQ(skippedRowsText(0), "");
     EXPECT_EQ(skippedRowsList(checklist.skippedRows()),
         "デバイスがリレー番号ではないため、チェックリストに入らない行:\n"
-        "1 行目: デバイス,コメント\n5 行目: DM100,タイマー設定\n6 行目: X10F,入力\n8 行目: ,注記");
+        "1 行目: デバイス,コメント\n5 行目: DM100,タイマー設定\n8 行目: ,注記");
 }
 
 TEST(ChecklistRows, TheListOfSkippedRowsStaysShort)
@@ -185,11 +185,13 @@ TEST_F(ChecklistTest, TheReportIsCsvOfEveryEntryWithTheMarkAndSuspectColumnsAtTh
     EXPECT_EQ(checklist.csv(),
         QByteArray(
             "\xEF\xBB\xBF"
-            "デバイス,コメント,最初のON,最初のOFF,変化回数,確認,印,メモ,確認者,記入日時,疑い\r\n"
-            "0500,搬送モーター,,,0,未,,,,,0700 が変化しました (確認中: 0500)\r\n"
-            "0600,非常停止,2026-12-16 08:00:01.005,2026-12-16 08:00:02.005,2,済,,,,,\r\n"
+            "デバイス,コメント,最初のON,最初のOFF,変化回数,確認,印,メモ,確認者,記入日時,疑い,種別,端子,図面,"
+            "盤,"
+            "再確認の理由\r\n"
+            "0500,搬送モーター,,,0,未,,,,,0700 が変化しました (確認中: 0500),,,,,\r\n"
+            "0600,非常停止,2026-12-16 08:00:01.005,2026-12-16 08:00:02.005,2,済,,,,,,,,,,\r\n"
             "0700,ランプ,2026-12-16 08:00:05.005,,1,NG,NG,\"配線逆, 要確認\",山田,2026-12-16 08:00:30.005,"
-            "0700 が変化しました (確認中: 0500)\r\n"));
+            "0700 が変化しました (確認中: 0500),,,,,\r\n"));
 }
 
 // A phone's note, a comment of the I/O list or who marked: none becomes a live formula.

@@ -57,33 +57,55 @@ TEST(RelayNumbers, OnlySignedDecimalTextsAreRelayNumbers)
 struct DeviceTextCase {
     const char16_t *text;
     std::optional<RelayNumber> relay;
+    RelayNumber lastRelay = kLastRelayOfAnyModel;
 };
 
 void PrintTo(const DeviceTextCase &c, std::ostream *out)
 {
-    *out << test::caseText(c.text);
+    *out << test::caseText(c.text) << " up to " << c.lastRelay;
 }
 
 class DeviceTexts : public ::testing::TestWithParam<DeviceTextCase> { };
 
 TEST_P(DeviceTexts, NameARelayAsIoListsWriteThem)
 {
-    EXPECT_EQ(relayOfDeviceText(QString::fromUtf16(GetParam().text)), GetParam().relay);
+    EXPECT_EQ(relayOfDeviceText(QString::fromUtf16(GetParam().text), GetParam().lastRelay), GetParam().relay);
 }
+
+constexpr RelayNumber kNano = 59915;
+constexpr RelayNumber kKv8000 = 199915;
 
 INSTANTIATE_TEST_SUITE_P(Texts, DeviceTexts,
     ::testing::Values(DeviceTextCase { u"0500", 500 }, DeviceTextCase { u"501", 501 },
         DeviceTextCase { u"R501", 501 }, DeviceTextCase { u"R0503", 503 }, DeviceTextCase { u"  R0503", 503 },
         DeviceTextCase { u" 0", 0 }, DeviceTextCase { u"59915", 59915 }, DeviceTextCase { u"000500", 500 },
-        // No relay: headers, blanks, other devices, bits past 15, channels past the last.
+        // X/Y notation: the channel in decimal, the last digit the bit in hexadecimal.
+        DeviceTextCase { u"X10F", 1015 }, DeviceTextCase { u"Y10f", 1015 }, DeviceTextCase { u"X0", 0 },
+        DeviceTextCase { u"Y3", 3 }, DeviceTextCase { u" X599A", 59910 },
+        DeviceTextCase { u"X1999F", 199915 }, DeviceTextCase { u"X20000", std::nullopt },
+        DeviceTextCase { u"X1G", std::nullopt }, DeviceTextCase { u"X", std::nullopt },
+        DeviceTextCase { u"XA0", std::nullopt }, DeviceTextCase { u"x10F", std::nullopt },
+        DeviceTextCase { u"X-1F", std::nullopt },
+        // The model's last relay.
+        DeviceTextCase { u"R150000", 150000, kKv8000 }, DeviceTextCase { u"R150000", std::nullopt, kNano },
+        DeviceTextCase { u"R199915", 199915, kKv8000 }, DeviceTextCase { u"R200000", std::nullopt, kKv8000 },
+        DeviceTextCase { u"X150000", std::nullopt, kNano }, DeviceTextCase { u"X599F", 59915, kNano },
+        DeviceTextCase { u"60000", std::nullopt, kNano },
+        // No relay: headers, blanks, other devices, bits past 15.
         DeviceTextCase { u"デバイス", std::nullopt }, DeviceTextCase { u"", std::nullopt },
         DeviceTextCase { u"  ", std::nullopt }, DeviceTextCase { u"R", std::nullopt },
-        DeviceTextCase { u"DM100", std::nullopt }, DeviceTextCase { u"X10F", std::nullopt },
-        DeviceTextCase { u"$1F4", std::nullopt }, DeviceTextCase { u"r501", std::nullopt },
-        DeviceTextCase { u"R 501", std::nullopt }, DeviceTextCase { u"+500", std::nullopt },
-        DeviceTextCase { u"-5", std::nullopt }, DeviceTextCase { u"500 ", std::nullopt },
-        DeviceTextCase { u"0516", std::nullopt }, DeviceTextCase { u"60000", std::nullopt },
+        DeviceTextCase { u"DM100", std::nullopt }, DeviceTextCase { u"$1F4", std::nullopt },
+        DeviceTextCase { u"r501", std::nullopt }, DeviceTextCase { u"R 501", std::nullopt },
+        DeviceTextCase { u"+500", std::nullopt }, DeviceTextCase { u"-5", std::nullopt },
+        DeviceTextCase { u"500 ", std::nullopt }, DeviceTextCase { u"0516", std::nullopt },
         DeviceTextCase { u"99999999999", std::nullopt }));
+
+TEST(RelayNumbers, RelayNumberTextsLeaveXyNotationAlone)
+{
+    EXPECT_EQ(relayOfDecimalText(u"R0503", kLastShownRelay), 503);
+    EXPECT_EQ(relayOfDecimalText(u"X10F", kLastShownRelay), std::nullopt);
+    EXPECT_EQ(relayOfDecimalText(u"60000", kLastShownRelay), std::nullopt);
+}
 
 struct StepCase {
     RelayNumber (*rule)(RelayNumber, Step);

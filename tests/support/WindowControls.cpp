@@ -38,6 +38,7 @@ MainWindow::Controls controlsOf(QWidget &window)
         .loadCommentsButton = found<QPushButton>(window, "loadCommentsButton"),
         .saveCommentsButton = found<QPushButton>(window, "saveCommentsButton"),
         .generateNumbersButton = found<QPushButton>(window, "generateNumbersButton"),
+        .importListButton = found<QPushButton>(window, "importListButton"),
         .headEdit = found<QLineEdit>(window, "headEdit"),
         .lastRelayEdit = found<QLineEdit>(window, "lastRelayEdit"),
         .lastEdgeEdit = found<QLineEdit>(window, "lastEdgeEdit"),

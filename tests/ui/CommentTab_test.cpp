@@ -10,6 +10,7 @@
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
 #include "ui/DeviceNumberDialog.h"
+#include "ui/ListImporter.h"
 #include "ui/MonitorControls.h"
 
 #include <QApplication>
@@ -18,8 +19,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -449,6 +453,58 @@ TEST_F(CommentTabTest, CtrlZUndoesTheTableCommandsOneByOne)
 
     EXPECT_TRUE(undo()) << "with nothing left to undo the key still does nothing else";
     EXPECT_EQ(table().cell(1, 1), "motor");
+    EXPECT_TRUE(dialogs.nothingShown());
+}
+
+// Takes the mapping proposed and applies every revision.
+class TakeEverything : public ListImportDialogs {
+public:
+    std::optional<ListMapping> chooseMapping(
+        const QString &, const ListWorkbook &, const ListMapping &proposed) override
+    {
+        return proposed;
+    }
+    bool confirmRevision(const QString &, std::span<const ListChange>, std::span<const RelayNumber>) override
+    {
+        ++revisions;
+        return true;
+    }
+    int revisions = 0;
+};
+
+TEST_F(CommentTabTest, TheImportButtonInTheTopRowsFreeRoomAndADropImportAList)
+{
+    // The top row as it was, the button in the room between the save button and "Text Scale".
+    EXPECT_EQ(form.ui.loadCommentsButton->geometry(), QRect(3, 11, 153, 25));
+    EXPECT_EQ(form.ui.saveCommentsButton->geometry(), QRect(162, 11, 151, 25));
+    EXPECT_EQ(form.ui.importListButton->geometry(), QRect(319, 11, 150, 25));
+    EXPECT_EQ(form.ui.textScaleLabel->pos(), QPoint(561, 16));
+    EXPECT_EQ(form.ui.textScaleEdit->geometry(), QRect(625, 13, 42, 22));
+    EXPECT_EQ(form.ui.importListButton->text(), "I/Oリスト読み込み…");
+
+    TakeEverything questions;
+    form.listImporter().askWith(questions);
+    QSignalSpy finished(&form.listImporter(), &ListImporter::finished);
+    dialogs.chosenFiles.push_back(writeFile(
+        QStringLiteral("io.csv"), "デバイス,信号名,端子\r\n0500,搬送モーター,X1-3\r\nX10F,原点,X1-4\r\n"));
+    form.ui.importListButton->click();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(table().cell(0, 2), "1015");
+    form.refreshIoList();
+    EXPECT_EQ(form.listedRelays(), (std::vector<RelayNumber> { 500, 1015 }));
+    EXPECT_EQ(form.history().checklist().state().device(500)->details.terminal, "X1-3");
+
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(
+        writeFile(QStringLiteral("io-rev2.csv"), "デバイス,信号名\r\n0600,非常停止\r\n")) });
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.ui.commentTab, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.ui.commentTab, &drop);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(questions.revisions, 1) << "the difference shown first";
+    EXPECT_EQ(table().cell(0, 1), "0600");
     EXPECT_TRUE(dialogs.nothingShown());
 }
 

@@ -476,6 +476,11 @@ TEST_F(HistoryTabTest, TheSheetIsWrittenByAThreadAndPrintedThroughAPreview)
     EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.pdf")).startsWith("%PDF"));
     EXPECT_TRUE(tab().fileLabel->fullText().contains("sheet.pdf"));
     EXPECT_TRUE(t->dialogs.errors.isEmpty());
+    // The check keeps both sheets as made, of the same data: the list's changes since the
+    // last sheet are told from them.
+    const std::vector<IssuedSheet> &made = form().history().checklist().state().sheets();
+    ASSERT_EQ(made.size(), 2U);
+    EXPECT_EQ(made[0].fingerprint, made[1].fingerprint);
 
     const QString printed = t->dir.filePath("printed.pdf");
     tab().setPrintPreview([&](QPrinter &printer, const std::function<void(QPrinter &)> &paint) {
