@@ -240,6 +240,8 @@ void readMeta(PayloadReader &payload, CheckState &state)
         state.plcModel = value;
     else if (key == CheckMeta::Inspector)
         state.inspector = value;
+    else if (key >= CheckMeta::Project && key <= CheckMeta::Approver)
+        *state.header.texts()[std::size_t(key) - std::size_t(CheckMeta::Project)] = value;
 }
 
 void readSuspect(PayloadReader &payload, CheckState &state)
@@ -476,6 +478,16 @@ QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
     return payload.record();
 }
 
+QByteArray headerRecords(qint64 time, const CheckHeader &header, const CheckHeader &before)
+{
+    QByteArray bytes;
+    for (std::size_t text = 0; text < header.texts().size(); ++text)
+        if (*header.texts()[text] != *before.texts()[text])
+            bytes
+                += metaRecord(time, CheckMeta(std::size_t(CheckMeta::Project) + text), *header.texts()[text]);
+    return bytes;
+}
+
 namespace {
 
 // The check's data as a compacted file holds it, without the sheets made of it.
@@ -494,6 +506,7 @@ QByteArray checkData(const CheckState &state)
     for (const ListImport &import : state.imports())
         bytes += importRecord(import);
     bytes += stateRecord(state);
+    bytes += headerRecords(state.lastChange, state.header);
     for (const Suspect &suspect : state.suspects())
         bytes += suspectRecord(suspect);
     std::vector<DeviceCheck> detailed;

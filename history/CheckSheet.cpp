@@ -5,6 +5,7 @@
 #include "history/PdfSheet.h"
 #include "history/WorkbookSheet.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -83,23 +84,32 @@ CheckSheet::SuspectRow sheetSuspect(const Suspect &suspect)
         ? relayText(suspect.relay)
         : QStringLiteral("%1, %2").arg(relayText(suspect.relay), relayText(suspect.other));
     return { sheetTime(suspect.found), devices, suspectReason(suspect), suspect.dismissedBy,
-        sheetTime(suspect.dismissedAt) };
+        sheetTime(suspect.dismissedAt), suspect.dismissalNote };
 }
 
 } // namespace
 
 std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
 {
+    const QString drawing = header.revision.isEmpty()
+        ? header.drawing
+        : QStringLiteral("%1（改訂 %2）").arg(header.drawing, header.revision);
     return {
+        { QStringLiteral("工事・機械"), header.project },
+        { QStringLiteral("客先"), header.customer },
+        { QStringLiteral("図面番号"), drawing },
         { QStringLiteral("I/Oリスト"),
             listFile.isEmpty() ? QStringLiteral("（保存されていない表）") : listFile },
+        { QStringLiteral("リストのSHA-256"), listDigest },
         { QStringLiteral("PLC機種"), plcModel },
+        { QStringLiteral("PLCアドレス"), header.plcAddress },
         { QStringLiteral("チェック開始"), started },
         { QStringLiteral("最終変更"), lastChange },
         { QStringLiteral("確認者"), inspector },
         { QStringLiteral("集計"),
             checkSummaryText(summary) + QStringLiteral("（計 %1）").arg(summary.total()) },
         { QStringLiteral("報告書番号"), reportNumber },
+        { QStringLiteral("印刷日"), printed },
         { QStringLiteral("SHA-256"), fingerprint },
     };
 }
@@ -141,12 +151,12 @@ QStringList CheckSheet::edgeColumnTitles()
 QStringList CheckSheet::suspectColumnTitles()
 {
     return { QStringLiteral("発見日時"), QStringLiteral("デバイス"), QStringLiteral("疑い"),
-        QStringLiteral("取消者"), QStringLiteral("取消日時") };
+        QStringLiteral("取消者"), QStringLiteral("取消日時"), QStringLiteral("取消の理由") };
 }
 
 QStringList CheckSheet::suspectFields(const SuspectRow &row)
 {
-    return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt };
+    return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt, row.dismissalNote };
 }
 
 QStringList CheckSheet::fields(const Row &row) const
@@ -167,10 +177,12 @@ QString CheckSheet::edgesNote() const
         .arg(c.toString(qulonglong(edgesSeen)), c.toString(qulonglong(edges.size())));
 }
 
-CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
+CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
 {
     CheckSheet sheet;
-    sheet.listFile = QDir::toNativeSeparators(state.listFile);
+    sheet.listFile = QFileInfo(state.listFile).fileName();
+    sheet.header = state.header;
+    sheet.printed = sheetTime(printed);
     sheet.plcModel = state.plcModel;
     sheet.started = sheetTime(state.started);
     sheet.lastChange = sheetTime(state.lastChange);
@@ -205,6 +217,15 @@ CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
     return sheet;
 }
 
+QString listFileDigest(const QString &listFile)
+{
+    QFile file(listFile);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (listFile.isEmpty() || !file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -231,9 +252,11 @@ void writeCheckSheet(const QString &fileName, const CheckState &state)
     part.close();
     part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QString error = *format == SheetFormat::Workbook
-        ? writeWorkbook(part.fileName(), checkSheet(state, SheetEdges::Listed))
-        : writePdf(part.fileName(), checkSheet(state));
+    CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch(),
+        *format == SheetFormat::Workbook ? SheetEdges::Listed : SheetEdges::Left);
+    sheet.listDigest = listFileDigest(state.listFile);
+    const QString error = *format == SheetFormat::Workbook ? writeWorkbook(part.fileName(), sheet)
+                                                           : writePdf(part.fileName(), sheet);
     if (!error.isEmpty())
         throw failure(error);
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(fileName).constData())

@@ -44,6 +44,7 @@ struct CheckSheet {
         QString reason;
         QString dismissedBy;
         QString dismissedAt;
+        QString dismissalNote;
     };
     struct EdgeRow {
         QString time;
@@ -52,7 +53,9 @@ struct CheckSheet {
         QString comment;
     };
 
-    QString listFile;
+    QString listFile; // the file's name, without its folder
+    QString listDigest; // SHA-256 of the file as it is, hex; empty when it cannot be read
+    CheckHeader header;
     QString plcModel;
     QString started;
     QString lastChange;
@@ -60,6 +63,7 @@ struct CheckSheet {
     CheckSummary summary;
     QString fingerprint; // SHA-256 of the check's data, hex
     QString reportNumber;
+    QString printed; // when the sheet was made
     std::vector<Row> rows;
     std::vector<SuspectRow> suspects; // in the order found
     std::vector<EdgeRow> edges; // oldest first
@@ -96,11 +100,16 @@ struct CheckSheet {
 
 // The sheet of the check; the edges' rows only when asked for (the workbook lists them).
 enum class SheetEdges { Left, Listed };
-CheckSheet checkSheet(const CheckState &state, SheetEdges edges = SheetEdges::Left);
+// Made at the time printed (milliseconds since the epoch); the list file's digest is left
+// to the caller, who may read files.
+CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges = SheetEdges::Left);
 
 enum class SheetFormat { Workbook, Pdf };
 // By the file name's extension (.xlsx, .pdf, in any case); nothing for another one.
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName);
+
+// The list file's SHA-256 in hex, read whole; empty when it cannot be read.
+QString listFileDigest(const QString &listFile);
 
 // Writes the check's sheet in the file's format, replacing the file only once the sheet is
 // complete. Throws FileCreateError.

@@ -220,7 +220,7 @@ void CheckWriter::startFresh(const Command &command)
 
 void CheckWriter::createFile(const CheckState &state)
 {
-    writeWholeFile(path_, checkFileStart() + stateRecord(state));
+    writeWholeFile(path_, checkFileStart() + stateRecord(state) + headerRecords(state.started, state.header));
     syncFolder(store_.folder());
 }
 

@@ -113,7 +113,12 @@ void Checklist::startNewCheck()
     ++generation_;
     loading_ = false;
     pending_.clear();
-    replaceState(freshState(state_.listFile));
+    CheckState fresh = freshState(state_.listFile);
+    // A new check of the same machine keeps what it is of; its names are asked afresh.
+    fresh.header = state_.header;
+    fresh.header.witness.clear();
+    fresh.header.approver.clear();
+    replaceState(std::move(fresh));
     if (writer_)
         writer_->startNew(state_, state_.started);
 }
@@ -381,6 +386,16 @@ void Checklist::setPlcModel(const QString &model)
         return;
     state_.plcModel = model;
     keep(metaRecord(clock_(), CheckMeta::PlcModel, model));
+}
+
+void Checklist::setHeader(const CheckHeader &header)
+{
+    const QByteArray records = headerRecords(clock_(), header, state_.header);
+    if (records.isEmpty())
+        return;
+    state_.header = header;
+    state_.lastChange = std::max(state_.lastChange, clock_());
+    keep(records);
 }
 
 void Checklist::setInspector(const QString &name)

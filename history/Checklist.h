@@ -117,6 +117,7 @@ public:
     QString suspectsOf(RelayNumber relay) const { return suspectTexts_.value(relay); }
     void setPlcModel(const QString &model);
     void setInspector(const QString &name);
+    void setHeader(const CheckHeader &header);
 
     Summary summary() const { return summary_; }
     // The relays of the entries, in list order.

@@ -177,6 +177,19 @@ TEST_F(CheckStoreTest, ANewCheckStartsOverAndTheOldOneStaysReadable)
     EXPECT_EQ(kept->state.device(501)->edges, 0U);
 }
 
+TEST_F(CheckStoreTest, WhatTheCheckIsOfLastsAndANewCheckOfTheListKeepsAllButTheNames)
+{
+    const CheckHeader header { "第3ライン", "東邦精機", "E-1234", "C", "192.168.0.10", "佐藤", "高橋" };
+    open(listA, list)->setHeader(header);
+    auto again = open(listA, list);
+    EXPECT_EQ(again->state().header, header);
+    EXPECT_EQ(readCheckFile(compactedCheckFile(again->state()))->state.header, header);
+    again->startNewCheck();
+    again.reset();
+    EXPECT_EQ(CheckStore(folder()).read(listA)->header,
+        (CheckHeader { "第3ライン", "東邦精機", "E-1234", "C", "192.168.0.10", "", "" }));
+}
+
 // A power cut leaves a record cut short at the end of the journal: it is dropped, and what
 // comes after is written where it was.
 TEST_F(CheckStoreTest, ARecordCutShortIsDroppedAndTheJournalGoesOn)
