@@ -80,6 +80,20 @@ protected:
     bool flipped = false;
 
     void SetUp() override { plc.connect(); }
+
+    // A recorder whose guide awaits 0012 of the list 0012, 0013, the link open.
+    Checklist &guideThroughTwoValves()
+    {
+        makeRecorder(historyFolder());
+        Checklist &checklist = recorder->checklist();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
+        const std::vector<IoListRow> rows { { "0012", "バルブ開" }, { "0013", "バルブ閉" } };
+        checklist.setIoList(rows);
+        cycle.linkOpened();
+        cycle.run(window);
+        recorder->guide().next();
+        return checklist;
+    }
 };
 
 TEST_F(RecorderTest, TheRunsFileHoldsTheStartingStateThenEveryEdgeWithQuotedComments)
@@ -146,14 +160,7 @@ TEST_F(RecorderTest, AGapInTheLinkIsNotedInRowsOfItsOwnThatAreNoEdges)
 // awaited one stays still for 2 s is a wrong device.
 TEST_F(RecorderTest, AnotherDeviceChangingWhileTheGuideAwaitsOneIsAWrongDevice)
 {
-    makeRecorder(historyFolder());
-    Checklist &checklist = recorder->checklist();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
-    const std::vector<IoListRow> rows { { "0012", "バルブ開" }, { "0013", "バルブ閉" } };
-    checklist.setIoList(rows);
-    cycle.linkOpened();
-    cycle.run(window);
-    recorder->guide().next();
+    Checklist &checklist = guideThroughTwoValves();
     ASSERT_EQ(recorder->guide().awaited(), 12);
 
     now += 250;
@@ -169,14 +176,7 @@ TEST_F(RecorderTest, AnotherDeviceChangingWhileTheGuideAwaitsOneIsAWrongDevice)
 // still awaited, not against the next one the guide moves on to.
 TEST_F(RecorderTest, TheEdgeThatCompletesTheAwaitedDeviceNeverCountsAgainstTheNext)
 {
-    makeRecorder(historyFolder());
-    Checklist &checklist = recorder->checklist();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
-    const std::vector<IoListRow> rows { { "0012", "バルブ開" }, { "0013", "バルブ閉" } };
-    checklist.setIoList(rows);
-    cycle.linkOpened();
-    cycle.run(window);
-    recorder->guide().next();
+    Checklist &checklist = guideThroughTwoValves();
 
     now += 250;
     plc.setRelay(12, 1);

@@ -106,6 +106,17 @@ protected:
         return checklist;
     }
 
+    // 0501 changes while 0500 is awaited, and 0500 stays still for 2 s.
+    void wrongDevice(Checklist &checklist)
+    {
+        checklist.setAwaited(500);
+        now += 250;
+        const HistoryEntry wrong { now, 501, Change::On, QString() };
+        checklist.noteChanges({ &wrong, 1 });
+        now += 2250;
+        checklist.noteTime(now);
+    }
+
     // Six edges of the relay, a cycle apart.
     void chatter(Checklist &checklist, RelayNumber relay)
     {
@@ -133,12 +144,7 @@ TEST_F(SuspectCheckTest, ASuspectIsListedAgainstItsDevicesAndKeptWithTheCheckAcr
     {
         auto checklist = open();
         QSignalSpy changed(checklist.get(), &Checklist::suspectsChanged);
-        checklist->setAwaited(500);
-        now += 250;
-        const HistoryEntry wrong { now, 501, Change::On, QString() };
-        checklist->noteChanges({ &wrong, 1 });
-        now += 2250;
-        checklist->noteTime(now);
+        wrongDevice(*checklist);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(suspectCell(*checklist, 0), "0501 が変化しました (確認中: 0500)") << "the awaited device";
         EXPECT_EQ(suspectCell(*checklist, 1), "0501 が変化しました (確認中: 0500)")
@@ -163,12 +169,7 @@ TEST_F(SuspectCheckTest, ASuspectIsListedAgainstItsDevicesAndKeptWithTheCheckAcr
 TEST_F(SuspectCheckTest, OneSuspectOrAllOfAKindIsDismissedWithWhyWhoAndWhenAndKeptAcrossAReopen)
 {
     auto checklist = open();
-    checklist->setAwaited(500);
-    now += 250;
-    const HistoryEntry wrong { now, 501, Change::On, QString() };
-    checklist->noteChanges({ &wrong, 1 });
-    now += 2250;
-    checklist->noteTime(now);
+    wrongDevice(*checklist);
     chatter(*checklist, 501);
     checklist->setAwaited(std::nullopt);
     chatter(*checklist, 502);
