@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -49,7 +50,7 @@ CheckSheet::Row sheetRow(const DeviceCheck &device)
         : device.mark.note;
     return { relayText(device.relay), device.comment, device.details, sheetTime(device.firstOn),
         sheetTime(device.firstOff), QString::number(device.edges), sheetResult(result), note, device.mark.who,
-        sheetTime(device.mark.when), result };
+        sheetTime(device.mark.when), {}, result };
 }
 
 // The revisions since the newest sheet made of other data than this one's: a sheet made
@@ -116,10 +117,10 @@ std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
 
 QStringList CheckSheet::columnTitles() const
 {
-    return withDetails(
-        QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
-            QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
-            QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
+    return withDetails(QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"),
+                           QStringLiteral("最初のON"), QStringLiteral("最初のOFF"),
+                           QStringLiteral("変化回数"), QStringLiteral("結果"), QStringLiteral("メモ"),
+                           QStringLiteral("記入者"), QStringLiteral("記入日時"), QStringLiteral("疑い") },
         detailColumns,
         std::array<QString, 4> {
             QStringLiteral("種別"), QStringLiteral("端子"), QStringLiteral("図面"), QStringLiteral("盤") });
@@ -162,7 +163,7 @@ QStringList CheckSheet::suspectFields(const SuspectRow &row)
 QStringList CheckSheet::fields(const Row &row) const
 {
     return withDetails(QStringList { row.device, row.comment, row.firstOn, row.firstOff, row.edges,
-                           row.result, row.note, row.markedBy, row.markedAt },
+                           row.result, row.note, row.markedBy, row.markedAt, row.suspects },
         detailColumns,
         std::array<QString, 4> {
             row.details.type, row.details.terminal, row.details.drawing, row.details.panel });
@@ -204,8 +205,19 @@ CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
                 = sheet.detailColumns[std::size_t(column)] || !text->isEmpty();
     }
     addChanges(sheet, state);
-    for (const Suspect &suspect : state.suspects())
+    // Beside each device, the suspects that name it.
+    QHash<RelayNumber, QStringList> suspectsOf;
+    for (const Suspect &suspect : state.suspects()) {
         sheet.suspects.push_back(sheetSuspect(suspect));
+        const QString text = suspect.dismissed() ? suspectReason(suspect) + QStringLiteral("（取消）")
+                                                 : suspectReason(suspect);
+        suspectsOf[suspect.relay] << text;
+        if (suspect.other >= 0)
+            suspectsOf[suspect.other] << text;
+    }
+    for (std::size_t device = 0; device < sheet.rows.size(); ++device)
+        sheet.rows[device].suspects
+            = suspectsOf.value(state.listed()[device].relay).join(QStringLiteral(" / "));
     if (edges == SheetEdges::Left)
         return sheet;
     sheet.edges.reserve(state.edges().size());

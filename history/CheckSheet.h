@@ -25,6 +25,8 @@ struct CheckSheet {
         QString note; // the mark's, or why a revised list set the device back
         QString markedBy;
         QString markedAt;
+        // The suspects that name the device, " / " between, a dismissed one marked so.
+        QString suspects;
         CheckResult outcome;
     };
     // A change of the I/O list by a revision.

@@ -92,9 +92,9 @@ constexpr double kTableMm = 277;
 std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 {
     if (!sheet.hasDetails())
-        return { 17, 60, 33, 33, 14, 14, 45, 22, 39 };
+        return { 17, 40, 33, 33, 14, 14, 40, 22, 33, 31 };
     std::vector<double> widths
-        = sheet.columnWidths({ 17, 0, 29, 29, 12, 15, 34, 18, 29 }, { 12, 16, 16, 18 });
+        = sheet.columnWidths({ 17, 0, 29, 29, 11, 13, 30, 18, 29, 24 }, { 12, 16, 16, 18 });
     double others = 0;
     for (const double width : widths)
         others += width;
@@ -104,10 +104,10 @@ std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    // The note and who marked it, after the detail columns printed.
+    // The comment, and after the detail columns printed the note, who marked it and the suspects.
     const int noteColumn = 6 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
     PrintedTable table { {}, sheet.columnTitles(), deviceColumnWidths(sheet), {}, {},
-        { noteColumn, noteColumn + 1 } };
+        { 1, noteColumn, noteColumn + 1, noteColumn + 3 } };
     for (const CheckSheet::Row &row : sheet.rows) {
         table.rows.push_back(sheet.fields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);

@@ -116,17 +116,19 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     EXPECT_EQ(row(16), sheet.columnTitles());
     EXPECT_EQ(row(17),
         (QStringList { "0500", "=HYPERLINK(\"x\")", "2026-12-16 09:01:00", "2026-12-16 09:02:00", "2", "済",
-            "", "", "" }));
+            "", "", "", "0500 が 2 秒間に 6 回変化しました（取消）" }));
     EXPECT_EQ(row(18),
         (QStringList { "0501", "+24V 非常停止", "2026-12-16 09:01:01", "2026-12-16 09:02:01", "2", "NG",
-            "配線逆", "伊藤", "2026-12-16 09:03:00" }));
+            "配線逆", "伊藤", "2026-12-16 09:03:00", "" }));
     EXPECT_EQ(row(19)[1], "-予備");
     EXPECT_EQ(row(19)[5], "対象外");
     EXPECT_EQ(row(20).mid(0, 2), (QStringList { "0503", "@ランプ" }));
     EXPECT_EQ(row(20)[5], "未確認");
+    EXPECT_EQ(row(19)[9], "0503 が変化しました (確認中: 0502)") << "the awaited device";
+    EXPECT_EQ(row(20)[9], "0503 が変化しました (確認中: 0502)") << "the device that changed";
     EXPECT_EQ(devices[u"types"].toArray(), QJsonArray { "s" }) << "every cell a string, no formula";
     EXPECT_EQ(devices[u"frozen"].toString(), "A18");
-    EXPECT_EQ(devices[u"filter"].toString(), "A17:I21");
+    EXPECT_EQ(devices[u"filter"].toString(), "A17:J21");
     EXPECT_EQ(devices[u"repeated"].toString(), "$17:$17");
     EXPECT_EQ(devices[u"orientation"].toString(), "landscape");
     EXPECT_EQ(devices[u"paper"].toInt(), 9) << "A4";
@@ -262,9 +264,11 @@ TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
 
     const QStringList lines
         = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" })).split(u'\n');
+    // The device's row, not a suspect's text that begins with it.
     const auto lineOf = [&](const QString &device) {
+        const QRegularExpression row(QStringLiteral("^\\s*%1\\s{2,}").arg(device));
         for (const QString &line : lines)
-            if (line.trimmed().startsWith(device))
+            if (row.match(line).hasMatch())
                 return line;
         return QString();
     };
