@@ -42,12 +42,28 @@ QString sheetResult(CheckResult result)
     return result == CheckResult::Unchecked ? QStringLiteral("未確認") : resultText(result);
 }
 
+// A device held and then seen both ways is 済, and its note says so in order: the hold is
+// never printed as if it still stood.
+QString heldThenDone(const DeviceCheck &device)
+{
+    const bool rechecked = device.recheck.since >= 0;
+    const qint64 done = std::max(rechecked ? device.recheck.firstOn : device.firstOn,
+        rechecked ? device.recheck.firstOff : device.firstOff);
+    const QString held = QStringLiteral("保留 %1 %2: %3")
+                             .arg(sheetTime(device.mark.when), device.mark.who, device.mark.note)
+                             .trimmed();
+    const QString seen = QStringLiteral("済 %1").arg(sheetTime(done));
+    return done >= device.mark.when ? held + QStringLiteral(" → ") + seen
+                                    : seen + QStringLiteral(" → ") + held;
+}
+
 CheckSheet::Row sheetRow(const DeviceCheck &device)
 {
     const CheckResult result = device.result();
     const QString note = device.mark.kind == MarkKind::None && device.recheck.pending()
         ? device.recheck.reason
-        : device.mark.note;
+        : device.mark.kind == MarkKind::OnHold && result == CheckResult::Done ? heldThenDone(device)
+                                                                              : device.mark.note;
     return { relayText(device.relay), device.comment, device.details, sheetTime(device.firstOn),
         sheetTime(device.firstOff), QString::number(device.edges), sheetResult(result), note, device.mark.who,
         sheetTime(device.mark.when), {}, result };

@@ -195,6 +195,20 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     EXPECT_GT(page.width(), page.height()) << "landscape";
 }
 
+// A device held and then checked is 済, and its note keeps the hold in its place in time.
+TEST_F(CheckSheetTest, ADeviceHeldThenCheckedShowsTheHoldBeforeTheCheck)
+{
+    state.setMark(
+        503, { MarkKind::OnHold, QStringLiteral("真空ポンプ未設置"), QStringLiteral("伊藤"), at(6) });
+    state.noteEdge(at(40), 503, true);
+    state.noteEdge(at(41), 503, false);
+    state.setMark(500, { MarkKind::OnHold, QStringLiteral("再確認"), QStringLiteral("伊藤"), at(50) });
+    const CheckSheet sheet = checkSheet(state, kPrinted);
+    EXPECT_EQ(sheet.rows[3].result, "済");
+    EXPECT_EQ(sheet.rows[3].note, "保留 2026-12-16 09:06:00 伊藤: 真空ポンプ未設置 → 済 2026-12-16 09:41:00");
+    EXPECT_EQ(sheet.rows[0].note, "済 2026-12-16 09:02:00 → 保留 2026-12-16 09:50:00 伊藤: 再確認");
+}
+
 // The list imported with its columns, revised twice, a sheet made between the revisions.
 TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSheet)
 {
