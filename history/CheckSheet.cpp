@@ -1,6 +1,7 @@
 #include "history/CheckSheet.h"
 
 #include "core/Errors.h"
+#include "core/WholeFile.h"
 #include "history/CheckJournal.h"
 #include "history/PdfSheet.h"
 #include "history/WorkbookSheet.h"
@@ -11,10 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace orvanel {
 
@@ -273,24 +270,15 @@ void writeCheckSheet(const QString &fileName, const CheckState &state)
     };
     if (!format)
         throw failure(QStringLiteral("拡張子は .xlsx か .pdf にしてください。"));
-    // The sheet goes to a new file beside the old one, which it replaces once complete.
-    QTemporaryFile part(QFileInfo(fileName).absolutePath() + QStringLiteral("/.orvanel-sheet-XXXXXX"));
-    if (!part.open())
-        throw failure(part.errorString());
-    part.close();
-    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // The writers fill the new file by its name; it replaces the old one once on disk.
     CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch(),
         *format == SheetFormat::Workbook ? SheetEdges::Listed : SheetEdges::Left);
     sheet.listDigest = listFileDigest(state.listFile);
-    const QString error = *format == SheetFormat::Workbook ? writeWorkbook(part.fileName(), sheet)
-                                                           : writePdf(part.fileName(), sheet);
-    if (!error.isEmpty())
-        throw failure(error);
-    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(fileName).constData())
-        != 0)
-        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
-    part.setAutoRemove(false);
+    const auto write = [&](int, const QString &part) {
+        return *format == SheetFormat::Workbook ? writeWorkbook(part, sheet) : writePdf(part, sheet);
+    };
+    if (const std::optional<QString> reason = replaceFile(fileName, write))
+        throw failure(*reason);
 }
 
 } // namespace orvanel

@@ -3,6 +3,7 @@
 #include "comments/CommentFile.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
+#include "core/GuardedSignals.h"
 #include "core/IniFile.h"
 #include "core/WholeFile.h"
 #include "history/CheckJournal.h"
@@ -11,7 +12,6 @@
 #include "ui/Colours.h"
 #include "ui/ControlBuilders.h"
 #include "ui/ElidedLabel.h"
-#include "ui/GuardedSignals.h"
 #include "ui/TextControls.h"
 
 #include <QAction>
@@ -174,6 +174,7 @@ QWidget *HistoryTab::buildRecordPane()
     filterEdit->setClearButtonEnabled(true);
     saveRecordButton = new QPushButton(QStringLiteral("記録を保存"));
     clearButton = new QPushButton(QStringLiteral("表示を消去"));
+    logButton = new QPushButton(QStringLiteral("ログ"));
     fileLabel = new ElidedLabel(Qt::ElideMiddle);
     recordView = makeTable(&recorder_.record(), { 170, 60, 60 });
 
@@ -182,6 +183,7 @@ QWidget *HistoryTab::buildRecordPane()
     bar->addWidget(filterEdit, 1);
     bar->addWidget(saveRecordButton);
     bar->addWidget(clearButton);
+    bar->addWidget(logButton);
     auto *pane = new QWidget;
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -72,6 +72,8 @@ public:
     QLineEdit *filterEdit;
     QPushButton *saveRecordButton;
     QPushButton *clearButton;
+    // Opens the program's log (the window shows it).
+    QPushButton *logButton;
     ElidedLabel *fileLabel;
     QTableView *recordView;
     QLabel *summaryLabel;

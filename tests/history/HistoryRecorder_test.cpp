@@ -3,6 +3,7 @@
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 #include "support/FileSizeLimit.h"
+#include "support/OneThreadCycle.h"
 #include "support/TempFiles.h"
 
 #include <QDateTime>
@@ -73,7 +74,7 @@ protected:
     qint64 now = localTime(5, 45, 39, 141);
     SimulatedPlc plc;
     Comments comments;
-    MonitorCycle cycle { plc, comments };
+    test::OneThreadCycle cycle { plc, comments };
     NoWindow window;
     std::unique_ptr<HistoryRecorder> recorder;
     std::unique_ptr<QSignalSpy> failures;

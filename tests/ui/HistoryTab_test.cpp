@@ -172,7 +172,7 @@ TEST_F(HistoryTabTest, CyclesOfTheWindowFillTheRecordTheChecklistAndTheRunsFile)
     EXPECT_EQ(tab().checklistView->model()->rowCount(), 2);
 
     const QString fileName = form().history().file().fileName();
-    EXPECT_TRUE(fileName.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/orvanel/history/"));
+    EXPECT_TRUE(fileName.startsWith(form().dataFolder() + "/history/"));
     const QList<QByteArray> lines = test::readBytes(fileName).split('\n');
     ASSERT_EQ(lines.size(), 7);
     EXPECT_TRUE(lines[1].endsWith(",0003,初期ON,搬送モーター①\r"));
@@ -280,11 +280,8 @@ TEST(ExportNames, ProposeTheMachineWhatTheyHoldAndTheDay)
 
 TEST_F(HistoryTabTest, AFileThatCannotBeWrittenGivesOneBoxAndMonitoringGoesOn)
 {
-    openWindow([] {
-        const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-        QDir().mkpath(dataHome + "/orvanel");
-        test::writeBytes(dataHome + "/orvanel/history", "a file where a folder should be");
-    });
+    openWindow(
+        [this] { test::writeBytes(form().dataFolder() + "/history", "a file where a folder should be"); });
     for (int i = 0; i < 4; ++i) {
         cycleWith(3, i % 2 == 0);
         QCoreApplication::processEvents();
@@ -458,7 +455,7 @@ TEST_F(HistoryTabTest, ANewCheckIsAskedForFirstAndTheOldOneStaysOnDisk)
     tab().newCheckButton->click();
     EXPECT_EQ(tab().summaryLabel->text(), "済 0 / NG 0 / 対象外 0 / 未確認 3");
     form().history().checklist().waitWritten();
-    const QString checks = qEnvironmentVariable("XDG_DATA_HOME") + "/orvanel/checks";
+    const QString checks = form().dataFolder() + "/checks";
     EXPECT_EQ(QDir(checks).entryList({ "unsaved.*.check" }, QDir::Files).size(), 1);
 }
 
