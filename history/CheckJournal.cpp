@@ -423,7 +423,10 @@ QByteArray suspectRecord(const Suspect &suspect)
     payload.i64(suspect.found);
     payload.i64(suspect.dismissedAt);
     payload.text(suspect.dismissedBy);
-    payload.text(suspect.dismissalNote);
+    // Written only when there is one, so that a check without notes keeps its bytes and the
+    // fingerprint its earlier sheets printed.
+    if (!suspect.dismissalNote.isEmpty())
+        payload.text(suspect.dismissalNote);
     return payload.record();
 }
 
