@@ -2,6 +2,7 @@
 
 #include "history/HistoryRecorder.h"
 #include "monitor/RelayNumbers.h"
+#include "run/Run.h"
 #include "serve/LiveServer.h"
 #include "serve/PairingStore.h"
 #include "ui/MainWindow.h"
@@ -101,10 +102,10 @@ QString answerPhone(HistoryRecorder &history, const BrowserRequest &request, con
     return {};
 }
 
-LiveWatched liveWatched(const MainWindow &form)
+LiveWatched liveWatched(const Run &run)
 {
-    const std::vector<RelayNumber> &listed = form.listedRelays();
-    return { windowRange(form.headDevice()), int(listed.size()), relayRanges(listed) };
+    const std::vector<RelayNumber> &listed = run.listedRelays();
+    return { windowRange(run.state().head()), int(listed.size()), relayRanges(listed) };
 }
 
 QString liveSuspectKind(SuspectKind kind)
@@ -135,18 +136,20 @@ std::vector<LiveSuspect> liveSuspects(const Checklist &checklist)
 
 } // namespace
 
-LiveView::LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where, QTextStream &out)
+LiveView::LiveView(Run &run, MainWindow &form, Dialogs &dialogs, const ServeAddress &where,
+    const QString &dataFolder, QTextStream &out)
     : server_(std::make_unique<LiveServer>())
 {
     server_->listen(where.address, where.port);
     // A port the system picks changes with every start, and a phone could not come back to it.
     if (where.port != 0)
-        unreadPairings_ = server_->pairings().keepIn(pairingFileFor(where.port)).value_or(QString());
+        unreadPairings_
+            = server_->pairings().keepIn(pairingFileFor(dataFolder, where.port)).value_or(QString());
     url_ = pairingUrl(addressForPhones(where.address), server_->serverPort(), server_->pairing().token());
     out << "serving " << url_ << Qt::endl;
     showTab(form, dialogs, where);
-    wireFeed(form);
-    wireGuide(form);
+    wireFeed(run);
+    wireGuide(run);
 }
 
 void LiveView::showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &where)
@@ -187,9 +190,9 @@ LiveView::~LiveView() = default;
 // checklist whenever its count moves or its list is replaced; the wiring suspects that
 // stand whenever one is raised or dismissed; a beat with the window's
 // heartbeat, after every cycle that read the PLC.
-void LiveView::wireFeed(MainWindow &form)
+void LiveView::wireFeed(Run &run)
 {
-    HistoryRecorder &history = form.history();
+    HistoryRecorder &history = run.history();
     const Checklist &checklist = history.checklist();
     server_->publishChecklist(liveChecklist(checklist));
     QObject::connect(&history.checklist(), &Checklist::summaryChanged, server_.get(),
@@ -199,27 +202,27 @@ void LiveView::wireFeed(MainWindow &form)
         [this, &checklist] { server_->publishSuspects(liveSuspects(checklist)); });
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
-    QObject::connect(&form, &MainWindow::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });
-    wireLinkFeed(form);
+    QObject::connect(&run, &Run::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });
+    wireLinkFeed(run);
 }
 
 // Whether the cycles read the PLC, as soon as it changes; what they watch, whenever the
 // head device or the list changes.
-void LiveView::wireLinkFeed(MainWindow &form)
+void LiveView::wireLinkFeed(Run &run)
 {
-    server_->publishMonitor(form.linkStatus());
-    server_->publishWatched(liveWatched(form));
-    QObject::connect(&form, &MainWindow::linkStatusChanged, server_.get(),
+    server_->publishMonitor(run.state().linkStatus());
+    server_->publishWatched(liveWatched(run));
+    QObject::connect(&run.state(), &RunState::linkStatusChanged, server_.get(),
         [this](const LinkStatus &status) { server_->publishMonitor(status); });
-    QObject::connect(&form, &MainWindow::watchedRelaysChanged, server_.get(),
-        [this, &form] { server_->publishWatched(liveWatched(form)); });
+    QObject::connect(&run, &Run::watchedRelaysChanged, server_.get(),
+        [this, &run] { server_->publishWatched(liveWatched(run)); });
 }
 
 // The guide's every move goes to the phones, and a phone's request goes to the checklist
 // and the guide: nowhere else.
-void LiveView::wireGuide(MainWindow &form)
+void LiveView::wireGuide(Run &run)
 {
-    HistoryRecorder &history = form.history();
+    HistoryRecorder &history = run.history();
     server_->publishGuide(liveGuide(history.checklist(), history.guide(), std::nullopt));
     QObject::connect(&history.guide(), &GuidedCheck::stepChanged, server_.get(),
         [this, &history](std::optional<RelayNumber> done) {

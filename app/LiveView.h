@@ -11,18 +11,20 @@ namespace orvanel {
 
 class Dialogs;
 class LiveServer;
-class ServeTab;
 class MainWindow;
+class Run;
+class ServeTab;
 
-// The phone view of this run: the server on the given address, fed by the window's
-// monitor cycles, its address, QR code and paired phones in a tab of the window. On a
+// The phone view of this run: the server on the given address, fed by the run's monitor
+// cycles and state, its address, QR code and paired phones in a tab of the window. On a
 // chosen port the pairings are kept in the data folder, so that a phone paired before
 // reconnects after a restart. It must end before the window does.
 class LiveView {
 public:
     // Listens and writes "serving URL" as one line to out; throws ServeError when the
     // server cannot listen.
-    LiveView(MainWindow &form, Dialogs &dialogs, const ServeAddress &where, QTextStream &out);
+    LiveView(Run &run, MainWindow &form, Dialogs &dialogs, const ServeAddress &where,
+        const QString &dataFolder, QTextStream &out);
     ~LiveView();
 
     LiveServer &server() { return *server_; }
@@ -32,9 +34,9 @@ public:
 private:
     void showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &where);
     void showPairings();
-    void wireFeed(MainWindow &form);
-    void wireGuide(MainWindow &form);
-    void wireLinkFeed(MainWindow &form);
+    void wireFeed(Run &run);
+    void wireGuide(Run &run);
+    void wireLinkFeed(Run &run);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;

@@ -3,9 +3,11 @@
 #include "comments/CommentFile.h"
 #include "comments/CommentTable.h"
 #include "core/Errors.h"
+#include "core/SettingsPath.h"
 #include "history/CheckSheet.h"
 #include "history/CheckStore.h"
-#include "ui/IoList.h"
+#include "history/HistoryRecorder.h"
+#include "run/IoList.h"
 
 #include <QDateTime>
 #include <QTextStream>
@@ -34,7 +36,8 @@ int writeCheckSheetOf(
         return 2;
     }
     try {
-        std::optional<CheckState> kept = CheckStore(defaultChecksFolder()).read(commentFile);
+        std::optional<CheckState> kept
+            = CheckStore(HistoryFolders::in(dataFolderPath()).checks).read(commentFile);
         if (!kept)
             err << QStringLiteral("No check is kept for %1 yet: every device shows as unchecked.")
                        .arg(commentFile)

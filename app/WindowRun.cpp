@@ -8,10 +8,10 @@
 #include "core/Logging.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/RemotePort.h"
+#include "run/Run.h"
 #include "serve/ServeAddress.h"
 #include "speech/Announcer.h"
 #include "speech/Voice.h"
-#include "ui/ConnectionControl.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtTranslations.h"
@@ -26,8 +26,8 @@ namespace {
 
 // The phone view when the command line or the settings ask for it; a failure to start it
 // is reported and the window runs on without it.
-std::unique_ptr<LiveView> startLiveView(
-    const RunOptions &options, MainWindow &form, Dialogs &dialogs, const QString &settingsPath)
+std::unique_ptr<LiveView> startLiveView(const RunOptions &options, Run &run, MainWindow &form,
+    Dialogs &dialogs, const QString &settingsPath, const QString &dataFolder)
 {
     std::unique_ptr<LiveView> view;
     runGuarded(dialogs, [&] {
@@ -37,7 +37,7 @@ std::unique_ptr<LiveView> startLiveView(
             return;
         QTextStream out(stdout);
         try {
-            view = std::make_unique<LiveView>(form, dialogs, *where, out);
+            view = std::make_unique<LiveView>(run, form, dialogs, *where, dataFolder, out);
         } catch (const ServeError &error) {
             QTextStream(stderr) << error.message() << Qt::endl;
             throw;
@@ -65,16 +65,18 @@ int runWindow(QApplication &application, const RunOptions &options, std::unique_
     if (!plc)
         return 1;
 
-    // Declared before the window so that the voice, the port and what opens the links are
-    // released after it is destroyed; the voice falls silent last.
+    // Declared before the window so that the voice, the port and the run are released
+    // after it is destroyed; the voice falls silent last.
+    const QString dataFolder = dataFolderPath();
     Announcer announcer(std::move(voice));
     RemotePort port;
-    ConnectionControl links(*plc, port, dialogs);
-    MainWindow form(*plc, port, links, announcer, dialogs, settings);
+    Run run(*plc, port, announcer, dialogs, HistoryFolders::in(dataFolder));
+    run.setReconnect(reconnect);
+    MainWindow form(run, dialogs, settings, dataFolder + QStringLiteral("/logs"));
     form.showSimulatedPlcMark(isSimulatedPlc(*plc));
-    form.setReconnect(reconnect);
     dialogs.setWindow(&form);
-    const std::unique_ptr<LiveView> liveView = startLiveView(options, form, dialogs, settings.path());
+    const std::unique_ptr<LiveView> liveView
+        = startLiveView(options, run, form, dialogs, settings.path(), dataFolder);
     form.show();
     // A signal while the start-up question was open has ended the run already.
     if (endingSignal() != 0)

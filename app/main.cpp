@@ -2,6 +2,7 @@
 #include "app/SayCommand.h"
 #include "app/SheetCommand.h"
 #include "app/WindowRun.h"
+#include "core/LogBook.h"
 #include "core/Logging.h"
 #include "speech/EspeakVoice.h"
 
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
     const std::optional<orvanel::RunOptions> options = readOptions(argc, argv, exitStatus);
     if (!options)
         return exitStatus;
+    // The log window shows every line of the program's categories, --log or not.
+    orvanel::installLogBook();
     if (options->log)
         orvanel::enableLogging();
     if (options->say)

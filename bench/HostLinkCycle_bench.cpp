@@ -1,5 +1,7 @@
 // Monitor cycles over the host link against the real simulator program, which answers at
-// the end of a 2 ms scan and, on a serial line, sends its bytes at the line's speed:
+// the end of a 2 ms scan and, on a serial line, sends its bytes at the line's speed. A
+// cycle is measured as the run makes it: its reads on the link's thread, their answer
+// handed back and applied on this one; the bare round trips run on the link's thread too.
 // - the window's cycle beside one bare round trip of its request over TCP (at most 1.2
 //   times), and beside the ten single reads of a cycle a word a request at 9600 baud (at
 //   most 0.4 times);
@@ -10,14 +12,17 @@
 // counters.
 
 #include "comments/CommentTable.h"
+#include "monitor/CycleReader.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/HostLinkPlc.h"
+#include "run/LinkThread.h"
 #include "support/PlcSimulatorProcess.h"
 #include "support/SocatPty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -39,12 +44,38 @@ public:
     void setRowLabel(int, const QString &) override { }
 };
 
-// The simulator and the program's link to it, over TCP or a serial pseudo-terminal.
+// The simulator and the program's link to it, over TCP or a serial pseudo-terminal, with
+// the link's thread.
 struct Link {
+    Link() = default;
+    Link(Link &&) = default;
+    Link &operator=(Link &&) = default;
+    // The socket or port goes on the thread it was made on.
+    ~Link()
+    {
+        if (thread)
+            thread->end([](PlcAccess &plc) { plc.disconnect(); });
+    }
+
     std::unique_ptr<test::SocatPty> pty;
     std::unique_ptr<test::PlcSimulatorProcess> simulator;
     std::unique_ptr<HostLinkPlc> plc;
+    std::unique_ptr<LinkThread> thread;
 };
+
+// A call on the link's thread, its answer waited for here.
+template <class T> T onLink(Link &link, std::function<T(PlcAccess &)> call)
+{
+    std::optional<LinkAnswer<T>> answer;
+    link.thread->ask<T>(std::move(call), [&answer](const LinkAnswer<T> &given) { answer = given; });
+    while (!answer) {
+        QCoreApplication::sendPostedEvents(link.thread.get(), QEvent::MetaCall);
+        QThread::yieldCurrentThread();
+    }
+    if (answer->failure)
+        std::rethrow_exception(answer->failure);
+    return answer->value;
+}
 
 Link tcpLink()
 {
@@ -52,6 +83,7 @@ Link tcpLink()
     link.simulator = std::make_unique<test::PlcSimulatorProcess>(
         QStringList { "--idle-timeout", "0", "--scan-ms", kScanMs });
     link.plc = std::make_unique<HostLinkPlc>(test::PlcSimulatorProcess::kHost, link.simulator->port());
+    link.thread = std::make_unique<LinkThread>(*link.plc);
     return link;
 }
 
@@ -68,6 +100,7 @@ std::optional<Link> serialLink(std::int32_t baud)
     line.device = link.pty->programEnd();
     line.baud = baud;
     link.plc = std::make_unique<HostLinkPlc>(line);
+    link.thread = std::make_unique<LinkThread>(*link.plc);
     return link;
 }
 
@@ -77,9 +110,13 @@ void prepare(Link &link)
     link.simulator->command("trace off");
     link.simulator->command("word 0 0x00FF");
     link.simulator->command("word 900 0x8001");
-    link.plc->connect();
+    onLink<bool>(link, [](PlcAccess &plc) {
+        plc.connect();
+        return true;
+    });
 }
 
+// On the link's thread.
 void bareRoundTrip(QIODevice &stream, const QByteArray &request)
 {
     stream.write(request);
@@ -127,23 +164,31 @@ void measureCycles(benchmark::State &state, Link &link, const std::vector<RelayN
 {
     prepare(link);
     CommentTable comments;
-    MonitorCycle cycle(*link.plc, comments);
+    MonitorCycle cycle(comments);
+    CycleReader reader;
     cycle.setListedRelays(listed);
     NullView view;
+    const auto runCycle = [&] {
+        const ReadOrder order = cycle.order(view);
+        cycle.apply(view, onLink<CycleReads>(link, [&](PlcAccess &plc) { return reader.read(plc, order); }));
+    };
     // The first cycle finds every ON relay as an edge; the loop measures the steady state.
-    cycle.run(view);
+    runCycle();
 
     QElapsedTimer clock;
     std::int64_t cycleNs = 0;
     std::int64_t referenceNs = 0;
     for (auto _ : state) {
         clock.start();
-        cycle.run(view);
+        runCycle();
         const std::int64_t oneCycle = clock.nsecsElapsed();
-        clock.start();
-        for (const QByteArray &request : reference)
-            bareRoundTrip(link.plc->stream(), request);
-        referenceNs += clock.nsecsElapsed();
+        referenceNs += onLink<std::int64_t>(link, [&](PlcAccess &) {
+            QElapsedTimer bare;
+            bare.start();
+            for (const QByteArray &request : reference)
+                bareRoundTrip(link.plc->stream(), request);
+            return bare.nsecsElapsed();
+        });
         cycleNs += oneCycle;
         state.SetIterationTime(static_cast<double>(oneCycle) / 1e9);
     }
@@ -196,7 +241,8 @@ void BM_ListCycleAt9600Baud(benchmark::State &state)
     measureCycles(state, *link, listOf1000Devices(), kWindowRequest, { 1000.0, 1000 });
 }
 
-// The mean time of a consecutive read of some words, on a connected link.
+// The mean time of a consecutive read of some words, on a connected link; on the link's
+// thread.
 double meanReadUs(HostLinkPlc &plc, int words, int times)
 {
     std::vector<std::uint16_t> buffer(std::size_t(words), 0);
@@ -216,8 +262,8 @@ void measureReadCost(benchmark::State &state, Link &link, int fewWords, int many
     double few = 0;
     double many = 0;
     for (auto _ : state) {
-        few = meanReadUs(*link.plc, fewWords, times);
-        many = meanReadUs(*link.plc, manyWords, times);
+        few = onLink<double>(link, [&](PlcAccess &) { return meanReadUs(*link.plc, fewWords, times); });
+        many = onLink<double>(link, [&](PlcAccess &) { return meanReadUs(*link.plc, manyWords, times); });
     }
     const double word = (many - few) / (manyWords - fewWords);
     const ReadCost claimed = link.plc->readCost();

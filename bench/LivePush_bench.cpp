@@ -102,7 +102,8 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     fillComments(form.commentTable(), 10'000);
     QString printed;
     QTextStream out(&printed);
-    LiveView view(form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, out);
+    LiveView view(
+        form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, form.dataFolder(), out);
     int received = 0;
     std::vector<std::unique_ptr<QWebSocket>> browsers;
     for (int i = 0; i < 16; ++i)

@@ -1,8 +1,9 @@
 // One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
 // comment table; target: under 1 ms per cycle, also through the real window, which
-// records every change to its file.
+// reads on the link's thread and records every change to its file.
 #include "BenchSupport.h"
 #include "comments/CommentTable.h"
+#include "monitor/CycleReader.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 #include "support/RecordingDialogs.h"
@@ -43,14 +44,15 @@ void BM_CycleAllEdges(benchmark::State &state)
     plc.connect();
     CommentTable comments;
     fillComments(comments, int(state.range(0)));
-    MonitorCycle cycle(plc, comments);
+    MonitorCycle cycle(comments);
+    CycleReader reader;
     NullView view;
     bool on = false;
     for (auto _ : state) {
         state.PauseTiming();
         flipAllRelays(plc, on = !on);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(cycle.run(view));
+        benchmark::DoNotOptimize(cycle.apply(view, reader.read(plc, cycle.order(view))));
     }
 }
 BENCHMARK(BM_CycleAllEdges)->Arg(10'000)->Arg(160)->Unit(benchmark::kMicrosecond);
@@ -60,7 +62,6 @@ BENCHMARK(BM_CycleAllEdges)->Arg(10'000)->Arg(160)->Unit(benchmark::kMicrosecond
 void BM_WindowCycleAllEdges(benchmark::State &state)
 {
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));

@@ -1,6 +1,5 @@
 #include "comments/CommentTable.h"
 #include "monitor/MonitorCycle.h"
-#include "plc/SimulatedPlc.h"
 #include "remote/RemoteProtocol.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +23,7 @@ public:
     void showCommandLine(const QString &text) override { shown = text; }
     QString deviceComment(const QString &devStr) const override { return comments_.commentOf(devStr); }
     void sendReply(const QByteArray &bytes) override { sent = bytes; }
+    void invertRelay(const RelayAddress &) override { }
 
     QString head = QStringLiteral("1000");
     QString lastChange;
@@ -46,10 +46,9 @@ void BM_ReadCommandLine(benchmark::State &state)
     }
     BenchView view(comments);
     view.lastChange = relayText(kTableRows * 10); // the table's last row
-    SimulatedPlc plc;
     MonitorState monitor;
     monitor.readWords = { 0x0008, 0xFFFF, 0x1234, 0, 0, 0, 0, 0, 0, 0xABCD };
-    RemoteProtocol protocol(plc, monitor);
+    RemoteProtocol protocol(monitor);
     const QByteArray line("RD\r\n");
 
     for (auto _ : state) {

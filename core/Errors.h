@@ -64,6 +64,14 @@ public:
     QString className() const override { return QStringLiteral("PlcRangeError"); }
 };
 
+// A call to the PLC was given up while it waited on the link: CLOSE or the end of the run
+// interrupted it. Nothing to report: whoever interrupted knows.
+class PlcInterrupted : public PlcError {
+public:
+    using PlcError::PlcError;
+    QString className() const override { return QStringLiteral("PlcInterrupted"); }
+};
+
 // The class name of any exception, for the "情報" box.
 QString exceptionClassName(const std::exception &error);
 // The message of any exception.

@@ -3,11 +3,11 @@
 #include "core/AnsiCodePage.h"
 #include "core/Errors.h"
 #include "core/IntegerParsing.h"
+#include "core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <optional>
 
@@ -180,14 +180,29 @@ QByteArray lookupPart(QFile &file)
     throw SettingsWriteError(QStringLiteral("%1 に書き込めません: %2").arg(path, reason));
 }
 
-void writeAll(QSaveFile &file, const QByteArray &bytes, const QString &path)
+// The bytes written whole; the system's reason when not.
+QString writeAll(QFile &file, QByteArrayView bytes)
 {
-    if (file.write(bytes) == bytes.size())
-        return;
+    if (file.write(bytes.data(), bytes.size()) == bytes.size())
+        return {};
     // A write cut short part-way (a full disk) leaves Qt without a reason; the system's
     // is that of the write that failed.
-    const int error = errno;
-    cannotWrite(path, qt_error_string(error));
+    return qt_error_string(errno);
+}
+
+// The rest of a file larger than the lookup part, copied as it is.
+QString copyRest(QFile &old, qint64 from, QFile &file)
+{
+    if (!old.seek(from))
+        return old.errorString();
+    while (!old.atEnd()) {
+        const QByteArray chunk = old.read(kCopyChunk);
+        if (chunk.isEmpty())
+            return old.errorString();
+        if (QString reason = writeAll(file, chunk); !reason.isEmpty())
+            return reason;
+    }
+    return {};
 }
 
 // Why the file in the settings' place cannot stand for them; empty when it can.
@@ -235,6 +250,11 @@ std::int32_t IniFile::readInteger(const QString &section, const QString &key, st
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    write({ { section, key, value } });
+}
+
+void IniFile::write(const std::vector<Entry> &entries)
+{
     const QFileInfo info(path_);
     QFile old(path_);
     QByteArray head;
@@ -252,25 +272,20 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         cannotWrite(path_, folderReason(info.absolutePath(), error));
     }
 
-    // Unbuffered, so that a full disk shows in the write itself: commit() overlooks a
-    // failure of the last flush.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        cannotWrite(path_, file.errorString());
-    writeAll(file, withValue(head, section, key, value), path_);
-    if (old.isOpen()) {
-        // The rest of a file larger than the lookup part, copied as it is.
-        if (!old.seek(head.size()))
-            cannotWrite(path_, old.errorString());
-        while (!old.atEnd()) {
-            const QByteArray chunk = old.read(kCopyChunk);
-            if (chunk.isEmpty())
-                cannotWrite(path_, old.errorString());
-            writeAll(file, chunk, path_);
-        }
-    }
-    if (!file.commit())
-        cannotWrite(path_, file.errorString());
+    QByteArray edited = head;
+    for (const Entry &entry : entries)
+        edited = withValue(edited, entry.section, entry.key, entry.value);
+    const auto fill = [&](int fd, const QString &) {
+        // Unbuffered, so that a full disk shows in the write itself.
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return file.errorString();
+        if (QString reason = writeAll(file, edited); !reason.isEmpty())
+            return reason;
+        return old.isOpen() ? copyRest(old, head.size(), file) : QString();
+    };
+    if (const std::optional<QString> reason = replaceFile(path_, fill))
+        cannotWrite(path_, *reason);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, std::int32_t value)

@@ -2,12 +2,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace orvanel {
 
 // An INI file read and written in place. Section and key names match without regard to
-// case. Every read reads the file afresh; every write rewrites the whole file (through a
-// temporary file in the same folder, then a rename) and keeps every other line as it was.
+// case. Every read reads the file afresh; every write rewrites the whole file (replaceFile:
+// a new file in the same folder, synced, then renamed) and keeps every other line as it was.
 // A missing file, section or key reads as the default.
 //
 // Lines: a section begins with a line "[name]" (a missing "]" ends the name at the end of
@@ -44,6 +45,16 @@ public:
     // the system's reason, when the file cannot be written; the old file then stays.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, std::int32_t value);
+
+    // One key's value to write.
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Writes every entry, in their order, as writeString would one after the other, in one
+    // rewrite of the file: all of them or, when it fails, none.
+    void write(const std::vector<Entry> &entries);
 
 private:
     QString path_;

@@ -14,4 +14,13 @@ void enableLogging()
     QLoggingCategory::setFilterRules(QStringLiteral("orvanel.*=true"));
 }
 
+QStringList logCategoryNames()
+{
+    QStringList names;
+    for (const QLoggingCategory *category :
+        { &lcPlc(), &lcRemote(), &lcSpeech(), &lcSettings(), &lcDialogs(), &lcServe() })
+        names << QString::fromLatin1(category->categoryName());
+    return names;
+}
+
 } // namespace orvanel

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QStringList>
 
 // What a user or a maintainer needs to see when the field goes wrong. Every category is
-// off by default (the window shows nothing new); --log or QT_LOGGING_RULES (for example
-// "orvanel.plc=true") turns them on, to standard error. Messages are written with
-// qCInfo, so that Qt's own warnings keep their usual place.
+// off by default on standard error; --log or QT_LOGGING_RULES (for example
+// "orvanel.plc=true") turns them on there. The program keeps every line of them in memory
+// all the same (core/LogBook), for its log window. Messages are written with qCInfo, so
+// that Qt's own warnings keep their usual place.
 Q_DECLARE_LOGGING_CATEGORY(lcPlc) // orvanel.plc: host-link requests and replies, links
 Q_DECLARE_LOGGING_CATEGORY(lcRemote) // orvanel.remote: the serial port and its lines
 Q_DECLARE_LOGGING_CATEGORY(lcSpeech) // orvanel.speech: the voice and its readings
@@ -18,5 +20,8 @@ namespace orvanel {
 // Turns every category of the program on (the --log switch); QT_LOGGING_RULES still
 // has the last word.
 void enableLogging();
+
+// The names of the program's categories: "orvanel.plc" and the others above.
+QStringList logCategoryNames();
 
 } // namespace orvanel

@@ -60,12 +60,16 @@ void Settings::read(SettingsView &view) const
             file_.readString(text(entry.section), text(entry.key), defaultText(view, entry.field)));
 }
 
-void Settings::write(const SettingsView &view)
+void Settings::write(const SettingsView &view, const std::vector<IniFile::Entry> &besides)
 {
+    std::vector<IniFile::Entry> entries;
     for (const ListKey &entry : kListKeys)
-        file_.writeInteger(text(entry.section), text(entry.key), view.selectedEntry(entry.list));
+        entries.push_back(
+            { text(entry.section), text(entry.key), QString::number(view.selectedEntry(entry.list)) });
     for (const TextKey &entry : kTextKeys)
-        file_.writeString(text(entry.section), text(entry.key), view.text(entry.field));
+        entries.push_back({ text(entry.section), text(entry.key), view.text(entry.field) });
+    entries.insert(entries.end(), besides.begin(), besides.end());
+    file_.write(entries);
 }
 
 } // namespace orvanel

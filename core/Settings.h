@@ -8,6 +8,8 @@
 namespace orvanel {
 
 // The five choices the settings file keeps, as the window holds them.
+//
+// Threads: the window's.
 class SettingsView {
 public:
     enum class List { Ports, Models };
@@ -38,9 +40,10 @@ public:
     // Cannot fail: a missing file, section or key gives its default (index 0, no file
     // name, the current scales as text), and an index outside its list selects nothing.
     void read(SettingsView &view) const;
-    // Writes the five keys in the order above; -1 for a list without a selection. When a
-    // key cannot be written, throws SettingsWriteError and writes no later key.
-    void write(const SettingsView &view);
+    // Writes the five keys in the order above, then the keys given besides (the window's
+    // size), in one rewrite of the file; -1 for a list without a selection. When the file
+    // cannot be written, throws SettingsWriteError and writes none.
+    void write(const SettingsView &view, const std::vector<IniFile::Entry> &besides = {});
 
 private:
     IniFile file_;

@@ -26,4 +26,9 @@ QString settingsFilePath()
         });
 }
 
+QString dataFolderPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvanel");
+}
+
 } // namespace orvanel

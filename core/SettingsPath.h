@@ -15,6 +15,11 @@ QString settingsFilePath(const QString &executablePath, const QString &userConfi
 // The rule above for this program, formed afresh from the executable's full path.
 QString settingsFilePath();
 
+// The program's folder for its data (the record, the checks, the phone's pairings):
+// $XDG_DATA_HOME/orvanel, or ~/.local/share/orvanel without it. Only the program's start
+// asks; it hands the folder to whoever keeps files there.
+QString dataFolderPath();
+
 // Where the window finds its settings file, asked anew at every read and write: by the
 // rule above for the program, or a fixed path (tests, tools).
 class SettingsLocation {

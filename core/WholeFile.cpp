@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvanel {
 
@@ -65,10 +66,15 @@ FileOpenError openError(const QString &fileName, int error)
         + reasonText(error) + u' ');
 }
 
+FileCreateError createError(const QString &fileName, const QString &reason)
+{
+    return FileCreateError(
+        QStringLiteral("ファイル \"") + fileName + QStringLiteral("\" を作成できません。 ") + reason);
+}
+
 FileCreateError createError(const QString &fileName, int error)
 {
-    return FileCreateError(QStringLiteral("ファイル \"") + fileName + QStringLiteral("\" を作成できません。 ")
-        + reasonText(error));
+    return createError(fileName, reasonText(error));
 }
 
 // "64 MB", "256 KB", "100 バイト": the largest unit the limit is a whole number of.
@@ -161,22 +167,56 @@ TemporaryFile createTemporaryNextTo(const QString &target)
     return { {}, -1 };
 }
 
-// Writes the temporary file and puts it in the target's place; returns errno or 0.
-int replaceWith(TemporaryFile &temporary, const QByteArray &target, QByteArrayView bytes)
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    constexpr std::pair<QFileDevice::Permission, mode_t> kBits[] = { { QFileDevice::ReadOwner, S_IRUSR },
+        { QFileDevice::WriteOwner, S_IWUSR }, { QFileDevice::ExeOwner, S_IXUSR },
+        { QFileDevice::ReadGroup, S_IRGRP }, { QFileDevice::WriteGroup, S_IWGRP },
+        { QFileDevice::ExeGroup, S_IXGRP }, { QFileDevice::ReadOther, S_IROTH },
+        { QFileDevice::WriteOther, S_IWOTH }, { QFileDevice::ExeOther, S_IXOTH } };
+    mode_t mode = 0;
+    for (const auto &[permission, bit] : kBits)
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    return mode;
+}
+
+// How a replacement failed: errno, or the writer's own reason.
+struct Failure {
+    int error = 0;
+    QString reason;
+
+    bool failed() const { return error != 0 || !reason.isEmpty(); }
+    QString text() const { return reason.isEmpty() ? reasonText(error) : reason; }
+};
+
+// Fills the temporary file, puts it in the target's place and syncs the folder. The old
+// file's permissions are kept as a courtesy.
+Failure replaceThrough(TemporaryFile &temporary, const QByteArray &target, const FileWriter &write,
+    std::optional<QFileDevice::Permissions> permissions)
 {
     Descriptor file(temporary.fd);
-    if (const int error = writeAll(file.get(), bytes))
-        return error;
     struct stat old { };
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(file.get(), old.st_mode & 07777); // keeping the permissions is a courtesy
+    if (permissions)
+        ::fchmod(file.get(), modeOf(*permissions));
+    else if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(file.get(), old.st_mode & 07777);
+    if (QString reason = write(file.get(), QFile::decodeName(temporary.path)); !reason.isEmpty())
+        return { 0, reason };
     if (::fsync(file.get()) != 0)
-        return errno;
+        return { errno, {} };
     if (const int error = file.close())
-        return error;
+        return { error, {} };
     if (::rename(temporary.path.constData(), target.constData()) != 0)
-        return errno;
-    return 0;
+        return { errno, {} };
+    syncFolder(QFileInfo(QFile::decodeName(target)).absolutePath());
+    return {};
+}
+
+QString writeBytes(int fd, QByteArrayView bytes)
+{
+    const int error = writeAll(fd, bytes);
+    return error == 0 ? QString() : qt_error_string(error);
 }
 
 // The folder refuses a new file, but the file itself may still be writable.
@@ -232,6 +272,32 @@ QByteArray readWholeFile(const QString &fileName, qint64 maxBytes)
     return readAll(file.get(), info.st_size, fileName, maxBytes);
 }
 
+void syncFolder(const QString &folder)
+{
+    Descriptor handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.get() >= 0)
+        ::fsync(handle.get());
+}
+
+std::optional<QString> replaceFile(
+    const QString &fileName, const FileWriter &write, std::optional<QFileDevice::Permissions> permissions)
+{
+    const QString targetName = resolvedTarget(fileName);
+    const QByteArray target = QFile::encodeName(targetName);
+    struct stat existing { };
+    if (::stat(target.constData(), &existing) == 0)
+        if (const int error = kindError(existing.st_mode))
+            return reasonText(error);
+    TemporaryFile temporary = createTemporaryNextTo(targetName);
+    if (temporary.fd < 0)
+        return qt_error_string(errno);
+    const Failure failure = replaceThrough(temporary, target, write, permissions);
+    if (!failure.failed())
+        return std::nullopt;
+    ::unlink(temporary.path.constData());
+    return failure.text();
+}
+
 void writeWholeFile(const QString &fileName, QByteArrayView bytes)
 {
     const QString targetName = resolvedTarget(fileName);
@@ -249,9 +315,11 @@ void writeWholeFile(const QString &fileName, QByteArrayView bytes)
         }
         throw createError(fileName, error);
     }
-    if (const int error = replaceWith(temporary, target, bytes)) {
+    const Failure failure = replaceThrough(
+        temporary, target, [bytes](int fd, const QString &) { return writeBytes(fd, bytes); }, std::nullopt);
+    if (failure.failed()) {
         ::unlink(temporary.path.constData());
-        throw createError(fileName, error);
+        throw createError(fileName, failure.text());
     }
 }
 

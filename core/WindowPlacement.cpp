@@ -14,9 +14,9 @@ std::int32_t readKey(const IniFile &settings, const char16_t *key)
     return settings.readInteger(QString::fromUtf16(kSection), QString::fromUtf16(key), 0);
 }
 
-void writeKey(IniFile &settings, const char16_t *key, std::int32_t value)
+IniFile::Entry entry(const char16_t *key, std::int32_t value)
 {
-    settings.writeInteger(QString::fromUtf16(kSection), QString::fromUtf16(key), value);
+    return { QString::fromUtf16(kSection), QString::fromUtf16(key), QString::number(value) };
 }
 
 bool isExtent(std::int32_t pixels)
@@ -37,13 +37,15 @@ WindowPlacement readWindowPlacement(const IniFile &settings)
     return placement;
 }
 
-void writeWindowPlacement(IniFile &settings, const WindowPlacement &placement)
+std::vector<IniFile::Entry> windowPlacementEntries(const WindowPlacement &placement)
 {
+    std::vector<IniFile::Entry> entries;
     if (placement.size) {
-        writeKey(settings, kWidthKey, placement.size->width());
-        writeKey(settings, kHeightKey, placement.size->height());
+        entries.push_back(entry(kWidthKey, placement.size->width()));
+        entries.push_back(entry(kHeightKey, placement.size->height()));
     }
-    writeKey(settings, kMaximizedKey, placement.maximized ? 1 : 0);
+    entries.push_back(entry(kMaximizedKey, placement.maximized ? 1 : 0));
+    return entries;
 }
 
 QSize sizeWithin(QSize size, QSize available)

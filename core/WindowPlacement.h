@@ -23,8 +23,8 @@ inline constexpr int kMaxWindowExtent = 100000;
 // Cannot fail: a missing, unreadable or impossible size (not 1 to kMaxWindowExtent pixels
 // each way) gives no size, a missing or unreadable state a window not maximised.
 WindowPlacement readWindowPlacement(const IniFile &settings);
-// Writes the size only when there is one. Throws SettingsWriteError as IniFile does.
-void writeWindowPlacement(IniFile &settings, const WindowPlacement &placement);
+// The keys to write, with the settings (Settings::write): the size only when there is one.
+std::vector<IniFile::Entry> windowPlacementEntries(const WindowPlacement &placement);
 
 // The size cut down to what the screen offers, for a file written on a larger screen.
 QSize sizeWithin(QSize size, QSize available);

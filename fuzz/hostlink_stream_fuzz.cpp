@@ -88,7 +88,7 @@ public:
     }
 
     QString endpoint() const override { return QStringLiteral("fuzz"); }
-    std::optional<QString> open() override
+    std::optional<QString> open(const Interruption &) override
     {
         stream_.open(QIODevice::ReadWrite);
         return std::nullopt;

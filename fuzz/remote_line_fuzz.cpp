@@ -18,6 +18,7 @@
 #include "comments/CommentTable.h"
 #include "core/AnsiCodePage.h"
 #include "core/Errors.h"
+#include "monitor/Inversion.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 #include "remote/LineDetector.h"
@@ -36,7 +37,8 @@ const QString kLastChange = QStringLiteral("0500");
 // The window as the remote commands see it, with the replies caught.
 class FuzzView : public RemoteView {
 public:
-    FuzzView()
+    explicit FuzzView(PlcAccess &plc)
+        : plc_(plc)
     {
         comments_.setCell(0, 1, kLastChange);
         // A comma and a character that code page 932 lacks.
@@ -49,10 +51,16 @@ public:
     void showCommandLine(const QString &) override { }
     QString deviceComment(const QString &devStr) const override { return comments_.commentOf(devStr); }
     void sendReply(const QByteArray &bytes) override { replies << bytes; }
+    // At once, as a link that answers within the line's handling.
+    void invertRelay(const RelayAddress &relay) override
+    {
+        RemoteProtocol::answerInversion(*this, orvanel::invertRelay(plc_, relay));
+    }
 
     QList<QByteArray> replies;
 
 private:
+    PlcAccess &plc_;
     QString head_ = QStringLiteral("0000");
     CommentTable comments_;
 };
@@ -230,8 +238,8 @@ private:
 
     SimulatedPlc plc_;
     MonitorState state_;
-    FuzzView view_;
-    RemoteProtocol protocol_ { plc_, state_ };
+    FuzzView view_ { plc_ };
+    RemoteProtocol protocol_ { state_ };
     LineDetector detector_;
 
     QList<QByteArray> delivered_;

@@ -30,11 +30,6 @@ QString listKey(const QString &listFile)
 
 } // namespace
 
-QString defaultChecksFolder()
-{
-    return dataFolder(QStringLiteral("checks"));
-}
-
 CheckStore::CheckStore(QString folder, CheckStoreLimits limits)
     : folder_(std::move(folder))
     , limits_(limits)

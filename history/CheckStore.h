@@ -16,10 +16,6 @@ struct CheckStoreLimits {
     qint64 compactAfterBytes = qint64 { 8 } * 1024 * 1024;
 };
 
-// The folder of the checks: $XDG_DATA_HOME/orvanel/checks, or ~/.local/share/orvanel/checks
-// without it.
-QString defaultChecksFolder();
-
 // The checks on disk, one file a check. The check in use for a comment file is
 // "<key>.check", the key taken from the file's full path with links resolved, so that every
 // I/O list has a check of its own; the table that was never saved has "unsaved.check". A

@@ -15,16 +15,6 @@ namespace orvanel {
 
 namespace {
 
-// A renamed or new file is on the disk only once its folder is.
-void syncFolder(const QString &folder)
-{
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        return;
-    ::fsync(handle);
-    ::close(handle);
-}
-
 void renameFile(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
@@ -220,8 +210,7 @@ void CheckWriter::startFresh(const Command &command)
 
 void CheckWriter::createFile(const CheckState &state)
 {
-    writeWholeFile(path_, checkFileStart() + stateRecord(state));
-    syncFolder(store_.folder());
+    writeWholeFile(path_, checkFileStart() + stateRecord(state) + headerRecords(state.started, state.header));
 }
 
 void CheckWriter::openForAppend()
@@ -255,7 +244,6 @@ void CheckWriter::compact()
     const std::optional<CheckRead> read = readCheckPath(path_);
     if (read)
         writeWholeFile(path_, compactedCheckFile(read->state));
-    syncFolder(store_.folder());
     openForAppend();
 }
 

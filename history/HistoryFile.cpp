@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace orvanel {
@@ -21,17 +20,6 @@ const QRegularExpression &recordFileName()
 }
 
 } // namespace
-
-QString dataFolder(const QString &name)
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/orvanel/")
-        + name;
-}
-
-QString defaultHistoryFolder()
-{
-    return dataFolder(QStringLiteral("history"));
-}
 
 HistoryFile::HistoryFile(QString folder, HistoryFileLimits limits)
     : folder_(std::move(folder))

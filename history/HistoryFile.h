@@ -15,12 +15,6 @@ struct HistoryFileLimits {
     int keptFiles = 50;
 };
 
-// The program's folder of that name for data: $XDG_DATA_HOME/orvanel/<name>, or
-// ~/.local/share/orvanel/<name> without it.
-QString dataFolder(const QString &name);
-// The folder of the record's files, dataFolder("history").
-QString defaultHistoryFolder();
-
 // The record of one run on disk: a file in the folder named by the run's start time
 // ("2026-12-16_054539.csv"), begun with historyCsvStart(). Every append goes to the
 // system in one write, unbuffered, so that a crash or a killed process loses nothing

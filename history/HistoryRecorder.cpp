@@ -7,6 +7,11 @@
 
 namespace orvanel {
 
+HistoryFolders HistoryFolders::in(const QString &dataFolder)
+{
+    return { dataFolder + QStringLiteral("/history"), dataFolder + QStringLiteral("/checks") };
+}
+
 HistoryRecorder::HistoryRecorder(
     const HistoryFolders &folders, HistoryFileLimits limits, Clock clock, QObject *parent)
     : QObject(parent)

@@ -24,14 +24,19 @@ struct RecordedCycle {
 
 // Where the record and the checks are kept.
 struct HistoryFolders {
-    QString records = defaultHistoryFolder();
-    QString checks = defaultChecksFolder();
+    QString records;
+    QString checks;
+
+    // Their folders in the program's data folder: "history" and "checks".
+    static HistoryFolders in(const QString &dataFolder);
 };
 
 // The commissioning record: sees every monitor cycle, keeps its changes in memory (the
 // record, the checklist, the traces of the timing chart) and appends them to the run's
 // file before the cycle ends. The checklist keeps its check on disk from a thread of its own. Whoever else
 // wants the changes, such as a remote display, listens to cycleRecorded and reads the checklist's summary.
+//
+// Threads: the window's; the check's writer has its own.
 class HistoryRecorder : public QObject, public CycleObserver {
     Q_OBJECT
 public:

@@ -1,9 +1,5 @@
 #include "monitor/MonitorCycle.h"
 
-#include "core/Errors.h"
-#include "plc/PlcAccess.h"
-
-#include <QStringList>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -12,18 +8,15 @@ namespace orvanel {
 
 namespace {
 
-std::int64_t steadyClock()
+void addChannelRelays(std::vector<RelayNumber> &relays, RelayNumber first, std::uint16_t bits)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    for (int bit = 0; bit < kBitsPerChannel; ++bit)
+        if ((bits >> bit) & 1U)
+            relays.push_back(first + bit);
 }
 
-QString seconds(std::int64_t ms, int decimals)
-{
-    return QString::number(static_cast<double>(ms) / 1000.0, 'f', decimals);
-}
+} // namespace
 
-// "0016, 1200, 1201 ほか 12 デバイス"
 QString deviceList(std::span<const RelayNumber> relays)
 {
     QStringList shown;
@@ -43,52 +36,32 @@ QString unreadNotice(std::size_t count, const QStringList &reasons)
         .arg(reasons.join(u'\n'));
 }
 
-// The plan's listed relays that the cycle does not read, and why; empty when it reads all.
-QString unreadNotice(const ReadPlan &plan)
-{
-    QStringList reasons;
-    if (!plan.beyondBound.empty())
-        reasons << QStringLiteral(
-            "1 サイクルに読むのは画面の %1 ワードのほか %2 ワード、約 %3 秒までです: %4")
-                       .arg(kWindowChannels)
-                       .arg(kMaxListWords)
-                       .arg(seconds(kMaxListReadTime.count(), 0), deviceList(plan.beyondBound));
-    if (!plan.notRelays.empty())
-        reasons << QStringLiteral("リレー番号ではありません: %1").arg(deviceList(plan.notRelays));
-    if (reasons.isEmpty())
-        return {};
-    return unreadNotice(plan.beyondBound.size() + plan.notRelays.size(), reasons);
-}
-
-void addChannelRelays(std::vector<RelayNumber> &relays, RelayNumber first, std::uint16_t bits)
-{
-    for (int bit = 0; bit < kBitsPerChannel; ++bit)
-        if ((bits >> bit) & 1U)
-            relays.push_back(first + bit);
-}
-
-} // namespace
-
-MonitorCycle::MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock clock)
-    : plc_(plc)
-    , comments_(comments)
-    , clock_(clock ? std::move(clock) : Clock(steadyClock))
+MonitorCycle::MonitorCycle(const CommentLookup &comments)
+    : comments_(comments)
+    , listed_(std::make_shared<const std::vector<RelayNumber>>())
+    , plan_(std::make_shared<const ReadPlan>())
 {
 }
 
-CycleResult MonitorCycle::run(MonitorView &view)
+ReadOrder MonitorCycle::order(const MonitorView &view) const
 {
-    if (!plc_.isActive()) {
-        rhythm_.interrupt();
-        return CycleResult::LinkDown;
-    }
-    const RelayNumber head = view.head();
-    readWords(head);
-    std::copy_n(words_.begin() + plan_.windowWord, kWindowChannels, state_.readWords.begin());
+    return { view.head(), listed_ };
+}
+
+CycleResult MonitorCycle::apply(MonitorView &view, const CycleReads &reads)
+{
+    const RelayNumber head = reads.head;
+    adoptPlan(reads.plan, head);
+    const ReadPlan &plan = *plan_;
+    const std::int64_t listShare
+        = plan.cost.count() > 0 ? (reads.end - reads.start) * plan.listCost.count() / plan.cost.count() : 0;
+    rhythm_.noteReads(reads.start, reads.end, listShare);
+    std::copy_n(reads.words.begin() + plan.windowWord, kWindowChannels, state_.readWords.begin());
     expandBits();
     const bool changed = writeRelays(view, head);
     state_.prevBits = state_.bits;
-    noteListedChanges();
+    noteListedChanges(reads.words);
+    notices_.insert(notices_.end(), reads.notices.begin(), reads.notices.end());
     noteSlowPeriod();
     reportChanges(head);
     return changed ? CycleResult::Edges : CycleResult::NoEdge;
@@ -98,12 +71,9 @@ bool MonitorCycle::setListedRelays(std::vector<RelayNumber> relays)
 {
     std::sort(relays.begin(), relays.end());
     relays.erase(std::unique(relays.begin(), relays.end()), relays.end());
-    if (relays == listed_)
+    if (relays == *listed_)
         return false;
-    listed_ = std::move(relays);
-    refused_.clear();
-    planned_ = false;
-    unreadTold_ = false;
+    listed_ = std::make_shared<const std::vector<RelayNumber>>(std::move(relays));
     slowTold_ = false;
     return true;
 }
@@ -115,143 +85,40 @@ void MonitorCycle::linkOpened()
     rhythm_.interrupt();
 }
 
-// The words are stored only once every request of the cycle has been answered.
-void MonitorCycle::readWords(RelayNumber head)
-{
-    const std::int64_t start = clock_();
-    try {
-        planFor(head);
-        while (!readRequests(start))
-            planFor(head);
-    } catch (...) {
-        rhythm_.interrupt();
-        throw;
-    }
-    const std::int64_t end = clock_();
-    const std::int64_t listShare
-        = plan_.cost.count() > 0 ? (end - start) * plan_.listCost.count() / plan_.cost.count() : 0;
-    rhythm_.noteReads(start, end, listShare);
-}
-
 // A new plan keeps what was known of the channels it still reads; the relays it no
 // longer reads are noted for the observer.
-void MonitorCycle::planFor(RelayNumber head)
+void MonitorCycle::adoptPlan(const std::shared_ptr<const ReadPlan> &plan, RelayNumber head)
 {
-    const ReadCost cost = plc_.readCost();
-    if (planned_ && head == plannedHead_ && cost == plannedCost_)
+    if (plan == plan_)
         return;
-    std::vector<RelayNumber> listed;
-    std::set_difference(
-        listed_.begin(), listed_.end(), refused_.begin(), refused_.end(), std::back_inserter(listed));
-    ReadPlan plan = planReads(head, listed, cost);
-    std::vector<std::uint16_t> words(plan.watched.size());
-    std::vector<std::uint16_t> known(plan.watched.size());
+    std::vector<std::uint16_t> words(plan->watched.size());
+    std::vector<std::uint16_t> known(plan->watched.size());
     std::vector<RelayNumber> ended;
     std::size_t old = 0;
     const auto endOld = [&](std::uint16_t stillListed) {
-        addChannelRelays(ended, plan_.watched[old].first, knownBits_[old] & ~stillListed);
+        addChannelRelays(ended, plan_->watched[old].first, knownBits_[old] & ~stillListed);
         ++old;
     };
-    for (std::size_t k = 0; k < plan.watched.size(); ++k) {
-        while (old < plan_.watched.size() && plan_.watched[old].first < plan.watched[k].first)
+    for (std::size_t k = 0; k < plan->watched.size(); ++k) {
+        while (old < plan_->watched.size() && plan_->watched[old].first < plan->watched[k].first)
             endOld(0);
-        if (old < plan_.watched.size() && plan_.watched[old].first == plan.watched[k].first) {
+        if (old < plan_->watched.size() && plan_->watched[old].first == plan->watched[k].first) {
             words[k] = listedWords_[old];
-            known[k] = knownBits_[old] & plan.watched[k].listed;
-            endOld(plan.watched[k].listed);
+            known[k] = knownBits_[old] & plan->watched[k].listed;
+            endOld(plan->watched[k].listed);
         }
     }
-    while (old < plan_.watched.size())
+    while (old < plan_->watched.size())
         endOld(0);
     std::copy_if(ended.begin(), ended.end(), std::back_inserter(watchEnds_),
         [head](RelayNumber relay) { return !cellOfRelay(relay, head); });
 
-    plan_ = std::move(plan);
+    plan_ = plan;
     listedWords_ = std::move(words);
     knownBits_ = std::move(known);
     listedRelays_.clear();
-    for (const WatchedChannel &channel : plan_.watched)
+    for (const WatchedChannel &channel : plan_->watched)
         addChannelRelays(listedRelays_, channel.first, channel.listed);
-    words_.assign(std::size_t(plan_.wordCount()), 0);
-    planned_ = true;
-    plannedHead_ = head;
-    plannedCost_ = cost;
-    if (!unreadTold_) {
-        if (QString notice = unreadNotice(plan_); !notice.isEmpty())
-            notices_.push_back(std::move(notice));
-        unreadTold_ = true;
-    }
-}
-
-// Each request is bounded by the PLC link; the bound on all of them together keeps a PLC
-// that answers just in time from freezing the window for many times as long. False when
-// the PLC refused a request for listed relays as out of its range: they are left out and
-// the reads begin again.
-bool MonitorCycle::readRequests(std::int64_t start)
-{
-    std::size_t offset = 0;
-    for (std::size_t k = 0; k < plan_.requests.size(); ++k) {
-        readingRequest_ = k;
-        const ReadRequest &request = plan_.requests[k];
-        const auto words = std::span(words_).subspan(offset, std::size_t(request.words));
-        try {
-            plc_.readWords(RelayAddress::fromNumber(request.first, 4), words);
-        } catch (const PlcRangeError &) {
-            if (!leaveOutRefusedRequest())
-                throw;
-            return false;
-        }
-        offset += words.size();
-        const std::int64_t taken = clock_() - start;
-        const auto reads = std::int64_t(k + 1);
-        if (taken > kReadTimeLimit.count())
-            throw PlcError(
-                QStringLiteral("PLC の応答が遅すぎます: %1 回の読み出しに %2 秒 (1 回 %3 秒) かかりました。"
-                               "1 サイクルの読み出しは %4 秒までです")
-                    .arg(reads)
-                    .arg(seconds(taken, 1), seconds(taken / reads, 2), seconds(kReadTimeLimit.count(), 0)));
-    }
-    return true;
-}
-
-// A PLC's relays run from the first to its last one: a refused request reaches past the
-// last. Of the listed channels it carried, those past the last one are found with a
-// read of one word each, halving the channels in doubt each time, and left out. False
-// when none is (the window's own words are out of range).
-bool MonitorCycle::leaveOutRefusedRequest()
-{
-    int first = 0;
-    for (std::size_t k = 0; k < readingRequest_; ++k)
-        first += plan_.requests[k].words;
-    const int end = first + plan_.requests[readingRequest_].words;
-    std::vector<const WatchedChannel *> carried;
-    for (const WatchedChannel &channel : plan_.watched)
-        if (channel.word >= first && channel.word < end)
-            carried.push_back(&channel);
-    std::size_t answered = 0;
-    std::size_t refusedFrom = carried.size();
-    while (answered < refusedFrom) {
-        const std::size_t probe = (answered + refusedFrom) / 2;
-        std::uint16_t word = 0;
-        try {
-            plc_.readWords(RelayAddress::fromNumber(carried[probe]->first, 4), std::span(&word, 1));
-            answered = probe + 1;
-        } catch (const PlcRangeError &) {
-            refusedFrom = probe;
-        }
-    }
-    std::vector<RelayNumber> refused;
-    for (std::size_t k = refusedFrom; k < carried.size(); ++k)
-        addChannelRelays(refused, carried[k]->first, carried[k]->listed);
-    if (refused.empty())
-        return false;
-    notices_.push_back(unreadNotice(refused.size(),
-        { QStringLiteral("PLC が範囲外として読み出しを拒否しました: %1").arg(deviceList(refused)) }));
-    std::vector<RelayNumber> merged;
-    std::merge(refused_.begin(), refused_.end(), refused.begin(), refused.end(), std::back_inserter(merged));
-    refused_ = std::move(merged);
-    planned_ = false;
-    return true;
 }
 
 void MonitorCycle::expandBits()
@@ -297,13 +164,13 @@ void MonitorCycle::noteChange(int index, RelayNumber head, Edge edge, const QStr
 
 // A listed relay read for the first time reports its state as it begins (when ON); after
 // that, its edges.
-void MonitorCycle::noteListedChanges()
+void MonitorCycle::noteListedChanges(const std::vector<std::uint16_t> &words)
 {
     listedChanges_.clear();
     watchBegins_.clear();
-    for (std::size_t k = 0; k < plan_.watched.size(); ++k) {
-        const WatchedChannel &channel = plan_.watched[k];
-        const std::uint16_t now = words_[std::size_t(channel.word)];
+    for (std::size_t k = 0; k < plan_->watched.size(); ++k) {
+        const WatchedChannel &channel = plan_->watched[k];
+        const std::uint16_t now = words[std::size_t(channel.word)];
         const std::uint16_t begins = channel.listed & ~knownBits_[k];
         const std::uint16_t changed = (now ^ listedWords_[k]) & knownBits_[k];
         if ((begins | changed) != 0)
@@ -330,7 +197,7 @@ void MonitorCycle::noteChannelChanges(
 
 void MonitorCycle::noteSlowPeriod()
 {
-    if (slowTold_ || plan_.watched.empty() || !rhythm_.slowedByList())
+    if (slowTold_ || plan_->watched.empty() || !rhythm_.slowedByList())
         return;
     slowTold_ = true;
     notices_.push_back(

@@ -5,17 +5,16 @@
 #include "monitor/RelayNumbers.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace orvanel {
-
-class PlcAccess;
 
 // The monitor state, zero at start and reset only by a head change.
 struct MonitorState {
@@ -27,14 +26,34 @@ struct MonitorState {
 
 enum class Edge { On, Off };
 
-// What one call of MonitorCycle::run did.
+// What one cycle did.
 enum class CycleResult {
     LinkDown, // nothing read: the link is not active
     NoEdge, // read; no relay changed
     Edges, // read; at least one relay changed
 };
 
-// What the cycle reads from and writes to the window.
+// What the link reads for one cycle, asked on the window's thread: the window at the head
+// and the listed relays (sorted, without repeats; a new list comes as a new vector).
+struct ReadOrder {
+    RelayNumber head = 0;
+    std::shared_ptr<const std::vector<RelayNumber>> listed;
+};
+
+// What a cycle's reads found on the link, handed to the window's thread.
+struct CycleReads {
+    RelayNumber head = 0;
+    std::shared_ptr<const ReadPlan> plan; // the plan the words follow
+    std::vector<std::uint16_t> words; // the words of its requests, one request after the other
+    std::int64_t start = 0; // milliseconds, when the reads began and ended
+    std::int64_t end = 0;
+    // What the user should be told once: listed devices not read, or refused by the PLC.
+    std::vector<QString> notices;
+};
+
+// What the cycle reads from and writes to the window: the run's state.
+//
+// Threads: the window's.
 class MonitorView {
 public:
     virtual ~MonitorView() = default;
@@ -95,38 +114,43 @@ struct CycleChanges {
 
 // Whoever keeps a record of the cycles. Called at the end of every cycle that read the
 // PLC, before the speech step; it must not hold the cycle longer than a few appends.
+//
+// Threads: called on the window's.
 class CycleObserver {
 public:
     virtual ~CycleObserver() = default;
     virtual void cycleCompleted(const CycleChanges &cycle) = 0;
 };
 
+// The monitor cycle on the window's thread, between the link's reads: it asks what the link
+// is to read (order), and takes what the link read (apply): the edges, the grid, the last
+// change and the observer. The reads themselves are CycleReader's, on the link's thread.
+//
+// Threads: the window's.
 class MonitorCycle {
 public:
-    using Clock = std::function<std::int64_t()>; // milliseconds
-    // The reads of one cycle hold the window; a PLC slower than this together ends the
-    // cycle as a failing read does.
-    static constexpr std::chrono::milliseconds kReadTimeLimit { 2000 };
     // How many devices a notice names before it counts the rest.
     static constexpr int kNamedDevices = 20;
 
-    MonitorCycle(PlcAccess &plc, const CommentLookup &comments, Clock clock = {});
+    explicit MonitorCycle(const CommentLookup &comments);
 
-    // One cycle while the link is active: read the ten channel words of the window and
-    // the words of the listed relays (in as few requests as the link makes cheapest, see
-    // planReads), find the edges, write the grid and the last change. Says whether an edge of the window was
-    // found; the listed relays reach only the observer. Does nothing when the link is not active. A failing
-    // read, and reads that took longer than kReadTimeLimit together, throw PlcError and store nothing; a
-    // request the PLC refuses as out of its range (PlcRangeError) leaves the listed relays it carried unread
-    // from then on, and the cycle reads again without them.
-    CycleResult run(MonitorView &view);
+    // The reads of the next cycle, at the head the view shows.
+    ReadOrder order(const MonitorView &view) const;
+    // A cycle whose reads the link completed, at the head they were asked for: expand the
+    // words, find the edges, write the grid and the last change, and tell the observer.
+    // Says whether an edge of the window was found; the listed relays reach only the
+    // observer.
+    CycleResult apply(MonitorView &view, const CycleReads &reads);
+    // A cycle that read nothing, the link being down, or whose reads failed: the next
+    // reads follow no other.
+    void readsStopped() { rhythm_.interrupt(); }
 
     // The relays of the I/O list (the checklist's devices), watched every cycle besides
-    // the window; the plan of the reads is made anew at the next cycle. Says whether the
-    // list changed.
+    // the window; the link plans its reads anew at the next cycle. Says whether the list
+    // changed.
     bool setListedRelays(std::vector<RelayNumber> relays);
     // The listed relays, sorted, without repeats.
-    const std::vector<RelayNumber> &listedRelays() const { return listed_; }
+    const std::vector<RelayNumber> &listedRelays() const { return *listed_; }
 
     // A new head device: row labels, monitor state reset, last change cleared.
     void headChanged(MonitorView &view);
@@ -141,25 +165,20 @@ public:
     MonitorState &state() { return state_; }
     const MonitorState &state() const { return state_; }
     // The plan of the latest cycle's reads.
-    const ReadPlan &plan() const { return plan_; }
+    const ReadPlan &plan() const { return *plan_; }
 
 private:
-    void readWords(RelayNumber head);
-    void planFor(RelayNumber head);
-    bool readRequests(std::int64_t start);
-    bool leaveOutRefusedRequest();
+    void adoptPlan(const std::shared_ptr<const ReadPlan> &plan, RelayNumber head);
     void expandBits();
     bool writeRelays(MonitorView &view, RelayNumber head);
     void noteChange(int index, RelayNumber head, Edge edge, const QString &comment);
-    void noteListedChanges();
+    void noteListedChanges(const std::vector<std::uint16_t> &words);
     void noteChannelChanges(
         RelayNumber first, std::uint16_t now, std::uint16_t begins, std::uint16_t changed);
     void noteSlowPeriod();
     void reportChanges(RelayNumber head);
 
-    PlcAccess &plc_;
     const CommentLookup &comments_;
-    Clock clock_;
     MonitorState state_;
     CycleObserver *observer_ = nullptr;
     CycleStart start_ = CycleStart::Opened;
@@ -167,18 +186,10 @@ private:
     std::vector<RelayChange> listedChanges_;
     std::vector<RelayChange> reported_;
 
-    // The list and the plan of the reads, made when the list, the head or the link's cost
-    // changes.
-    std::vector<RelayNumber> listed_;
-    std::vector<RelayNumber> refused_; // listed relays the PLC refused as out of its range
-    ReadPlan plan_;
-    bool planned_ = false;
-    RelayNumber plannedHead_ = 0;
-    ReadCost plannedCost_;
-    std::size_t readingRequest_ = 0;
-    std::vector<std::uint16_t> words_; // the words of the latest reads, in the plan's order
-    // Per watched channel of the plan: its word in the cycle before, and the listed bits
-    // whose state that word tells (a relay newly read has none yet).
+    std::shared_ptr<const std::vector<RelayNumber>> listed_;
+    // The plan of the latest reads; per watched channel of it, its word in the cycle before
+    // and the listed bits whose state that word tells (a relay newly read has none yet).
+    std::shared_ptr<const ReadPlan> plan_;
     std::vector<std::uint16_t> listedWords_;
     std::vector<std::uint16_t> knownBits_;
     std::vector<RelayNumber> listedRelays_;
@@ -187,8 +198,12 @@ private:
 
     ReadRhythm rhythm_;
     std::vector<QString> notices_;
-    bool unreadTold_ = false;
     bool slowTold_ = false;
 };
+
+// "0016, 1200, 1201 ほか 12 デバイス": at most MonitorCycle::kNamedDevices named.
+QString deviceList(std::span<const RelayNumber> relays);
+// "I/O リストのうち N デバイスは監視しません。" and the reasons, one a line.
+QString unreadNotice(std::size_t count, const QStringList &reasons);
 
 } // namespace orvanel

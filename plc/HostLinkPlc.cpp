@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QIODevice>
+#include <algorithm>
 
 namespace orvanel {
 
@@ -283,7 +284,8 @@ std::optional<std::string> HostLinkPlc::sendAndReceive(const std::string &reques
         if (deadline.hasExpired())
             loseLink(
                 QStringLiteral("から %1 秒以内に応答がありません").arg(kReplyTime.count() / 1000), request);
-        stream.waitForReadyRead(remainingMs(deadline));
+        stopIfInterrupted(interruption());
+        stream.waitForReadyRead(std::min(remainingMs(deadline), static_cast<int>(kWaitSlice.count())));
     }
 }
 
@@ -334,7 +336,7 @@ void HostLinkPlc::endSession()
 
 void HostLinkPlc::open()
 {
-    if (const std::optional<QString> reason = transport_->open()) {
+    if (const std::optional<QString> reason = transport_->open(interruption())) {
         qCInfo(lcPlc).noquote() << endpoint() << "cannot connect:" << *reason;
         linked_ = false;
         transport_->close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plc/LinkWait.h"
 #include "plc/RelayAddress.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ struct ReadCost {
 
 // The program's access to the PLC. Call order: setPeer, setModel, connect, then isActive.
 // A failing member throws PlcError and returns nothing.
+//
+// Threads: one at a time, the PLC link's (run/LinkThread); a backend's Qt objects are made
+// by its calls, on that thread.
 class PlcAccess {
 public:
     virtual ~PlcAccess() = default;
@@ -42,6 +46,16 @@ public:
     // The serial device the link runs on, so that no other link opens it too; empty for a
     // link without one.
     virtual QString serialDevice() const { return {}; }
+
+    // Set before the first call, by whoever makes the calls: every wait on the link asks it
+    // between short slices, and a call it says was given up throws PlcInterrupted at once.
+    void setInterruption(Interruption interrupted) { interrupted_ = std::move(interrupted); }
+
+protected:
+    const Interruption &interruption() const { return interrupted_; }
+
+private:
+    Interruption interrupted_;
 };
 
 } // namespace orvanel

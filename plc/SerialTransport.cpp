@@ -61,7 +61,6 @@ bool setSerialFrame(QSerialPort &port, const SerialLine &line)
 SerialTransport::SerialTransport(SerialLine line)
     : line_(std::move(line))
 {
-    port_.setReadBufferSize(kReadBufferBytes);
 }
 
 QString SerialTransport::endpoint() const
@@ -69,41 +68,41 @@ QString SerialTransport::endpoint() const
     return printable(line_.device);
 }
 
-std::optional<QString> SerialTransport::open()
+// Opening a serial device takes no time worth interrupting.
+std::optional<QString> SerialTransport::open(const Interruption &)
 {
-    port_.close();
-    port_.setPortName(line_.device);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        switch (port_.error()) {
+    close();
+    auto port = std::make_unique<QSerialPort>(line_.device);
+    port->setReadBufferSize(kReadBufferBytes);
+    if (!port->open(QIODevice::ReadWrite)) {
+        switch (port->error()) {
         case QSerialPort::DeviceNotFoundError:
             return QStringLiteral("デバイスがありません");
         case QSerialPort::PermissionError:
             return QStringLiteral("開く権限がないか、ほかのプログラムが使っています");
         default:
-            return port_.errorString();
+            return port->errorString();
         }
     }
-    if (!setSerialFrame(port_, line_)) {
-        const QString reason = QStringLiteral("通信条件を設定できません: %1").arg(port_.errorString());
-        port_.close();
-        return reason;
-    }
-    port_.clear();
-    port_.clearError();
-    qCInfo(lcPlc).noquote() << endpoint() << "opened at" << port_.baudRate() << "baud," << port_.dataBits()
-                            << "data bits, parity" << port_.parity() << "," << port_.stopBits()
+    if (!setSerialFrame(*port, line_))
+        return QStringLiteral("通信条件を設定できません: %1").arg(port->errorString());
+    port->clear();
+    port->clearError();
+    qCInfo(lcPlc).noquote() << endpoint() << "opened at" << port->baudRate() << "baud," << port->dataBits()
+                            << "data bits, parity" << port->parity() << "," << port->stopBits()
                             << "stop bits";
+    port_ = std::move(port);
     return std::nullopt;
 }
 
 // The port stays open in Qt's eyes after its device has gone; the error tells.
 bool SerialTransport::isOpen()
 {
-    if (port_.isOpen() && isDeviceFailure(port_.error())) {
-        qCInfo(lcPlc).noquote() << endpoint() << "device failed:" << port_.errorString();
-        port_.close();
+    if (port_ && isDeviceFailure(port_->error())) {
+        qCInfo(lcPlc).noquote() << endpoint() << "device failed:" << port_->errorString();
+        close();
     }
-    return port_.isOpen();
+    return port_ != nullptr;
 }
 
 QString SerialTransport::lossReason() const

@@ -4,6 +4,7 @@
 #include "plc/SerialLine.h"
 
 #include <QSerialPort>
+#include <memory>
 
 namespace orvanel {
 
@@ -18,11 +19,11 @@ public:
     explicit SerialTransport(SerialLine line);
 
     QString endpoint() const override;
-    std::optional<QString> open() override;
-    void close() override { port_.close(); }
+    std::optional<QString> open(const Interruption &interrupted) override;
+    void close() override { port_.reset(); }
     bool isOpen() override;
     QString lossReason() const override;
-    QIODevice &device() override { return port_; }
+    QIODevice &device() override { return *port_; }
     bool hasSessions() const override { return true; }
     // A pulled adapter comes back under a new device node at best: only OPEN tries again.
     bool reopensWhenClosed() const override { return false; }
@@ -31,7 +32,7 @@ public:
 
 private:
     SerialLine line_;
-    QSerialPort port_;
+    std::unique_ptr<QSerialPort> port_;
 };
 
 // Sets an open port's speed and frame, without flow control. A pseudo-terminal has no wire

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace orvanel {
 
@@ -16,18 +17,18 @@ public:
     TcpTransport(QString host, std::uint16_t port);
 
     QString endpoint() const override;
-    std::optional<QString> open() override;
-    void close() override { socket_.abort(); }
-    bool isOpen() override { return socket_.state() == QAbstractSocket::ConnectedState; }
+    std::optional<QString> open(const Interruption &interrupted) override;
+    void close() override { socket_.reset(); }
+    bool isOpen() override { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
     QString lossReason() const override { return QStringLiteral("との接続が切れました"); }
-    QIODevice &device() override { return socket_; }
+    QIODevice &device() override { return *socket_; }
     bool hasSessions() const override { return false; }
     bool reopensWhenClosed() const override { return true; }
 
 private:
     QString host_;
     std::uint16_t port_;
-    QTcpSocket socket_;
+    std::unique_ptr<QTcpSocket> socket_;
 };
 
 } // namespace orvanel

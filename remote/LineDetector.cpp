@@ -37,6 +37,7 @@ void LineDetector::setEnabled(bool enabled)
 {
     ++generation_;
     enabled_ = enabled;
+    waiting_ = false;
     discard();
     held_.clear();
     if (enabled)
@@ -49,14 +50,33 @@ void LineDetector::feed(const QByteArray &bytes)
 {
     if (!enabled_)
         return;
-    if (delivering_) {
+    if (delivering_ || waiting_) {
         hold(bytes);
         return;
     }
     delivering_ = true;
-    for (QByteArray chunk = bytes; !chunk.isEmpty() && enabled_; chunk = std::exchange(held_, {}))
+    QByteArray chunk = bytes;
+    while (!chunk.isEmpty() && enabled_ && !waiting_) {
         collect(chunk);
+        if (!waiting_)
+            chunk = std::exchange(held_, {});
+    }
     delivering_ = false;
+}
+
+void LineDetector::answerLater()
+{
+    waiting_ = true;
+}
+
+void LineDetector::answered()
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    arm();
+    if (!held_.isEmpty() && !delivering_)
+        feed(std::exchange(held_, {}));
 }
 
 void LineDetector::collect(const QByteArray &chunk)
@@ -84,8 +104,11 @@ void LineDetector::collect(const QByteArray &chunk)
             line = std::exchange(line_, {}).append(chunk.constData() + pos, end - pos);
         discard();
         pos = end;
-        if (!deliver(line))
+        if (!deliver(line)) {
+            if (waiting_)
+                held_.prepend(chunk.sliced(pos));
             return;
+        }
     }
 }
 
@@ -96,7 +119,7 @@ bool LineDetector::deliver(const QByteArray &line)
     const quint64 generation = generation_;
     timeout_.stop();
     emit lineReceived(line);
-    if (generation != generation_)
+    if (generation != generation_ || waiting_)
         return false;
     arm();
     return true;

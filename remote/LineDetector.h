@@ -9,7 +9,8 @@ namespace orvanel {
 // Cuts the bytes of the remote link into lines: a line is every byte up to and including
 // CR LF (a lone CR or LF stays inside the line). Each line is delivered once, in order,
 // however the bytes were split over reads; the detector is off while a line is being
-// handled and re-arms right after the handler returns.
+// handled and re-arms right after the handler returns, or, for a line whose reply comes
+// later (answerLater), once it is answered.
 //
 // Bounds, so that no peer can make it grow:
 // - A line longer than kMaxLineBytes (CR LF included) is dropped: its bytes are discarded
@@ -32,6 +33,11 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     void feed(const QByteArray &bytes);
+    // Called by the handler of a line whose reply comes later: the line counts as being
+    // handled until answered, and what arrives meanwhile waits as it would during the
+    // handler, behind the rest of the read that brought the line.
+    void answerLater();
+    void answered();
     // The bytes kept back now, of an incomplete line and of reads waiting for a handler
     // to return: never more than kMaxLineBytes + kInputBufferBytes.
     qsizetype heldBytes() const { return line_.size() + held_.size(); }
@@ -54,6 +60,8 @@ private:
     QTimer timeout_;
     bool enabled_ = false;
     bool delivering_ = false;
+    bool waiting_ = false; // for the answer to a line
+
     // Counts every switch, so that a delivery notices when its handler switched the detector.
     quint64 generation_ = 0;
 };

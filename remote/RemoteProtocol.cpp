@@ -61,9 +61,8 @@ QString commandLineOf(QStringView decoded)
     return decoded.sliced(first, last - first).toString();
 }
 
-RemoteProtocol::RemoteProtocol(PlcAccess &plc, MonitorState &state)
-    : plc_(plc)
-    , state_(state)
+RemoteProtocol::RemoteProtocol(MonitorState &state)
+    : state_(state)
 {
 }
 
@@ -78,14 +77,18 @@ void RemoteProtocol::handleLine(RemoteView &view, const QByteArray &line)
         reply(view, wordsReply(view));
         state_.sentWords = state_.readWords;
     } else if (command.startsWith(u"WR ")) {
-        const InversionResult result = invertRelay(plc_, RelayAddress::fromText(command.sliced(3)));
-        reply(view, result.after == 1 ? QStringLiteral("ON\r\n") : QStringLiteral("OFF\r\n"));
+        view.invertRelay(RelayAddress::fromText(command.sliced(3)));
     } else if (command.startsWith(u"CF ")) {
         view.setHeadText(command.sliced(3));
         reply(view, QStringLiteral("OK\r\n"));
     } else {
         reply(view, QStringLiteral("??\r\n"));
     }
+}
+
+void RemoteProtocol::answerInversion(RemoteView &view, const InversionResult &result)
+{
+    reply(view, result.after == 1 ? QStringLiteral("ON\r\n") : QStringLiteral("OFF\r\n"));
 }
 
 QString RemoteProtocol::wordsReply(const RemoteView &view) const

@@ -5,10 +5,13 @@
 
 namespace orvanel {
 
-class PlcAccess;
+class RelayAddress;
+struct InversionResult;
 struct MonitorState;
 
-// What the remote commands read from and set in the window.
+// What the remote commands read from and set in the run.
+//
+// Threads: the window's.
 class RemoteView {
 public:
     virtual ~RemoteView() = default;
@@ -20,6 +23,9 @@ public:
     virtual void showCommandLine(const QString &text) = 0; // remoteLineLabel
     virtual QString deviceComment(const QString &devStr) const = 0;
     virtual void sendReply(const QByteArray &bytes) = 0; // the serial port
+    // "WR": the relay is inverted on the PLC link; once it is, RemoteProtocol::answerInversion
+    // sends the reply, and the next line is handled only then.
+    virtual void invertRelay(const RelayAddress &relay) = 0;
 };
 
 // A received line decoded and stripped at both ends of every character up to the space
@@ -38,18 +44,21 @@ inline constexpr qsizetype kReplyCommentBytes = 256;
 //   "WR " N   inverts relay N (its digits as sent, a RelayAddress) and answers "ON" or "OFF"
 //   "CF " H   makes H the head device and answers "OK"
 //   else      "??"
-// Text on the wire is code page 932 both ways. In "WR", an N that is no relay address and
-// a failing PLC call throw PlcError: no reply is sent.
+// Text on the wire is code page 932 both ways. In "WR", an N that is no relay address
+// throws PlcError, and so does a failing PLC call for whoever inverts: no reply is sent.
+//
+// Threads: the window's.
 class RemoteProtocol {
 public:
-    RemoteProtocol(PlcAccess &plc, MonitorState &state);
+    explicit RemoteProtocol(MonitorState &state);
 
     void handleLine(RemoteView &view, const QByteArray &line);
+    // The reply to "WR" once the relay was inverted: "ON" or "OFF" as it reads back.
+    static void answerInversion(RemoteView &view, const InversionResult &result);
 
 private:
     QString wordsReply(const RemoteView &view) const;
 
-    PlcAccess &plc_;
     MonitorState &state_;
 };
 

@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <algorithm>
 #include <array>
 
@@ -217,10 +217,9 @@ void PairingStore::waitSaved()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-QString pairingFileFor(quint16 port)
+QString pairingFileFor(const QString &dataFolder, quint16 port)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/orvanel/phone-pairings-%1.json").arg(port);
+    return dataFolder + QStringLiteral("/phone-pairings-%1.json").arg(port);
 }
 
 QString deviceOf(QByteArrayView userAgent)

@@ -90,9 +90,9 @@ private:
     std::unique_ptr<PairingWriter> writer_;
 };
 
-// The file of the pairings of the server on this port: $XDG_DATA_HOME/orvanel/
-// (~/.local/share/orvanel/ without it) phone-pairings-PORT.json.
-QString pairingFileFor(quint16 port);
+// The file of the pairings of the server on this port in the program's data folder:
+// phone-pairings-PORT.json.
+QString pairingFileFor(const QString &dataFolder, quint16 port);
 
 // What a User-Agent says the browser runs on, in one word the pairing list can show.
 QString deviceOf(QByteArrayView userAgent);

@@ -1,8 +1,10 @@
 #include "serve/PairingWriter.h"
 
+#include "core/WholeFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orvanel {
 
@@ -69,14 +71,16 @@ void PairingWriter::run()
 
 QString saveOwnerOnly(const QString &fileName, const QByteArray &bytes)
 {
-    const QString folder = QFileInfo(fileName).absolutePath();
-    QSaveFile file(fileName);
-    const bool saved = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(bytes) >= 0
-        && file.commit();
-    if (saved)
-        return {};
-    return QFileInfo(folder).isDir() ? file.errorString() : QStringLiteral("フォルダを作れません");
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+        return QStringLiteral("フォルダを作れません");
+    const auto write = [&bytes](int fd, const QString &) {
+        QFile file;
+        return file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered)
+                && file.write(bytes) == bytes.size()
+            ? QString()
+            : file.errorString();
+    };
+    return replaceFile(fileName, write, QFileDevice::ReadOwner | QFileDevice::WriteOwner).value_or(QString());
 }
 
 } // namespace orvanel

@@ -54,8 +54,8 @@ private:
     std::thread thread_;
 };
 
-// Replaces the file whole through QSaveFile, readable by its owner only, making its folder
-// when needed; returns why it could not, or an empty text.
+// Replaces the file whole and on disk (replaceFile), readable by its owner only, making its
+// folder when needed; returns why it could not, or an empty text.
 QString saveOwnerOnly(const QString &fileName, const QByteArray &bytes);
 
 } // namespace orvanel

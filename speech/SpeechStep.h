@@ -6,7 +6,9 @@ namespace orvanel {
 
 class Voice;
 
-// What the speech step reads from the window.
+// What the speech step reads of the run's state.
+//
+// Threads: the window's.
 class SpeechView {
 public:
     virtual ~SpeechView() = default;

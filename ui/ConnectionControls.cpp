@@ -1,9 +1,8 @@
 #include "ui/ConnectionControls.h"
 
-#include "remote/LineDetector.h"
+#include "run/Run.h"
 
 #include <QComboBox>
-#include <QTimer>
 
 namespace orvanel {
 
@@ -30,16 +29,12 @@ void ConnectionControls::setModelListEnabled(bool enabled)
 
 void ConnectionControls::setMonitorTimerEnabled(bool enabled)
 {
-    QTimer *timer = controls_.monitorTimer;
-    if (!enabled)
-        timer->stop();
-    else if (!timer->isActive())
-        timer->start();
+    controls_.run->setMonitoring(enabled);
 }
 
 void ConnectionControls::setLineDetectorEnabled(bool enabled)
 {
-    controls_.detector->setEnabled(enabled);
+    controls_.run->setRemoteListening(enabled);
 }
 
 } // namespace orvanel

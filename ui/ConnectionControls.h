@@ -1,23 +1,21 @@
 #pragma once
 
-#include "ui/LinkControl.h"
+#include "run/ConnectionView.h"
 
 class QComboBox;
-class QTimer;
 
 namespace orvanel {
 
-class LineDetector;
+class Run;
 
-// OPEN's and CLOSE's view of the main window: the two lists, the monitor timer and the
-// remote link's line detector.
+// OPEN's and CLOSE's view of the main window: the two lists; monitoring and the remote
+// unit's lines are the run's.
 class ConnectionControls : public ConnectionView {
 public:
     struct Controls {
         QComboBox *portList;
         QComboBox *modelList;
-        QTimer *monitorTimer;
-        LineDetector *detector;
+        Run *run;
     };
 
     explicit ConnectionControls(const Controls &controls)

@@ -6,8 +6,8 @@
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "history/Checklist.h"
+#include "run/IoList.h"
 #include "spreadsheet/ListWorkbook.h"
-#include "ui/IoList.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -3,31 +3,23 @@
 #include "comments/CommentFile.h"
 #include "core/Dialogs.h"
 #include "core/ErrorReport.h"
+#include "core/GuardedSignals.h"
 #include "core/IniFile.h"
-#include "core/Logging.h"
 #include "core/Scales.h"
+#include "core/ShownText.h"
 #include "core/WindowPlacement.h"
-#include "monitor/Inversion.h"
 #include "plc/ModelList.h"
-#include "plc/PlcAccess.h"
-#include "remote/LineDetector.h"
 #include "remote/RemotePort.h"
-#include "speech/Announcer.h"
+#include "run/Run.h"
 #include "ui/Colours.h"
 #include "ui/CommentGridAccess.h"
-#include "ui/ConnectionControls.h"
 #include "ui/ControlBuilders.h"
 #include "ui/DeviceNumberDialog.h"
 #include "ui/FileDrop.h"
 #include "ui/GridPainter.h"
-#include "ui/GuardedSignals.h"
 #include "ui/HistoryTab.h"
-#include "ui/IoList.h"
-#include "ui/LinkControl.h"
-#include "ui/MonitorControls.h"
-#include "ui/RemoteControls.h"
+#include "ui/LogWindow.h"
 #include "ui/SettingsControls.h"
-#include "ui/SpeechControls.h"
 #include "ui/TextControls.h"
 #include "ui/UiFonts.h"
 
@@ -41,7 +33,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 
 namespace orvanel {
@@ -50,26 +41,20 @@ namespace {
 
 constexpr int kClientWidth = 828;
 constexpr int kClientHeight = 728;
-constexpr int kTimerIntervalMs = 250;
-constexpr int kIoListDelayMs = 300;
 constexpr char16_t kTitle[] = u"Orvanel Ver. 2019.03.13";
 
 } // namespace
 
-MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Announcer &voice,
-    Dialogs &dialogs, SettingsLocation settings, QWidget *parent)
+MainWindow::MainWindow(
+    Run &run, Dialogs &dialogs, SettingsLocation settings, QString logFolder, QWidget *parent)
     : QWidget(parent)
-    , plc_(plc)
-    , remotePort_(port)
-    , voice_(voice)
+    , run_(run)
     , dialogs_(dialogs)
     , settings_(std::move(settings))
-    , links_(links)
-    , history_(HistoryFolders {})
-    , monitor_(plc, commentTable_)
-    , remote_(plc, monitor_.state())
+    , logFolder_(std::move(logFolder))
+    , connections_({ nullptr, nullptr, &run })
     , importDialogs_(this)
-    , importer_(commentTable_, history_.checklist(), dialogs, importDialogs_)
+    , importer_(run.commentTable(), run.history().checklist(), dialogs, importDialogs_)
 {
     setWindowTitle(QString::fromUtf16(kTitle));
     setFont(uiFont(12));
@@ -88,22 +73,15 @@ MainWindow::MainWindow(PlcAccess &plc, RemotePort &port, LinkControl &links, Ann
     ui_.commentTab = new QWidget;
     ui_.tabs->addTab(ui_.ioTab, QStringLiteral(" I/O チェック"));
     ui_.tabs->addTab(ui_.commentTab, QStringLiteral(" コメント"));
-    ui_.historyTab = new HistoryTab(history_, dialogs_, settings_);
+    ui_.historyTab = new HistoryTab(run_.history(), dialogs_, settings_);
     ui_.tabs->addTab(ui_.historyTab, QStringLiteral(" 履歴"));
     ui_.tabs->setGeometry(rect());
 
-    ui_.monitorTimer = new QTimer(this);
-    ui_.monitorTimer->setInterval(kTimerIntervalMs);
-    ui_.lineDetector = new LineDetector(LineDetector::kTimeoutMs, this);
-    retryLinkTimer_ = new QTimer(this);
-    retryLinkTimer_->setSingleShot(true);
-    retryLinkTimer_->setInterval(kRetryLinkMs);
-    retryLinkTimer_->setObjectName(QStringLiteral("retryLinkTimer"));
-
     buildIoTab();
     buildCommentTab();
+    connections_ = ConnectionControls({ ui_.portList, ui_.modelList, &run_ });
     wireHandlers();
-    wireHistory();
+    wireRunState();
     guarded([this] { startUp(); });
     // The device-number dialog comes after the window and stays hidden until needed.
     ui_.numberDialog = new DeviceNumberDialog(this);
@@ -178,7 +156,7 @@ void MainWindow::buildCommentTab()
     // Its designed size (822 x 655) runs past the tab's edges and hides the last rows and
     // the ends of the scroll bars; it reaches to the tab's edges at every window size.
     fillToBottomRight(ui_.commentGrid, { 3, 72 }, 3);
-    ui_.commentGrid->setModel(&commentTable_);
+    ui_.commentGrid->setModel(&run_.commentTable());
     ui_.commentGrid->setItemDelegate(new CommentCellDelegate(ui_.commentGrid));
     ui_.commentGrid->verticalHeader()->hide();
     ui_.commentGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -219,8 +197,7 @@ void MainWindow::nameControls()
         { ui_.selectedDownLargeButton, "selectedDownLargeButton" },
         { ui_.selectedUpSmallButton, "selectedUpSmallButton" },
         { ui_.selectedDownSmallButton, "selectedDownSmallButton" }, { ui_.monitorGrid, "monitorGrid" },
-        { ui_.commentGrid, "commentGrid" }, { ui_.monitorTimer, "monitorTimer" },
-        { ui_.lineDetector, "lineDetector" }, { ui_.numberDialog, "numberDialog" } };
+        { ui_.commentGrid, "commentGrid" }, { ui_.numberDialog, "numberDialog" } };
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1StringView(name));
 }
@@ -232,17 +209,9 @@ void MainWindow::addPage(QWidget *page, const QString &caption)
 
 void MainWindow::wireHandlers()
 {
-    onSignal(ui_.monitorTimer, &QTimer::timeout, [this] { runMonitorCycle(); });
-    onSignal(retryLinkTimer_, &QTimer::timeout, [this] { retryLink(); });
-    connect(this, &MainWindow::cycleCompleted, this, &MainWindow::toggleHeartbeat);
-    connect(
-        this, &MainWindow::speechStepDue, this, [this] { guarded([this] { announceLastChange(); }); },
-        Qt::QueuedConnection);
-    connect(&voice_, &Announcer::finished, this, &MainWindow::voiceFinished);
-    onSignal(ui_.invertButton, &QPushButton::clicked, [this] { invertSelectedRelay(); });
-    onSignal(ui_.openButton, &QPushButton::clicked, [this] { openLinks(); });
-    onSignal(ui_.closeButton, &QPushButton::clicked, [this] { closeLinks(); });
-    onSignal(ui_.headEdit, &QLineEdit::textChanged, [this] { applyHead(); });
+    onSignal(ui_.invertButton, &QPushButton::clicked, [this] { run_.invertSelected(); });
+    onSignal(ui_.openButton, &QPushButton::clicked, [this] { run_.open(connections_); });
+    onSignal(ui_.closeButton, &QPushButton::clicked, [this] { run_.close(connections_); });
     onSignal(ui_.textScaleEdit, &QLineEdit::textChanged, [this] { applyTextScale(); });
     onSignal(ui_.widthScaleEdit, &QLineEdit::textChanged, [this] { applyWidthScale(); });
     wireStepButtons();
@@ -258,15 +227,80 @@ void MainWindow::wireHandlers()
         guarded([&] { commentGridKeyDown(key, modifiers); });
     });
     // An undone load gives back the list before it, and with it that list's check.
-    connect(&commentTable_, &CommentTable::fileNameRestored, this, [this](const QString &fileName) {
+    connect(&run_.commentTable(), &CommentTable::fileNameRestored, this, [this](const QString &fileName) {
         setTextIfChanged(ui_.commentFileEdit, fileName);
-        history_.checklist().openList(fileName);
+        run_.history().checklist().openList(fileName);
     });
-    connect(&remotePort_, &RemotePort::bytesReceived, ui_.lineDetector, &LineDetector::feed);
-    onSignal(ui_.lineDetector, &LineDetector::lineReceived,
-        [this](const QByteArray &line) { answerRemoteLine(line); });
-    onSignal(&remotePort_, &RemotePort::closedByFailure,
-        [this] { connectionControls().setPortListEnabled(true); });
+    onSignal(
+        &run_.remotePort(), &RemotePort::closedByFailure, [this] { connections_.setPortListEnabled(true); });
+    onSignal(ui_.historyTab->logButton, &QPushButton::clicked, [this] { showLog(); });
+}
+
+void MainWindow::showLog()
+{
+    if (!logWindow_)
+        logWindow_ = new LogWindow(LogBook::program(), logFolder_, this);
+    logWindow_->show();
+    logWindow_->raise();
+    logWindow_->activateWindow();
+}
+
+// The controls show the run's state; those the user sets (or a test, as a user would) set
+// it back: the head device, the selected relay, the two boxes of speech and the model.
+void MainWindow::wireRunState()
+{
+    RunState &state = run_.state();
+    connect(&state, &RunState::headChanged, this, &MainWindow::showHead);
+    onSignal(ui_.headEdit, &QLineEdit::textChanged,
+        [this, &state](const QString &text) { state.setHeadText(text); });
+    connect(&state, &RunState::selectedChanged, this, &MainWindow::showSelected);
+    onSignal(ui_.selectedRelayEdit, &QLineEdit::textChanged,
+        [&state](const QString &text) { state.setSelectedText(text); });
+    connect(&state, &RunState::lastChangeChanged, this, &MainWindow::showLastChange);
+    connect(&state, &RunState::cellWritten, ui_.monitorGrid, &MonitorGrid::setCell);
+    connect(&state, &RunState::remoteLineShown, this, &MainWindow::showRemoteLine);
+    connect(&state, &RunState::linkStatusChanged, this, [this](const LinkStatus &status) {
+        if (status.kind == LinkStatus::Kind::Monitoring)
+            monitored_ = true;
+        showTitle();
+    });
+    connect(&run_, &Run::cycleCompleted, this, &MainWindow::toggleHeartbeat);
+    connect(ui_.speechCheck, &QCheckBox::toggled, &state, &RunState::setSpeech);
+    connect(ui_.speakCommentCheck, &QCheckBox::toggled, &state, &RunState::setSpeakComment);
+    connect(ui_.modelList, &QComboBox::currentIndexChanged, this, [this, &state] {
+        state.setPlcModel(ui_.modelList->currentText(), ui_.modelList->currentData().toInt());
+    });
+}
+
+void MainWindow::showHead(const QString &text)
+{
+    setTextIfChanged(ui_.headEdit, text);
+}
+
+// White at every new selection; the inversion's outcome colours it.
+void MainWindow::showSelected()
+{
+    const RunState &state = run_.state();
+    setTextIfChanged(ui_.selectedRelayEdit, state.selectedText());
+    setTextColour(ui_.selectedRelayEdit, state.inversion() ? inversionColour(*state.inversion()) : kWhite);
+}
+
+void MainWindow::showLastChange()
+{
+    const LastChange &change = run_.state().lastChange();
+    setTextIfChanged(ui_.lastRelayEdit, change.relay);
+    setTextIfChanged(ui_.lastEdgeEdit, change.edge);
+    setTextIfChanged(ui_.lastCommentEdit, shownText(change.comment));
+    if (change.colour) {
+        setTextColour(ui_.lastRelayEdit, edgeColour(*change.colour));
+        setTextColour(ui_.lastEdgeEdit, edgeColour(*change.colour));
+    }
+}
+
+void MainWindow::showRemoteLine(const QString &line)
+{
+    ui_.remoteLineLabel->setText(line);
+    ui_.remoteLineLabel->adjustSize();
 }
 
 // Each step button carries its direction and step.
@@ -290,43 +324,6 @@ void MainWindow::wireStepButtons()
             [this, selected] { stepSelected(selected.direction, selected.step); });
 }
 
-void MainWindow::wireHistory()
-{
-    monitor_.setObserver(&history_);
-    // The box comes after the cycle, which goes on meanwhile.
-    for (const auto said : { &HistoryRecorder::fileFailed, &HistoryRecorder::noticed })
-        connect(
-            &history_, said, this, [this](const QString &message) { dialogs_.showInformation(message); },
-            Qt::QueuedConnection);
-    ioListTimer_ = new QTimer(this);
-    ioListTimer_->setSingleShot(true);
-    ioListTimer_->setInterval(kIoListDelayMs);
-    onSignal(ioListTimer_, &QTimer::timeout, [this] { refreshIoList(); });
-    const auto tableChanged = [this] { ioListTimer_->start(); };
-    connect(&commentTable_, &QAbstractItemModel::dataChanged, this, tableChanged);
-    connect(&commentTable_, &QAbstractItemModel::modelReset, this, tableChanged);
-    connect(&commentTable_, &QAbstractItemModel::rowsInserted, this, tableChanged);
-    connect(&commentTable_, &QAbstractItemModel::rowsRemoved, this, tableChanged);
-    // Another model may end its relays elsewhere.
-    connect(ui_.modelList, &QComboBox::currentIndexChanged, this, tableChanged);
-}
-
-// The comment table's rows as the checklist's I/O list, whose relays the monitor watches.
-void MainWindow::refreshIoList()
-{
-    // Relays up to the chosen model's last one; with none chosen, to the last any model has.
-    const std::optional<DeviceRanges> ranges = entryRanges(ui_.modelList->currentData().toInt());
-    history_.checklist().setLastRelay(ranges ? ranges->lastRelay : kLastRelayOfAnyModel);
-    history_.checklist().setIoList(ioListRows(commentTable_));
-    if (monitor_.setListedRelays(history_.checklist().relays()))
-        emit watchedRelaysChanged();
-}
-
-RelayNumber MainWindow::headDevice() const
-{
-    return readRelayNumber(ui_.headEdit->text());
-}
-
 void MainWindow::showSimulatedPlcMark(bool simulated)
 {
     simulatedPlc_ = simulated;
@@ -340,26 +337,10 @@ void MainWindow::showTitle()
     QString title = QString::fromUtf16(kTitle);
     if (simulatedPlc_)
         title += QStringLiteral(" (模擬PLC)");
-    if (monitored_ && linkStatus_.kind != LinkStatus::Kind::Monitoring)
-        title += QStringLiteral(" [%1]").arg(linkStatusText(linkStatus_.kind));
+    const LinkStatus &status = run_.state().linkStatus();
+    if (monitored_ && status.kind != LinkStatus::Kind::Monitoring)
+        title += QStringLiteral(" [%1]").arg(linkStatusText(status.kind));
     setWindowTitle(title);
-}
-
-void MainWindow::setLinkStatus(const LinkStatus &status)
-{
-    if (status == linkStatus_)
-        return;
-    const bool wasReconnecting = linkStatus_.kind == LinkStatus::Kind::Reconnecting;
-    linkStatus_ = status;
-    if (status.kind == LinkStatus::Kind::Monitoring)
-        monitored_ = true;
-    if (status.kind != LinkStatus::Kind::Reconnecting) {
-        retryLinkTimer_->stop();
-        if (wasReconnecting)
-            dialogs_.closeNotice();
-    }
-    showTitle();
-    emit linkStatusChanged(linkStatus_);
 }
 
 template <class Handler> void MainWindow::guarded(Handler &&handler)
@@ -371,29 +352,6 @@ template <class Sender, class Signal, class Handler>
 void MainWindow::onSignal(Sender *sender, Signal signal, Handler handler)
 {
     connectGuarded(dialogs_, sender, signal, this, std::move(handler));
-}
-
-MonitorControls MainWindow::monitorControls()
-{
-    return MonitorControls(
-        { ui_.headEdit, ui_.lastRelayEdit, ui_.lastEdgeEdit, ui_.lastCommentEdit, ui_.monitorGrid });
-}
-
-ConnectionControls MainWindow::connectionControls()
-{
-    return ConnectionControls({ ui_.portList, ui_.modelList, ui_.monitorTimer, ui_.lineDetector });
-}
-
-RemoteControls MainWindow::remoteControls()
-{
-    return RemoteControls({ ui_.modelList, ui_.headEdit, ui_.lastRelayEdit, ui_.remoteLineLabel,
-        &commentTable_, &remotePort_ });
-}
-
-SpeechControls MainWindow::speechControls()
-{
-    return SpeechControls(
-        { ui_.speechCheck, ui_.speakCommentCheck, ui_.lastRelayEdit, ui_.lastCommentEdit, ui_.lastEdgeEdit });
 }
 
 SettingsControls MainWindow::settingsControls()
@@ -411,7 +369,7 @@ void MainWindow::startUp()
     ui_.heartbeatMark->clear();
     ui_.remoteLineLabel->clear();
 
-    ui_.portList->addItems(links_.portEntries(IniFile(settings_.path())));
+    ui_.portList->addItems(run_.portEntries(IniFile(settings_.path())));
     ui_.portList->setCurrentIndex(-1);
     for (const PlcModel &model : kPlcModels)
         ui_.modelList->addItem(QString::fromUtf16(model.text), model.code);
@@ -421,11 +379,11 @@ void MainWindow::startUp()
     for (int column = 1; column < MonitorGrid::kColumns; ++column)
         ui_.monitorGrid->setCell(column, 0, QString::number(column - 1));
     for (int row = 1; row < MonitorGrid::kRows; ++row)
-        ui_.monitorGrid->setCell(0, row, relayText(RelayNumber(row - 1) * 100));
+        ui_.monitorGrid->setCell(0, row, run_.state().cell(0, row));
 
     applyCommentColumnWidth();
-    commentTable_.setCell(0, 0, QStringLiteral(" デバイス"));
-    commentTable_.setCell(1, 0, QStringLiteral(" コメント"));
+    run_.commentTable().setCell(0, 0, QStringLiteral(" デバイス"));
+    run_.commentTable().setCell(1, 0, QStringLiteral(" コメント"));
 
     SettingsControls settings = settingsControls();
     Settings(settings_.path()).read(settings);
@@ -460,150 +418,22 @@ void MainWindow::offerLastCommentFile()
         setTextIfChanged(ui_.commentFileEdit, QString());
 }
 
+// The PLC link and the port end first; the settings, the window's size with them, are
+// written once, last.
 void MainWindow::shutDown()
 {
-    links_.shutdown();
-    Settings(settings_.path()).write(settingsControls());
+    run_.end();
     const QRect normal = normalGeometry();
-    IniFile settings(settings_.path());
-    writeWindowPlacement(
-        settings, { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() });
-}
-
-// The timer stays stopped while the cycle runs and while its announcement is spoken, so
-// that cycles never overlap and the next one begins a period after the voice is done.
-void MainWindow::runMonitorCycle()
-{
-    ui_.monitorTimer->stop();
-    if (speaking_)
-        return;
-    try {
-        readCycle();
-    } catch (const std::exception &error) {
-        cycleFailed(error);
-    }
-}
-
-void MainWindow::readCycle()
-{
-    MonitorControls monitorView = monitorControls();
-    const CycleResult result = monitor_.run(monitorView);
-    if (result == CycleResult::LinkDown) {
-        // Only CLOSE takes a link down on purpose, and it says so before the next cycle.
-        if (reconnect_ && linkStatus_.kind == LinkStatus::Kind::Monitoring)
-            throw PlcError(QStringLiteral("PLC との接続が切れました"));
-        setLinkStatus({ LinkStatus::Kind::Stopped, notConnectedReason() });
-    } else {
-        setLinkStatus({ LinkStatus::Kind::Monitoring, {} });
-        emit cycleCompleted();
-    }
-    if (result == CycleResult::Edges && ui_.speechCheck->isChecked() && voice_.hasVoice()) {
-        speaking_ = true;
-        // Events that wait (a click, a remote command) run first and may change the
-        // displays; the voice then speaks the last change as they show it.
-        emit speechStepDue(QPrivateSignal());
-        return;
-    }
-    ui_.monitorTimer->start();
-}
-
-// The timer stays stopped. Without reconnecting, the box waits for its OK and monitoring
-// for OPEN; with it, the box shows once a gap, and the link is tried again until it reads.
-void MainWindow::cycleFailed(const std::exception &error)
-{
-    const QString reason = exceptionMessage(error);
-    if (!reconnect_) {
-        setLinkStatus({ LinkStatus::Kind::Stopped, reason });
-        dialogs_.showInformation(informationText(error));
-        return;
-    }
-    if (linkStatus_.kind != LinkStatus::Kind::Reconnecting) {
-        setLinkStatus({ LinkStatus::Kind::Reconnecting, reason });
-        history_.noteLinkLost(reason);
-        dialogs_.showNotice(informationText(error));
-    }
-    retryLinkTimer_->start();
-}
-
-// A link that connects is read by a cycle at once: only a cycle that reads ends the gap.
-// Whatever fails here (a PLC still gone, a laptop just resumed) only waits for the next try.
-void MainWindow::retryLink()
-{
-    if (!plc_.isActive()) {
-        try {
-            plc_.connect();
-        } catch (const std::exception &error) {
-            qCInfo(lcPlc).noquote() << "reconnecting failed:" << exceptionMessage(error);
-        }
-    }
-    if (plc_.isActive())
-        runMonitorCycle();
-    else
-        retryLinkTimer_->start();
-}
-
-void MainWindow::announceLastChange()
-{
-    SpeechControls view = speechControls();
-    voice_.announce(lastChangeAnnouncement(view));
-}
-
-// A voice that failed ends the cycle as a failing read does: the box, and monitoring
-// pauses until OPEN.
-void MainWindow::voiceFinished(const std::exception_ptr &failure)
-{
-    speaking_ = false;
-    runInformationGuarded(dialogs_, [&] {
-        try {
-            if (failure)
-                std::rethrow_exception(failure);
-        } catch (const std::exception &error) {
-            setLinkStatus({ LinkStatus::Kind::Stopped, exceptionMessage(error) });
-            throw;
-        }
-        ui_.monitorTimer->start();
-    });
+    Settings(settings_.path())
+        .write(settingsControls(),
+            windowPlacementEntries(
+                { isMaximized() && normal.isValid() ? normal.size() : size(), isMaximized() }));
 }
 
 void MainWindow::toggleHeartbeat()
 {
     QLabel *mark = ui_.heartbeatMark;
     mark->setText(mark->text().isEmpty() ? QStringLiteral("■") : QString());
-}
-
-void MainWindow::invertSelectedRelay()
-{
-    runInformationGuarded(dialogs_, [this] {
-        if (const auto outcome
-            = orvanel::invertSelectedRelay(plc_, readRelayNumber(ui_.selectedRelayEdit->text())))
-            setTextColour(ui_.selectedRelayEdit, inversionColour(*outcome));
-    });
-}
-
-void MainWindow::openLinks()
-{
-    ConnectionControls view = connectionControls();
-    links_.open(view);
-    if (plc_.isActive()) {
-        retryLinkTimer_->stop();
-        monitor_.linkOpened();
-        history_.checklist().setPlcModel(ui_.modelList->currentText());
-    }
-}
-
-void MainWindow::closeLinks()
-{
-    ConnectionControls view = connectionControls();
-    links_.close(view);
-    if (!plc_.isActive())
-        setLinkStatus({ LinkStatus::Kind::Stopped, notConnectedReason() });
-}
-
-void MainWindow::applyHead()
-{
-    MonitorControls view = monitorControls();
-    monitor_.headChanged(view);
-    emit watchedRelaysChanged();
 }
 
 void MainWindow::applyTextScale()
@@ -624,34 +454,35 @@ void MainWindow::applyCommentColumnWidth()
     ui_.commentGrid->horizontalHeader()->resizeSection(1, commentColumnWidth(widthScale_));
 }
 
+// A step at its limit gives the text shown: the state says nothing, and no head change runs.
 void MainWindow::stepHead(Direction direction, Step step)
 {
-    const RelayNumber head = readRelayNumber(ui_.headEdit->text());
-    setTextIfChanged(
-        ui_.headEdit, relayText(direction == Direction::Up ? headUp(head, step) : headDown(head, step)));
+    const RelayNumber head = run_.state().head();
+    run_.state().setHeadText(
+        relayText(direction == Direction::Up ? headUp(head, step) : headDown(head, step)));
 }
 
 void MainWindow::stepSelected(Direction direction, Step step)
 {
-    const RelayNumber selected = readRelayNumber(ui_.selectedRelayEdit->text());
+    const RelayNumber selected = run_.state().selected();
     selectRelay(direction == Direction::Up ? selectedUp(selected, step) : selectedDown(selected, step));
 }
 
 void MainWindow::selectClickedRelay()
 {
-    const RelayNumber head = readRelayNumber(ui_.headEdit->text());
+    const RelayNumber head = run_.state().head();
     selectRelay(cellRelay(head, ui_.monitorGrid->currentColumn(), ui_.monitorGrid->currentRow()));
 }
 
 void MainWindow::selectRelay(RelayNumber relay)
 {
-    setTextIfChanged(ui_.selectedRelayEdit, relayText(relay));
-    setTextColour(ui_.selectedRelayEdit, kWhite);
+    run_.state().setSelectedText(relayText(relay));
 }
 
 void MainWindow::drawMonitorCell(QPainter &painter, int column, int row, const QRect &rect)
 {
-    const MonitorTexts texts { ui_.headEdit->text(), ui_.lastRelayEdit->text(), ui_.lastEdgeEdit->text() };
+    const RunState &state = run_.state();
+    const MonitorTexts texts { state.headText(), state.lastChange().relay, state.lastChange().edge };
     const CellLook look = monitorCellLook(column, row, ui_.monitorGrid->cell(column, row), texts);
     paintMonitorCell(painter, rect, look, monitorFont());
 }
@@ -666,24 +497,18 @@ const QFont &MainWindow::monitorFont()
     return monitorFont_;
 }
 
-void MainWindow::answerRemoteLine(const QByteArray &line)
-{
-    RemoteControls view = remoteControls();
-    remote_.handleLine(view, line);
-}
-
 // The check follows the comment file: the one kept for it comes back.
 void MainWindow::loadCommentsFrom(const QString &fileName)
 {
-    readCommentFile(commentTable_, fileName);
-    history_.checklist().openList(fileName);
-    refreshIoList();
+    readCommentFile(run_.commentTable(), fileName);
+    run_.history().checklist().openList(fileName);
+    run_.refreshIoList();
 }
 
 void MainWindow::saveCommentsTo(const QString &fileName)
 {
-    saveCommentFile(commentTable_, fileName);
-    history_.checklist().listSaved(fileName);
+    saveCommentFile(run_.commentTable(), fileName);
+    run_.history().checklist().listSaved(fileName);
 }
 
 void MainWindow::loadComments()
@@ -693,16 +518,16 @@ void MainWindow::loadComments()
     if (fileName.isEmpty())
         return;
     // Undoing the load gives back the name before it, so that the next start offers that.
-    const CommentTable::UndoableEdit edit(commentTable_);
+    const CommentTable::UndoableEdit edit(run_.commentTable());
     if (fileName != ui_.commentFileEdit->text())
-        commentTable_.noteFileNameBefore(ui_.commentFileEdit->text());
+        run_.commentTable().noteFileNameBefore(ui_.commentFileEdit->text());
     setTextIfChanged(ui_.commentFileEdit, fileName);
     loadCommentsFrom(fileName);
 }
 
 void MainWindow::saveComments()
 {
-    if (commentTable_.cell(0, 1).isEmpty())
+    if (run_.commentTable().cell(0, 1).isEmpty())
         return;
     const QString chosen = dialogs_.chooseSaveFile(
         fileFolder(ui_.commentFileEdit->text()), QString::fromUtf16(kCommentFileFilter));
@@ -730,12 +555,12 @@ void MainWindow::chooseListToImport()
 
 void MainWindow::generateNumbers()
 {
-    generateDeviceNumbers(*ui_.numberDialog, commentTable_);
+    generateDeviceNumbers(*ui_.numberDialog, run_.commentTable());
 }
 
 void MainWindow::commentGridKeyDown(int &key, Qt::KeyboardModifiers modifiers)
 {
-    commentGridKeyCommand(*ui_.commentGrid, commentTable_, key, modifiers);
+    commentGridKeyCommand(*ui_.commentGrid, run_.commentTable(), key, modifiers);
 }
 
 } // namespace orvanel

@@ -53,8 +53,8 @@ protected:
         view.reset();
         printed.clear();
         QTextStream out(&printed);
-        view = std::make_unique<LiveView>(
-            form(), dialogs, ServeAddress { QHostAddress(QHostAddress::LocalHost), port }, out);
+        view = std::make_unique<LiveView>(form().run(), form(), dialogs,
+            ServeAddress { QHostAddress(QHostAddress::LocalHost), port }, form().dataFolder(), out);
     }
 
     // What the server gives a browser that shows the QR code's token: its cookie.
@@ -211,7 +211,7 @@ TEST_F(WindowServing, OnAChosenPortAPhonePairedBeforeReconnectsAfterARestart)
     openBrowser(cookie);
     EXPECT_EQ(messages.first()[u"type"].toString(), "hello");
     EXPECT_EQ(view->tab()->pairingList->topLevelItemCount(), 1);
-    EXPECT_EQ(QFile::permissions(pairingFileFor(port)),
+    EXPECT_EQ(QFile::permissions(pairingFileFor(form().dataFolder(), port)),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
@@ -219,7 +219,7 @@ TEST_F(WindowServing, OnAPortTheSystemPicksPairingsLastTheRun)
 {
     EXPECT_TRUE(view->tab()->keptLabel->text().contains(u"この実行の間だけ"));
     pairedCookie();
-    EXPECT_FALSE(QFile::exists(pairingFileFor(view->server().serverPort())));
+    EXPECT_FALSE(QFile::exists(pairingFileFor(form().dataFolder(), view->server().serverPort())));
 }
 
 // The phone view's messages leave through the event loop, which runs on while the voice
@@ -252,7 +252,7 @@ TEST_F(WindowServing, BeatsWithTheWindowsHeartbeat)
     QTest::qWait(50);
     EXPECT_TRUE(received(QStringLiteral("beat")).isEmpty());
 
-    const QSignalSpy cycles(&form(), &MainWindow::cycleCompleted);
+    const QSignalSpy cycles(&form().run(), &Run::cycleCompleted);
     open();
     cycleWith(3, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("beat")).size() == cycles.count(); }));

@@ -147,21 +147,23 @@ TEST_F(SettingsTest, WritingKeepsAHandEditedFileLineForLine)
         "FileName=\r\n");
 }
 
-TEST_F(SettingsTest, AKeyThatCannotBeWrittenStopsTheKeysAfterIt)
+// The five keys are written in one rewrite of the file: all of them, or none.
+TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHeld)
 {
+    const QByteArray before = "[COM]\nPortIndex=1\n";
+    writeBytes(path(), before);
     Settings settings(path());
     FakeWindow window;
     window.selected[int(List::Ports)] = 2;
     window.selected[int(List::Models)] = 7;
-    const QByteArray firstTwoKeys = "[COM]\nPortIndex=2\n[ORVANEL]\nPLCIndex=7\n";
     try {
-        const test::FileSizeLimit fullDisk(rlim_t(firstTwoKeys.size()));
+        const test::FileSizeLimit fullDisk(rlim_t(before.size() + 20));
         settings.write(window);
         ADD_FAILURE() << "the write succeeded";
     } catch (const SettingsWriteError &error) {
         EXPECT_EQ(error.message(), path() + QStringLiteral(" に書き込めません: File too large"));
     }
-    EXPECT_EQ(readBytes(path()), firstTwoKeys);
+    EXPECT_EQ(readBytes(path()), before);
 }
 
 } // namespace

@@ -64,6 +64,29 @@ TEST_F(WholeFileTest, AWriteThatFailsMidwayLeavesTheOldFileAndNoTrace)
     EXPECT_EQ(folderEntries(), QStringList { "list.csv" });
 }
 
+// A file a library writes by its name (the sheet), and one for the owner only (the phone's
+// pairings): the new file takes the given permissions, and a writer that fails leaves the
+// old file and no trace.
+TEST_F(WholeFileTest, ReplacesByAWriterWithTheGivenPermissionsOrLeavesTheOldFile)
+{
+    const QString target = writeFile(QStringLiteral("pairings.json"), "old");
+    const auto writeByName = [](const QByteArray &bytes) {
+        return [bytes](int, const QString &part) {
+            QFile file(part);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? QString()
+                                                                                        : file.errorString();
+        };
+    };
+    EXPECT_EQ(replaceFile(target, writeByName("new"), QFile::ReadOwner | QFile::WriteOwner), std::nullopt);
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_EQ(QFile::permissions(target) & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+
+    EXPECT_EQ(replaceFile(target, [](int, const QString &) { return QStringLiteral("the library failed"); }),
+        QStringLiteral("the library failed"));
+    EXPECT_EQ(fileBytes(target), "new");
+    EXPECT_EQ(folderEntries(), QStringList { "pairings.json" });
+}
+
 TEST_F(WholeFileTest, AFolderThatCannotBeWrittenIsReportedWithTheSystemsReason)
 {
     // Root may write anywhere, but not below a regular file nor into /proc.

@@ -25,10 +25,10 @@ protected:
 TEST_F(WindowPlacementTest, IsWrittenInItsOwnSectionAndReadBack)
 {
     IniFile file = fileWith("[Grid]\nTextScale=2\n");
-    writeWindowPlacement(file, { QSize(1366, 705), true });
+    file.write(windowPlacementEntries({ QSize(1366, 705), true }));
     EXPECT_EQ(readBytes(path()), "[Grid]\nTextScale=2\n[Window]\nWidth=1366\nHeight=705\nMaximized=1\n");
     EXPECT_EQ(readWindowPlacement(file), (WindowPlacement { QSize(1366, 705), true }));
-    writeWindowPlacement(file, { QSize(900, 600), false });
+    file.write(windowPlacementEntries({ QSize(900, 600), false }));
     EXPECT_EQ(readWindowPlacement(file), (WindowPlacement { QSize(900, 600), false }));
 }
 

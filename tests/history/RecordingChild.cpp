@@ -4,6 +4,7 @@
 // the check's writer. The check (in FOLDER/checks) lists the sixteen relays, 0015 marked
 // 対象外 by "child".
 #include "history/HistoryRecorder.h"
+#include "monitor/CycleReader.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
 
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
     orvanel::SimulatedPlc plc;
     plc.connect();
     const NoComments comments;
-    orvanel::MonitorCycle cycle(plc, comments);
+    orvanel::MonitorCycle cycle(comments);
+    orvanel::CycleReader reader;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     orvanel::HistoryRecorder recorder({ folder, folder + QStringLiteral("/checks") });
     cycle.setObserver(&recorder);
@@ -54,7 +56,7 @@ int main(int argc, char *argv[])
     NoWindow window;
     for (long number = 1;; ++number) {
         plc.setWord(0, number % 2 == 1 ? 0xFFFF : 0);
-        cycle.run(window);
+        cycle.apply(window, reader.read(plc, cycle.order(window)));
         checklist.waitWritten();
         std::printf("cycle %ld\n", number);
         std::fflush(stdout);

@@ -118,10 +118,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    // The record of this window goes to a scratch folder, never to the user's own.
-    const QTemporaryDir dataHome;
     const QString dataFolder = optionValue(arguments, QStringLiteral("--data"));
-    qputenv("XDG_DATA_HOME", (dataFolder.isEmpty() ? dataHome.path() : dataFolder).toUtf8());
 
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("orvanel.ini"));
@@ -129,9 +126,6 @@ int main(int argc, char *argv[])
     SimulatedPlc plc;
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, settings);
-    // The window keeps its record and checks in a folder of its own; the phone view's
-    // pairings go to the folder asked for, so that they outlive a restart.
-    qputenv("XDG_DATA_HOME", (dataFolder.isEmpty() ? dataHome.path() : dataFolder).toUtf8());
     for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
         if (arguments[at] == u"--comments")
             readCommentFile(form.commentTable(), arguments[at + 1]);
@@ -141,7 +135,10 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     const auto port = quint16(optionValue(arguments, QStringLiteral("--port")).toUInt());
-    LiveView view(form, dialogs, { QHostAddress(QHostAddress::LocalHost), port }, out);
+    // The window keeps its record and checks in a folder of its own; the phone view's
+    // pairings go to the folder asked for, so that they outlive a restart.
+    LiveView view(form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), port },
+        dataFolder.isEmpty() ? form.dataFolder() : dataFolder, out);
     form.ui.modelList->setCurrentIndex(0);
     form.ui.openButton->click();
     if (!plc.isActive()) {
@@ -152,7 +149,7 @@ int main(int argc, char *argv[])
     answer("ready");
 
     Chatter chatter;
-    QObject::connect(&form, &MainWindow::cycleCompleted, [&] { chatter.cycleCompleted(plc); });
+    QObject::connect(&form.run(), &Run::cycleCompleted, [&] { chatter.cycleCompleted(plc); });
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;

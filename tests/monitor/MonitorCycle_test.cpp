@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "monitor/MonitorCycle.h"
 #include "plc/SimulatedPlc.h"
+#include "support/OneThreadCycle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -58,6 +59,8 @@ struct FakeComments : CommentLookup {
     }
 };
 
+using test::OneThreadCycle;
+
 class MonitorCycleTest : public ::testing::Test {
 protected:
     MonitorCycleTest()
@@ -68,7 +71,7 @@ protected:
 
     SimulatedPlc plc;
     FakeComments comments;
-    MonitorCycle cycle { plc, comments };
+    OneThreadCycle cycle { plc, comments };
     FakeView view;
 };
 
@@ -165,7 +168,7 @@ TEST(MonitorCycleWords, Word65537KeepsOnlyItsLow16Bits)
     WideWordPlc plc;
     plc.connect();
     FakeComments comments;
-    MonitorCycle cycle(plc, comments);
+    OneThreadCycle cycle(plc, comments);
     FakeView view;
     cycle.run(view);
     EXPECT_EQ(plc.readCount(), 10);
@@ -211,7 +214,7 @@ TEST_F(MonitorCycleTest, ReadsTakingMoreThanTwoSecondsTogetherEndTheCycle)
         slowPlc.connect();
         slowPlc.setWord(0, 0x0001);
         // Time passes only while the PLC reads.
-        MonitorCycle slowCycle(
+        OneThreadCycle slowCycle(
             slowPlc, comments, [&] { return std::int64_t { slowPlc.readCount() } * c.msPerRead; });
         FakeView slowView;
         if (c.readsBeforeTheEnd == 0) {
@@ -454,7 +457,7 @@ TEST(MonitorCycleRange, ListedRelaysThePlcRefusesAreLeftOutAndTheWindowGoesOn)
     RangedPlc plc(1915);
     plc.connect();
     FakeComments comments;
-    MonitorCycle cycle(plc, comments);
+    OneThreadCycle cycle(plc, comments);
     CycleLog log;
     cycle.setObserver(&log);
     FakeView view;
@@ -500,7 +503,7 @@ TEST(MonitorCycleRhythm, MeasuresThePeriodAndTheSurePulseAndWarnsOnceWhenTheList
     TimedPlc plc(now);
     plc.connect();
     FakeComments comments;
-    MonitorCycle cycle(plc, comments, [&] { return now; });
+    OneThreadCycle cycle(plc, comments, [&] { return now; });
     CycleLog log;
     cycle.setObserver(&log);
     FakeView view;

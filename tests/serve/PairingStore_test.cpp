@@ -4,7 +4,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
@@ -192,9 +191,8 @@ TEST_F(Pairings, ChangesAreWrittenOffTheCallersThreadTogetherAndOnlyWhenNew)
 
 TEST(PairingFile, LiesInTheDataFolderAndIsNamedWithThePort)
 {
-    EXPECT_EQ(pairingFileFor(8080),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/orvanel/phone-pairings-8080.json"));
+    EXPECT_EQ(pairingFileFor(QStringLiteral("/data/orvanel"), 8080),
+        QStringLiteral("/data/orvanel/phone-pairings-8080.json"));
 }
 
 TEST(PairingFile, TheDeviceIsOneWordOfTheUserAgent)

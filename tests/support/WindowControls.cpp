@@ -1,12 +1,15 @@
 #include "support/WindowControls.h"
 
+#include "support/LinkWaits.h"
+
+#include <QAbstractButton>
 #include <stdexcept>
 
 namespace orvanel::test {
 
 namespace {
 
-template <class Control> Control *found(QWidget &window, const char *name)
+template <class Control> Control *found(QObject &window, const char *name)
 {
     auto *control = window.findChild<Control *>(QLatin1StringView(name));
     if (!control)
@@ -57,16 +60,47 @@ MainWindow::Controls controlsOf(QWidget &window)
         .selectedDownSmallButton = found<QToolButton>(window, "selectedDownSmallButton"),
         .monitorGrid = found<MonitorGrid>(window, "monitorGrid"),
         .commentGrid = found<QTableView>(window, "commentGrid"),
-        .monitorTimer = found<QTimer>(window, "monitorTimer"),
-        .lineDetector = found<LineDetector>(window, "lineDetector"),
         .numberDialog = found<DeviceNumberDialog>(window, "numberDialog"),
     };
 }
 
-void fireMonitorTimer(const MainWindow::Controls &controls)
+Controls controlsOf(QWidget &window, Run &run)
+{
+    Controls controls;
+    static_cast<MainWindow::Controls &>(controls) = controlsOf(window);
+    controls.monitorTimer = found<QTimer>(run, "monitorTimer");
+    controls.lineDetector = found<LineDetector>(run, "lineDetector");
+    controls.run = &run;
+    return controls;
+}
+
+void waitForLink(Run &run)
+{
+    waitForLink(run.link());
+}
+
+// Connected after the window's and the run's own handlers, so that it runs once they
+// have asked the link.
+void waitForLinkAfterActions(const Controls &controls, const bool &waits)
+{
+    Run *run = controls.run;
+    const auto wait = [run, &waits] {
+        if (waits)
+            waitForLink(*run);
+    };
+    for (QAbstractButton *button : { static_cast<QAbstractButton *>(controls.openButton),
+             static_cast<QAbstractButton *>(controls.closeButton),
+             static_cast<QAbstractButton *>(controls.invertButton) })
+        QObject::connect(button, &QAbstractButton::clicked, run, wait);
+    QObject::connect(controls.lineDetector, &LineDetector::lineReceived, run, wait);
+    QObject::connect(found<QTimer>(*run, "retryLinkTimer"), &QTimer::timeout, run, wait);
+}
+
+void fireMonitorTimer(const Controls &controls)
 {
     // The timer's own signal, as its timeout emits it.
     QMetaObject::invokeMethod(controls.monitorTimer, "timeout");
+    waitForLink(*controls.run);
 }
 
 } // namespace orvanel::test

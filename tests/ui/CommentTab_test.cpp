@@ -11,7 +11,6 @@
 #include "support/TestWindow.h"
 #include "ui/DeviceNumberDialog.h"
 #include "ui/ListImporter.h"
-#include "ui/MonitorControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -151,9 +150,7 @@ TEST_F(CommentTabTest, AHugeOneLineCommentOpensTheTabInLittleMemoryAndSavesBackW
     const qint64 before = test::PeakMemory::bytes();
     form.ui.tabs->setCurrentWidget(form.ui.commentTab);
     form.ui.commentGrid->viewport()->repaint();
-    MonitorControls({ form.ui.headEdit, form.ui.lastRelayEdit, form.ui.lastEdgeEdit, form.ui.lastCommentEdit,
-                        form.ui.monitorGrid })
-        .showLastChangeComment(form.commentTable().commentOf(QStringLiteral("0500")));
+    form.run().state().showLastChangeComment(form.commentTable().commentOf(QStringLiteral("0500")));
     form.ui.lastCommentEdit->repaint();
     const qint64 added = test::PeakMemory::bytes() - before;
     EXPECT_LT(added, 16 * 1024 * 1024) << "opening the tab took " << added / 1024 / 1024 << " MB";
@@ -491,7 +488,7 @@ TEST_F(CommentTabTest, TheImportButtonInTheTopRowsFreeRoomAndADropImportAList)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(table().cell(0, 2), "1015");
     form.refreshIoList();
-    EXPECT_EQ(form.listedRelays(), (std::vector<RelayNumber> { 500, 1015 }));
+    EXPECT_EQ(form.run().listedRelays(), (std::vector<RelayNumber> { 500, 1015 }));
     EXPECT_EQ(form.history().checklist().state().device(500)->details.terminal, "X1-3");
 
     QMimeData data;

@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, FailingCycleShowsOneBoxAndStopsTheTimer)
 TEST_F(MainWindowTest, TheHeartbeatFollowsEveryCycleThatReadThePlc)
 {
     auto form = makeForm();
-    QSignalSpy cycles(form.get(), &MainWindow::cycleCompleted);
+    QSignalSpy cycles(&form->run(), &Run::cycleCompleted);
     form->fireMonitorTimer();
     EXPECT_EQ(cycles.count(), 0) << "the link is down";
     EXPECT_EQ(form->ui.heartbeatMark->text(), "");
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, TheTitleSaysWhenMonitoringStoppedUntilACycleReadsAgain)
 {
     auto form = makeForm();
     const QString title = QStringLiteral("Orvanel Ver. 2019.03.13 (模擬PLC)");
-    QSignalSpy said(form.get(), &MainWindow::linkStatusChanged);
+    QSignalSpy said(&form->run().state(), &RunState::linkStatusChanged);
     form->ui.modelList->setCurrentIndex(0);
     form->ui.openButton->click();
     form->fireMonitorTimer();
@@ -250,7 +250,7 @@ TEST_F(MainWindowTest, WithReconnectADroppedLinkComesBackByItselfAndClosesItsBox
 {
     auto form = makeForm();
     form->setReconnect(true);
-    auto *retry = form->findChild<QTimer *>(QStringLiteral("retryLinkTimer"));
+    auto *retry = form->run().findChild<QTimer *>(QStringLiteral("retryLinkTimer"));
     ASSERT_NE(retry, nullptr);
     form->ui.modelList->setCurrentIndex(0);
     form->ui.openButton->click();

@@ -1,7 +1,8 @@
 #include "core/Errors.h"
+#include "monitor/Inversion.h"
 #include "remote/RemoteProtocol.h"
+#include "run/RemoteAnswers.h"
 #include "support/FormUnderTest.h"
-#include "ui/RemoteControls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,17 +14,25 @@ namespace {
 
 using test::FormUnderTest;
 
-// The main window as the handler sees it, with the replies caught instead of sent.
-class CapturingView : public RemoteControls {
+// The run as the handler sees it, with the replies caught instead of sent and "WR" carried
+// out on the test's thread at once.
+class CapturingView : public RemoteAnswers {
 public:
-    explicit CapturingView(test::TestWindow &form)
-        : RemoteControls({ form.ui.modelList, form.ui.headEdit, form.ui.lastRelayEdit,
-            form.ui.remoteLineLabel, &form.commentTable(), &form.remotePort() })
+    CapturingView(test::TestWindow &form, PlcAccess &plc)
+        : RemoteAnswers(form.run().state(), form.commentTable(), form.remotePort(), {})
+        , plc_(plc)
     {
     }
     void sendReply(const QByteArray &bytes) override { replies << bytes; }
+    void invertRelay(const RelayAddress &relay) override
+    {
+        RemoteProtocol::answerInversion(*this, orvanel::invertRelay(plc_, relay));
+    }
 
     QList<QByteArray> replies;
+
+private:
+    PlcAccess &plc_;
 };
 
 QByteArray zeros(int count)
@@ -51,9 +60,13 @@ protected:
         return view.replies.value(0);
     }
 
+    // The last change as the run's state shows it.
+    void showLastChange(const QString &relay) { form().run().state().showLastChange(relay, Edge::On); }
+    void clearLastChange() { form().run().state().clearLastChange(); }
+
     FormUnderTest under;
-    CapturingView view { form() };
-    RemoteProtocol protocol { under.plc, form().monitorState() };
+    CapturingView view { form(), under.plc };
+    RemoteProtocol protocol { form().monitorState() };
 };
 
 struct LineCase {
@@ -104,7 +117,7 @@ TEST_F(RemoteCommands, CpuWithoutModelAnswersAnEmptyLine)
 TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrentAsReported)
 {
     state().readWords = { 0x0008, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0xabcd };
-    form().ui.lastRelayEdit->setText(QString());
+    clearLastChange();
     const QByteArray current = "0008FFFF" + zeros(28) + "ABCD";
 
     EXPECT_EQ(send("RD\r\n"), current + zeros(40) + " 0000\r\n");
@@ -121,7 +134,7 @@ TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x8c\xb4\x93\x5f\r\n");
 
     setComment(2, "0500", QStringLiteral("温度😀é"));
-    form().ui.lastRelayEdit->setText("0500");
+    showLastChange("0500");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000 \x89\xb7\x93\x78??\r\n");
 }
 
@@ -131,7 +144,7 @@ TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
 {
     const QString comment = u'a' + QString(1024 * 1024, u'温');
     setComment(1, "0500", comment);
-    form().ui.lastRelayEdit->setText("0500");
+    showLastChange("0500");
     QByteArray cut = "a";
     for (int i = 0; i < 127; ++i)
         cut += "\x89\xb7";
@@ -145,9 +158,9 @@ TEST_F(RemoteCommands, ReadCutsALongCommentBetweenCharacters)
 TEST_F(RemoteCommands, ReadLeavesTheCommentOutWhenThereIsNone)
 {
     setComment(1, "0", QStringLiteral("原点"));
-    form().ui.lastRelayEdit->setText("0501");
+    showLastChange("0501");
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
-    form().ui.lastRelayEdit->setText(QString());
+    clearLastChange();
     EXPECT_EQ(send("RD\r\n"), zeros(80) + " 0000\r\n");
 }
 

@@ -4,7 +4,6 @@
 #include "support/FakeVoice.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
-#include "ui/SpeechControls.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,16 +31,20 @@ protected:
         form->commentTable().setCell(1, 1, comment);
     }
 
-    // The speech step on the displays as they are now.
+    // The speech step on a last change shown so.
     QString spokenFor(const QString &relay, const QString &state, const QString &comment, bool withComment)
     {
-        form->ui.lastRelayEdit->setText(relay);
-        form->ui.lastEdgeEdit->setText(state);
-        form->ui.lastCommentEdit->setText(comment);
-        form->ui.speakCommentCheck->setChecked(withComment);
-        const SpeechControls view({ form->ui.speechCheck, form->ui.speakCommentCheck, form->ui.lastRelayEdit,
-            form->ui.lastCommentEdit, form->ui.lastEdgeEdit });
-        return announcementFor(lastChangeAnnouncement(view), *voice);
+        struct Shown : SpeechView {
+            LastChangeTexts texts;
+            bool withComment;
+            bool speechChecked() const override { return true; }
+            bool commentChecked() const override { return withComment; }
+            LastChangeTexts lastChange() const override { return texts; }
+        };
+        Shown shown;
+        shown.texts = { relay, comment, state };
+        shown.withComment = withComment;
+        return announcementFor(lastChangeAnnouncement(shown), *voice);
     }
 
     bool waitUntilSpeaking() const
@@ -107,8 +110,8 @@ TEST_F(WindowSpeech, SpeaksOnceTheCycleIsCompleteAndRestartsTheTimerWhenDone)
 }
 
 // A remote "CF 1000" or a head button, handled after the cycle and before the voice reads
-// the displays.
-TEST_F(WindowSpeech, AHeadChangeWhileEventsRunLeavesTheCommentAndOff)
+// the last change: it is gone, comment and all, and "OFF" is what an empty edge says.
+TEST_F(WindowSpeech, AHeadChangeWhileEventsRunClearsTheLastChangeAndLeavesOff)
 {
     setComment(QStringLiteral("0005"), QStringLiteral("非常停止"));
     form->ui.speakCommentCheck->setChecked(true);
@@ -118,8 +121,9 @@ TEST_F(WindowSpeech, AHeadChangeWhileEventsRunLeavesTheCommentAndOff)
 
     form->fireMonitorTimer();
     ASSERT_TRUE(waitUntilTheTimerRuns());
-    EXPECT_EQ(voice->texts(), QStringList { QStringLiteral("非常停止\r、オフ") });
+    EXPECT_EQ(voice->texts(), QStringList { QStringLiteral("\r、オフ") });
     EXPECT_TRUE(form->ui.lastRelayEdit->text().isEmpty());
+    EXPECT_TRUE(form->ui.lastCommentEdit->text().isEmpty());
 }
 
 TEST_F(WindowSpeech, NothingIsSpokenWithSpeechOffOrWithoutAVoice)
@@ -158,7 +162,7 @@ TEST_F(WindowSpeech, TheNextCycleStartsOnlyAfterTheVoiceHasFinished)
     voice->setSpeakingTime(1s);
     std::vector<test::FakeVoice::Clock::time_point> cycles;
     QObject::connect(
-        form.get(), &MainWindow::cycleCompleted, [&] { cycles.push_back(test::FakeVoice::Clock::now()); });
+        &form->run(), &Run::cycleCompleted, [&] { cycles.push_back(test::FakeVoice::Clock::now()); });
     form->ui.modelList->setCurrentIndex(0);
     form->ui.openButton->click();
     plc.setRelay(3, 1);

@@ -1,4 +1,4 @@
-#include "ui/IoList.h"
+#include "run/IoList.h"
 
 #include "comments/CommentTable.h"
 

@@ -3,9 +3,11 @@
 #include "plc/SimulatedPlc.h"
 #include "remote/PortMap.h"
 #include "remote/RemotePort.h"
+#include "run/Connections.h"
+#include "run/LinkThread.h"
+#include "support/LinkWaits.h"
 #include "support/RecordingDialogs.h"
 #include "support/SocatPty.h"
-#include "ui/ConnectionControl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,18 +46,37 @@ PortMap testPorts(const test::SocatPty &pty)
     return ports;
 }
 
-class ConnectionControlTest : public ::testing::Test {
+// OPEN and CLOSE as clicks give them, the PLC link's answer waited for.
+struct Clicks {
+    Connections &connections;
+    LinkThread &link;
+
+    void open(ConnectionView &view)
+    {
+        connections.open(view);
+        test::waitForLink(link);
+    }
+    void close(ConnectionView &view)
+    {
+        connections.close(view);
+        test::waitForLink(link);
+    }
+};
+
+class ConnectionsTest : public ::testing::Test {
 protected:
     test::SocatPty pty;
     PortMap ports = testPorts(pty);
     SimulatedPlc plc;
+    LinkThread link { plc };
     RemotePort port;
     test::RecordingDialogs dialogs;
     FakeConnectionView view;
-    ConnectionControl control { plc, port, dialogs, ports };
+    Connections connections { link, plc.serialDevice(), port, dialogs, ports };
+    Clicks control { connections, link };
 };
 
-TEST_F(ConnectionControlTest, OpenWithoutModelOpensOnlyThePort)
+TEST_F(ConnectionsTest, OpenWithoutModelOpensOnlyThePort)
 {
     ASSERT_TRUE(pty.started());
     view.portText = "COM3.";
@@ -88,7 +109,7 @@ template <class Call> QStringList remoteLogOf(Call call)
     return remoteLog;
 }
 
-TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
+TEST_F(ConnectionsTest, PortThatCannotOpenStillLetsThePlcConnect)
 {
     view.portText = "COM5.";
     view.modelCode = 0x120D;
@@ -107,14 +128,14 @@ TEST_F(ConnectionControlTest, PortThatCannotOpenStillLetsThePlcConnect)
     EXPECT_TRUE(view.timerEnabled);
 }
 
-TEST_F(ConnectionControlTest, NoPortSelectedTriesPortFour)
+TEST_F(ConnectionsTest, NoPortSelectedTriesPortFour)
 {
     control.open(view);
     EXPECT_TRUE(port.isOpen());
     EXPECT_TRUE(dialogs.nothingShown());
 }
 
-TEST_F(ConnectionControlTest, FailingConnectShowsInformationAndKeepsControls)
+TEST_F(ConnectionsTest, FailingConnectShowsInformationAndKeepsControls)
 {
     view.portText = "COM5.";
     view.modelCode = 0x020D;
@@ -125,7 +146,7 @@ TEST_F(ConnectionControlTest, FailingConnectShowsInformationAndKeepsControls)
     EXPECT_FALSE(view.timerEnabled);
 }
 
-TEST_F(ConnectionControlTest, ConnectThatStaysInactiveLeavesTheTimerOff)
+TEST_F(ConnectionsTest, ConnectThatStaysInactiveLeavesTheTimerOff)
 {
     view.portText = "COM5.";
     view.modelCode = 0x020D;
@@ -136,7 +157,7 @@ TEST_F(ConnectionControlTest, ConnectThatStaysInactiveLeavesTheTimerOff)
     EXPECT_FALSE(view.timerEnabled);
 }
 
-TEST_F(ConnectionControlTest, OpenAgainOnAnOpenPortRearmsTheDetector)
+TEST_F(ConnectionsTest, OpenAgainOnAnOpenPortRearmsTheDetector)
 {
     ASSERT_TRUE(pty.started());
     view.portText = "COM3.";
@@ -147,7 +168,7 @@ TEST_F(ConnectionControlTest, OpenAgainOnAnOpenPortRearmsTheDetector)
 }
 
 // An open port is not reopened: here it could not be, as its device name has gone.
-TEST_F(ConnectionControlTest, OpenAgainKeepsAnOpenPortOpenAsItIs)
+TEST_F(ConnectionsTest, OpenAgainKeepsAnOpenPortOpenAsItIs)
 {
     ASSERT_TRUE(pty.started());
     view.portText = "COM3.";
@@ -163,7 +184,7 @@ TEST_F(ConnectionControlTest, OpenAgainKeepsAnOpenPortOpenAsItIs)
     EXPECT_TRUE(view.portListEnabled);
 }
 
-TEST_F(ConnectionControlTest, ThePortListIsNeverLeftDisabledWhileThePortIsClosed)
+TEST_F(ConnectionsTest, ThePortListIsNeverLeftDisabledWhileThePortIsClosed)
 {
     view.portListEnabled = false;
     view.portText = "COM5.";
@@ -175,7 +196,7 @@ TEST_F(ConnectionControlTest, ThePortListIsNeverLeftDisabledWhileThePortIsClosed
     EXPECT_TRUE(view.portListEnabled);
 }
 
-TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
+TEST_F(ConnectionsTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
 {
     view.portText = "COM5.";
     view.modelCode = 0x020D;
@@ -186,7 +207,7 @@ TEST_F(ConnectionControlTest, CloseWithOnlyThePlcUpLeavesTheTimerTicking)
     EXPECT_TRUE(view.timerEnabled) << "CLOSE does not stop the monitor timer";
 }
 
-TEST_F(ConnectionControlTest, CloseWithOnlyThePortUpClosesIt)
+TEST_F(ConnectionsTest, CloseWithOnlyThePortUpClosesIt)
 {
     ASSERT_TRUE(pty.started());
     view.portText = "COM3.";
@@ -200,15 +221,17 @@ TEST_F(ConnectionControlTest, CloseWithOnlyThePortUpClosesIt)
 
 // A PLC on a serial line and the remote unit on the same device, here named once through a
 // link and once by the device itself: OPEN opens neither and names the device.
-TEST_F(ConnectionControlTest, BothLinksOnOneDeviceAreRefusedNamingIt)
+TEST_F(ConnectionsTest, BothLinksOnOneDeviceAreRefusedNamingIt)
 {
     ASSERT_TRUE(pty.started());
     SerialLine line;
     line.device = pty.programEnd();
     HostLinkPlc serialPlc(line);
+    LinkThread serialLink(serialPlc);
     const QString device = QFileInfo(pty.programEnd()).canonicalFilePath();
     ports.assign(6, device);
-    ConnectionControl shared(serialPlc, port, dialogs, ports);
+    Connections sharedConnections(serialLink, serialPlc.serialDevice(), port, dialogs, ports);
+    Clicks shared { sharedConnections, serialLink };
     view.portText = "COM6.";
     view.modelCode = 0x020D;
     shared.open(view);
@@ -227,7 +250,7 @@ TEST_F(ConnectionControlTest, BothLinksOnOneDeviceAreRefusedNamingIt)
     EXPECT_TRUE(port.isOpen());
 }
 
-TEST_F(ConnectionControlTest, VanishedPeerClosesThePortOnce)
+TEST_F(ConnectionsTest, VanishedPeerClosesThePortOnce)
 {
     ASSERT_TRUE(pty.started());
     view.portText = "COM3.";

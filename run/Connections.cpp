@@ -1,12 +1,14 @@
-#include "ui/ConnectionControl.h"
+#include "run/Connections.h"
 
 #include "core/Dialogs.h"
 #include "core/ErrorReport.h"
 #include "core/Logging.h"
 #include "plc/PlcAccess.h"
 #include "remote/RemotePort.h"
+#include "run/LinkThread.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace orvanel {
 
@@ -21,21 +23,23 @@ QString canonicalDevice(const QString &path)
 
 } // namespace
 
-ConnectionControl::ConnectionControl(PlcAccess &plc, RemotePort &port, Dialogs &dialogs, PortMap ports)
-    : plc_(plc)
+Connections::Connections(
+    LinkThread &link, QString plcDevice, RemotePort &port, Dialogs &dialogs, PortMap ports)
+    : link_(link)
+    , plcDevice_(std::move(plcDevice))
     , port_(port)
     , dialogs_(dialogs)
     , ports_(std::move(ports))
 {
 }
 
-QStringList ConnectionControl::portEntries(const IniFile &settings)
+QStringList Connections::portEntries(const IniFile &settings)
 {
     ports_ = PortMap::fromSettings(settings);
     return buildPortList(ports_, canOpenSerialDevice);
 }
 
-void ConnectionControl::open(ConnectionView &view)
+void Connections::open(ConnectionView &view)
 {
     if (refuseSharedDevice(view))
         return;
@@ -45,9 +49,9 @@ void ConnectionControl::open(ConnectionView &view)
 
 // Both protocols on one line would garble each other, and the second open would fail in a
 // way that names neither link.
-bool ConnectionControl::refuseSharedDevice(const ConnectionView &view)
+bool Connections::refuseSharedDevice(const ConnectionView &view)
 {
-    const QString plcDevice = plc_.serialDevice();
+    const QString &plcDevice = plcDevice_;
     if (plcDevice.isEmpty() || view.selectedModelCode() < 0)
         return false;
     const int port = portNumberOfEntry(view.portListText());
@@ -63,7 +67,7 @@ bool ConnectionControl::refuseSharedDevice(const ConnectionView &view)
     return true;
 }
 
-void ConnectionControl::openSerial(ConnectionView &view)
+void Connections::openSerial(ConnectionView &view)
 {
     view.setLineDetectorEnabled(false);
     // An open port stays open: reopening it would drop DTR and RTS and the input that waits.
@@ -83,35 +87,61 @@ void ConnectionControl::openSerial(ConnectionView &view)
     view.setPortListEnabled(!port_.isOpen());
 }
 
-void ConnectionControl::openPlc(ConnectionView &view)
+// A connect that CLOSE or the end interrupted says nothing: whoever interrupted knows.
+void Connections::openPlc(ConnectionView &view)
 {
     const std::int32_t code = view.selectedModelCode();
     if (code < 0)
         return;
-    plc_.setPeer(QStringLiteral("USB"));
-    plc_.setModel(code);
-    runInformationGuarded(dialogs_, [&] {
-        plc_.connect();
-        const bool active = plc_.isActive();
-        view.setModelListEnabled(!active);
-        view.setMonitorTimerEnabled(active);
-    });
+    link_.ask<bool>(
+        [code](PlcAccess &plc) {
+            plc.setPeer(QStringLiteral("USB"));
+            plc.setModel(code);
+            plc.connect();
+            return plc.isActive();
+        },
+        [this, &view](const LinkAnswer<bool> &answer) {
+            runInformationGuarded(dialogs_, [&] {
+                try {
+                    if (answer.failure)
+                        std::rethrow_exception(answer.failure);
+                } catch (const PlcInterrupted &) {
+                    return;
+                }
+                view.setModelListEnabled(!answer.value);
+                view.setMonitorTimerEnabled(answer.value);
+            });
+        });
 }
 
-void ConnectionControl::close(ConnectionView &view)
+void Connections::close(ConnectionView &view)
 {
-    if (plc_.isActive()) {
-        plc_.disconnect();
-        view.setModelListEnabled(!plc_.isActive());
-    }
+    link_.interrupt();
+    link_.ask<std::optional<bool>>(
+        [](PlcAccess &plc) -> std::optional<bool> {
+            if (!plc.isActive())
+                return std::nullopt;
+            plc.disconnect();
+            return plc.isActive();
+        },
+        [this, &view](const LinkAnswer<std::optional<bool>> &answer) {
+            runGuarded(dialogs_, [&] {
+                if (answer.failure)
+                    std::rethrow_exception(answer.failure);
+                if (answer.value)
+                    view.setModelListEnabled(!*answer.value);
+            });
+        });
     port_.close();
     view.setPortListEnabled(true);
 }
 
-void ConnectionControl::shutdown()
+void Connections::shutdown()
 {
-    if (plc_.isActive())
-        plc_.disconnect();
+    link_.end([](PlcAccess &plc) {
+        if (plc.isActive())
+            plc.disconnect();
+    });
     port_.close();
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "remote/PortMap.h"
+#include "run/ConnectionView.h"
+
+#include <QStringList>
+
+namespace orvanel {
+
+class Dialogs;
+class IniFile;
+class LinkThread;
+class RemotePort;
+
+// OPEN and CLOSE of the two independent links: the serial remote link at once, the PLC
+// link on the link's thread, whose answer sets the view when it comes. A PLC on a serial
+// line and the remote unit cannot share one device: OPEN then opens neither and says so.
+//
+// Threads: the window's; the PLC is called through the link's thread only.
+class Connections {
+public:
+    // The PLC's serial device, if it has one (PlcAccess::serialDevice, asked before the
+    // link's thread began to call it).
+    Connections(LinkThread &link, QString plcDevice, RemotePort &port, Dialogs &dialogs, PortMap ports = {});
+
+    // The port list's entries for the serial ports the settings name or the system has.
+    QStringList portEntries(const IniFile &settings);
+    // Serial part first, then the PLC part, which runs also when the port failed. The view
+    // must outlive the PLC's answer.
+    void open(ConnectionView &view);
+    // The PLC part, then the port. A connect still waiting on the link ends at once.
+    void close(ConnectionView &view);
+    // At the end of the run: the PLC link (its thread ends), then the port.
+    void shutdown();
+
+private:
+    bool refuseSharedDevice(const ConnectionView &view);
+    void openSerial(ConnectionView &view);
+    void openPlc(ConnectionView &view);
+
+    LinkThread &link_;
+    QString plcDevice_;
+    RemotePort &port_;
+    Dialogs &dialogs_;
+    PortMap ports_;
+};
+
+} // namespace orvanel

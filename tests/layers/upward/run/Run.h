@@ -1,0 +1,4 @@
+#pragma once
+
+#include "history/HistoryRecorder.h"
+#include "ui/MainWindow.h"
