@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace orvanel {
@@ -27,6 +28,8 @@ public:
     virtual bool askYesNo(const QString &text) = 0;
     // A line of text the user types, starting from the given one; nothing when cancelled.
     virtual std::optional<QString> askText(const QString &prompt, const QString &initial) = 0;
+    // One of the choices, offered as written from the first; its index, nothing when cancelled.
+    virtual std::optional<int> askChoice(const QString &prompt, const QStringList &choices) = 0;
     // File dialogs opened in the given folder with a filter of the form
     // "name (*.ext)|*.ext|..."; an empty result means the user cancelled. A save dialog
     // given a file's path opens in its folder and proposes its name.

@@ -240,6 +240,8 @@ void readMeta(PayloadReader &payload, CheckState &state)
         state.plcModel = value;
     else if (key == CheckMeta::Inspector)
         state.inspector = value;
+    else if (key >= CheckMeta::Project && key <= CheckMeta::Approver)
+        *state.header.texts()[std::size_t(key) - std::size_t(CheckMeta::Project)] = value;
 }
 
 void readSuspect(PayloadReader &payload, CheckState &state)
@@ -251,6 +253,9 @@ void readSuspect(PayloadReader &payload, CheckState &state)
     suspect.found = payload.i64();
     suspect.dismissedAt = payload.i64();
     suspect.dismissedBy = payload.text();
+    // Files from before dismissals had notes end here.
+    if (!payload.atEnd())
+        suspect.dismissalNote = payload.text();
     // A kind a later version finds is passed over.
     if (!payload.ok() || kind < std::uint8_t(SuspectKind::WrongDevice)
         || kind > std::uint8_t(SuspectKind::Chattering))
@@ -418,6 +423,10 @@ QByteArray suspectRecord(const Suspect &suspect)
     payload.i64(suspect.found);
     payload.i64(suspect.dismissedAt);
     payload.text(suspect.dismissedBy);
+    // Written only when there is one, so that a check without notes keeps its bytes and the
+    // fingerprint its earlier sheets printed.
+    if (!suspect.dismissalNote.isEmpty())
+        payload.text(suspect.dismissalNote);
     return payload.record();
 }
 
@@ -472,6 +481,16 @@ QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
     return payload.record();
 }
 
+QByteArray headerRecords(qint64 time, const CheckHeader &header, const CheckHeader &before)
+{
+    QByteArray bytes;
+    for (std::size_t text = 0; text < header.texts().size(); ++text)
+        if (*header.texts()[text] != *before.texts()[text])
+            bytes
+                += metaRecord(time, CheckMeta(std::size_t(CheckMeta::Project) + text), *header.texts()[text]);
+    return bytes;
+}
+
 namespace {
 
 // The check's data as a compacted file holds it, without the sheets made of it.
@@ -490,6 +509,7 @@ QByteArray checkData(const CheckState &state)
     for (const ListImport &import : state.imports())
         bytes += importRecord(import);
     bytes += stateRecord(state);
+    bytes += headerRecords(state.lastChange, state.header);
     for (const Suspect &suspect : state.suspects())
         bytes += suspectRecord(suspect);
     std::vector<DeviceCheck> detailed;

@@ -23,10 +23,13 @@ namespace orvanel {
 //          for OFF, as ZigZag varints (a four-digit relay takes two bytes).
 //   List   the I/O list replaced: a varint count, then relay and comment each.
 //   Mark   relay, kind, who, note (the record's time is the mark's).
-//   Meta   a key (1 list file, 2 PLC model, 3 inspector) and its text.
+//   Meta   a key (1 list file, 2 PLC model, 3 inspector; the header's 4 project or machine,
+//          5 customer, 6 drawing number, 7 revision, 8 PLC address, 9 witness, 10 approver)
+//          and its text. A reader passes over a key it does not know.
 //   Suspect  kind (1 wrong device, 2 moving together, 3 chattering), relay, other relay (-1
-//          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it. A
-//          record of the same kind, relays and found time replaces it (its dismissal).
+//          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it,
+//          why (absent from files of versions before it). A record of the same kind, relays
+//          and found time replaces it (its dismissal).
 //   Details  devices' columns beyond device and comment and their re-checks: a varint
 //          count, then relay, type, terminal, drawing, panel, the re-check's since (i64, -1
 //          for none), reason, first ON and first OFF since (i64 each). Each replaces the
@@ -49,7 +52,21 @@ inline constexpr qsizetype kCheckFileMagicSize = 8;
 // A length beyond this is damage, not a record.
 inline constexpr quint32 kMaxCheckRecordBytes = 256U * 1024 * 1024;
 
-enum class CheckMeta : std::uint8_t { ListFile = 1, PlcModel = 2, Inspector = 3 };
+enum class CheckMeta : std::uint8_t {
+    ListFile = 1,
+    PlcModel = 2,
+    Inspector = 3,
+    // The check's header, in CheckHeader::texts() order.
+    Project = 4,
+    Customer = 5,
+    Drawing = 6,
+    Revision = 7,
+    PlcAddress = 8,
+    Witness = 9,
+    Approver = 10,
+};
+// The record of each text of the header that differs from before's.
+QByteArray headerRecords(qint64 time, const CheckHeader &header, const CheckHeader &before = {});
 
 QByteArray checkFileStart();
 QByteArray stateRecord(const CheckState &state);

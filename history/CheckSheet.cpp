@@ -6,9 +6,11 @@
 #include "history/PdfSheet.h"
 #include "history/WorkbookSheet.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace orvanel {
@@ -37,15 +39,31 @@ QString sheetResult(CheckResult result)
     return result == CheckResult::Unchecked ? QStringLiteral("未確認") : resultText(result);
 }
 
+// A device held and then seen both ways is 済, and its note says so in order: the hold is
+// never printed as if it still stood.
+QString heldThenDone(const DeviceCheck &device)
+{
+    const bool rechecked = device.recheck.since >= 0;
+    const qint64 done = std::max(rechecked ? device.recheck.firstOn : device.firstOn,
+        rechecked ? device.recheck.firstOff : device.firstOff);
+    const QString held = QStringLiteral("保留 %1 %2: %3")
+                             .arg(sheetTime(device.mark.when), device.mark.who, device.mark.note)
+                             .trimmed();
+    const QString seen = QStringLiteral("済 %1").arg(sheetTime(done));
+    return done >= device.mark.when ? held + QStringLiteral(" → ") + seen
+                                    : seen + QStringLiteral(" → ") + held;
+}
+
 CheckSheet::Row sheetRow(const DeviceCheck &device)
 {
     const CheckResult result = device.result();
     const QString note = device.mark.kind == MarkKind::None && device.recheck.pending()
         ? device.recheck.reason
-        : device.mark.note;
+        : device.mark.kind == MarkKind::OnHold && result == CheckResult::Done ? heldThenDone(device)
+                                                                              : device.mark.note;
     return { relayText(device.relay), device.comment, device.details, sheetTime(device.firstOn),
         sheetTime(device.firstOff), QString::number(device.edges), sheetResult(result), note, device.mark.who,
-        sheetTime(device.mark.when), result };
+        sheetTime(device.mark.when), {}, result };
 }
 
 // The revisions since the newest sheet made of other data than this one's: a sheet made
@@ -80,33 +98,42 @@ CheckSheet::SuspectRow sheetSuspect(const Suspect &suspect)
         ? relayText(suspect.relay)
         : QStringLiteral("%1, %2").arg(relayText(suspect.relay), relayText(suspect.other));
     return { sheetTime(suspect.found), devices, suspectReason(suspect), suspect.dismissedBy,
-        sheetTime(suspect.dismissedAt) };
+        sheetTime(suspect.dismissedAt), suspect.dismissalNote };
 }
 
 } // namespace
 
 std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
 {
+    const QString drawing = header.revision.isEmpty()
+        ? header.drawing
+        : QStringLiteral("%1（改訂 %2）").arg(header.drawing, header.revision);
     return {
+        { QStringLiteral("工事・機械"), header.project },
+        { QStringLiteral("客先"), header.customer },
+        { QStringLiteral("図面番号"), drawing },
         { QStringLiteral("I/Oリスト"),
             listFile.isEmpty() ? QStringLiteral("（保存されていない表）") : listFile },
+        { QStringLiteral("リストのSHA-256"), listDigest },
         { QStringLiteral("PLC機種"), plcModel },
+        { QStringLiteral("PLCアドレス"), header.plcAddress },
         { QStringLiteral("チェック開始"), started },
         { QStringLiteral("最終変更"), lastChange },
         { QStringLiteral("確認者"), inspector },
         { QStringLiteral("集計"),
             checkSummaryText(summary) + QStringLiteral("（計 %1）").arg(summary.total()) },
         { QStringLiteral("報告書番号"), reportNumber },
+        { QStringLiteral("印刷日"), printed },
         { QStringLiteral("SHA-256"), fingerprint },
     };
 }
 
 QStringList CheckSheet::columnTitles() const
 {
-    return withDetails(
-        QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
-            QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
-            QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
+    return withDetails(QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"),
+                           QStringLiteral("最初のON"), QStringLiteral("最初のOFF"),
+                           QStringLiteral("変化回数"), QStringLiteral("結果"), QStringLiteral("メモ"),
+                           QStringLiteral("記入者"), QStringLiteral("記入日時"), QStringLiteral("疑い") },
         detailColumns,
         std::array<QString, 4> {
             QStringLiteral("種別"), QStringLiteral("端子"), QStringLiteral("図面"), QStringLiteral("盤") });
@@ -138,18 +165,18 @@ QStringList CheckSheet::edgeColumnTitles()
 QStringList CheckSheet::suspectColumnTitles()
 {
     return { QStringLiteral("発見日時"), QStringLiteral("デバイス"), QStringLiteral("疑い"),
-        QStringLiteral("取消者"), QStringLiteral("取消日時") };
+        QStringLiteral("取消者"), QStringLiteral("取消日時"), QStringLiteral("取消の理由") };
 }
 
 QStringList CheckSheet::suspectFields(const SuspectRow &row)
 {
-    return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt };
+    return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt, row.dismissalNote };
 }
 
 QStringList CheckSheet::fields(const Row &row) const
 {
     return withDetails(QStringList { row.device, row.comment, row.firstOn, row.firstOff, row.edges,
-                           row.result, row.note, row.markedBy, row.markedAt },
+                           row.result, row.note, row.markedBy, row.markedAt, row.suspects },
         detailColumns,
         std::array<QString, 4> {
             row.details.type, row.details.terminal, row.details.drawing, row.details.panel });
@@ -164,10 +191,12 @@ QString CheckSheet::edgesNote() const
         .arg(c.toString(qulonglong(edgesSeen)), c.toString(qulonglong(edges.size())));
 }
 
-CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
+CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
 {
     CheckSheet sheet;
-    sheet.listFile = QDir::toNativeSeparators(state.listFile);
+    sheet.listFile = QFileInfo(state.listFile).fileName();
+    sheet.header = state.header;
+    sheet.printed = sheetTime(printed);
     sheet.plcModel = state.plcModel;
     sheet.started = sheetTime(state.started);
     sheet.lastChange = sheetTime(state.lastChange);
@@ -189,8 +218,19 @@ CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
                 = sheet.detailColumns[std::size_t(column)] || !text->isEmpty();
     }
     addChanges(sheet, state);
-    for (const Suspect &suspect : state.suspects())
+    // Beside each device, the suspects that name it.
+    QHash<RelayNumber, QStringList> suspectsOf;
+    for (const Suspect &suspect : state.suspects()) {
         sheet.suspects.push_back(sheetSuspect(suspect));
+        const QString text = suspect.dismissed() ? suspectReason(suspect) + QStringLiteral("（取消）")
+                                                 : suspectReason(suspect);
+        suspectsOf[suspect.relay] << text;
+        if (suspect.other >= 0)
+            suspectsOf[suspect.other] << text;
+    }
+    for (std::size_t device = 0; device < sheet.rows.size(); ++device)
+        sheet.rows[device].suspects
+            = suspectsOf.value(state.listed()[device].relay).join(QStringLiteral(" / "));
     if (edges == SheetEdges::Left)
         return sheet;
     sheet.edges.reserve(state.edges().size());
@@ -200,6 +240,15 @@ CheckSheet checkSheet(const CheckState &state, SheetEdges edges)
             edge.on ? QStringLiteral("ON") : QStringLiteral("OFF"), device ? device->comment : QString() });
     }
     return sheet;
+}
+
+QString listFileDigest(const QString &listFile)
+{
+    QFile file(listFile);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (listFile.isEmpty() || !file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName)
@@ -222,9 +271,11 @@ void writeCheckSheet(const QString &fileName, const CheckState &state)
     if (!format)
         throw failure(QStringLiteral("拡張子は .xlsx か .pdf にしてください。"));
     // The writers fill the new file by its name; it replaces the old one once on disk.
+    CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch(),
+        *format == SheetFormat::Workbook ? SheetEdges::Listed : SheetEdges::Left);
+    sheet.listDigest = listFileDigest(state.listFile);
     const auto write = [&](int, const QString &part) {
-        return *format == SheetFormat::Workbook ? writeWorkbook(part, checkSheet(state, SheetEdges::Listed))
-                                                : writePdf(part, checkSheet(state));
+        return *format == SheetFormat::Workbook ? writeWorkbook(part, sheet) : writePdf(part, sheet);
     };
     if (const std::optional<QString> reason = replaceFile(fileName, write))
         throw failure(*reason);

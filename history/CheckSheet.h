@@ -25,6 +25,8 @@ struct CheckSheet {
         QString note; // the mark's, or why a revised list set the device back
         QString markedBy;
         QString markedAt;
+        // The suspects that name the device, " / " between, a dismissed one marked so.
+        QString suspects;
         CheckResult outcome;
     };
     // A change of the I/O list by a revision.
@@ -44,6 +46,7 @@ struct CheckSheet {
         QString reason;
         QString dismissedBy;
         QString dismissedAt;
+        QString dismissalNote;
     };
     struct EdgeRow {
         QString time;
@@ -52,7 +55,9 @@ struct CheckSheet {
         QString comment;
     };
 
-    QString listFile;
+    QString listFile; // the file's name, without its folder
+    QString listDigest; // SHA-256 of the file as it is, hex; empty when it cannot be read
+    CheckHeader header;
     QString plcModel;
     QString started;
     QString lastChange;
@@ -60,6 +65,7 @@ struct CheckSheet {
     CheckSummary summary;
     QString fingerprint; // SHA-256 of the check's data, hex
     QString reportNumber;
+    QString printed; // when the sheet was made
     std::vector<Row> rows;
     std::vector<SuspectRow> suspects; // in the order found
     std::vector<EdgeRow> edges; // oldest first
@@ -96,11 +102,16 @@ struct CheckSheet {
 
 // The sheet of the check; the edges' rows only when asked for (the workbook lists them).
 enum class SheetEdges { Left, Listed };
-CheckSheet checkSheet(const CheckState &state, SheetEdges edges = SheetEdges::Left);
+// Made at the time printed (milliseconds since the epoch); the list file's digest is left
+// to the caller, who may read files.
+CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges = SheetEdges::Left);
 
 enum class SheetFormat { Workbook, Pdf };
 // By the file name's extension (.xlsx, .pdf, in any case); nothing for another one.
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName);
+
+// The list file's SHA-256 in hex, read whole; empty when it cannot be read.
+QString listFileDigest(const QString &listFile);
 
 // Writes the check's sheet in the file's format, replacing the file only once the sheet is
 // complete. Throws FileCreateError.

@@ -104,9 +104,16 @@ bool CheckState::setList(std::span<const ListedDevice> list, qint64 time)
 
 int CheckState::setMark(RelayNumber relay, const DeviceMark &mark)
 {
-    const int index = indexOf(relay);
-    if (index < 0)
-        return -1;
+    int index = indexOf(relay);
+    if (index < 0) {
+        // A mark read before the list that holds its device (made while the check was read)
+        // waits aside for it.
+        if (mark.kind == MarkKind::None || devices_.size() - listedCount_ >= kMaxDevicesAside)
+            return -1;
+        index = int(devices_.size());
+        devices_.push_back(freshDevice(relay));
+        indexOfRelay_.insert(relay, index);
+    }
     // A mark taken back leaves the device as if never marked.
     devices_[std::size_t(index)].mark = mark.kind == MarkKind::None ? DeviceMark {} : mark;
     lastChange = std::max(lastChange, mark.when);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -18,6 +19,9 @@ namespace orvanel {
 enum class MarkKind : std::uint8_t { None, Excluded, Failed, OnHold };
 
 struct DeviceMark {
+    // What the PC lets one type; a phone's notes are shorter.
+    static constexpr qsizetype kMaxNoteCharacters = 200;
+    static constexpr qsizetype kMaxNameCharacters = 40; // the 確認者's, a witness's, an approver's
     MarkKind kind = MarkKind::None;
     QString note;
     QString who;
@@ -69,6 +73,32 @@ struct CheckEdge {
     bool operator==(const CheckEdge &) const = default;
 };
 
+// What the sheet says the check is of, typed once and changeable, and the names of the
+// witness and the approver where typed. Each text is at most kMaxHeaderCharacters.
+struct CheckHeader {
+    static constexpr qsizetype kMaxHeaderCharacters = 100;
+    QString project; // the project or machine
+    QString customer;
+    QString drawing; // the I/O list's drawing number
+    QString revision; // the I/O list's revision
+    QString plcAddress;
+    QString witness; // 立会者
+    QString approver; // 承認者
+
+    // The texts in the order above.
+    std::array<QString *, 7> texts()
+    {
+        return { &project, &customer, &drawing, &revision, &plcAddress, &witness, &approver };
+    }
+    std::array<const QString *, 7> texts() const
+    {
+        return { &project, &customer, &drawing, &revision, &plcAddress, &witness, &approver };
+    }
+    // Whether what identifies the check was typed (the names are asked for apart).
+    bool identified() const { return !project.isEmpty() || !customer.isEmpty() || !drawing.isEmpty(); }
+    bool operator==(const CheckHeader &) const = default;
+};
+
 // The count: 済, NG, 対象外 and 未確認 (保留 among them).
 struct CheckSummary {
     int done = 0;
@@ -99,6 +129,7 @@ public:
     QString listFile; // the comment file; empty for a table never saved
     QString plcModel;
     QString inspector; // the 確認者
+    CheckHeader header;
     qint64 started = 0;
     qint64 lastChange = 0;
     std::uint64_t edgesSeen = 0;
@@ -120,7 +151,8 @@ public:
     int noteEdge(qint64 time, RelayNumber relay, bool on);
     // Replaces the list; whether it differed.
     bool setList(std::span<const ListedDevice> list, qint64 time);
-    // Returns the device's index, or -1 for a relay that is on no list and has no progress.
+    // Returns the device's index; a device on no list is kept aside with its mark. -1 when
+    // a mark is taken back from a device not kept, or no more devices are kept aside.
     int setMark(RelayNumber relay, const DeviceMark &mark);
     // Sets a known device's details and re-check as given; its index, or -1.
     int setDetails(RelayNumber relay, const IoDetails &details, const Recheck &recheck);

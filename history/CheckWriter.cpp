@@ -210,7 +210,7 @@ void CheckWriter::startFresh(const Command &command)
 
 void CheckWriter::createFile(const CheckState &state)
 {
-    writeWholeFile(path_, checkFileStart() + stateRecord(state));
+    writeWholeFile(path_, checkFileStart() + stateRecord(state) + headerRecords(state.started, state.header));
 }
 
 void CheckWriter::openForAppend()

@@ -115,7 +115,12 @@ void Checklist::startNewCheck()
     ++generation_;
     loading_ = false;
     pending_.clear();
-    replaceState(freshState(state_.listFile));
+    CheckState fresh = freshState(state_.listFile);
+    // A new check of the same machine keeps what it is of; its names are asked afresh.
+    fresh.header = state_.header;
+    fresh.header.witness.clear();
+    fresh.header.approver.clear();
+    replaceState(std::move(fresh));
     if (writer_)
         writer_->startNew(state_, state_.started);
 }
@@ -241,20 +246,27 @@ void Checklist::noteChanges(std::span<const HistoryEntry> entries)
         return;
     }
     const Summary before = summary_;
+    // A cycle holds one edge a relay. The state takes the whole cycle first and the views
+    // hear of it last: the guide, which follows them, moves on only after the cycle was
+    // judged against the device it awaited while the cycle ran.
     cycleListed_.clear();
+    cycleChanged_.clear();
     for (const CheckEdge &edge : cycleEdges_) {
         const int known = state_.indexOf(edge.relay);
         const CheckResult was
             = known >= 0 ? state_.devices()[std::size_t(known)].result() : CheckResult::Unchecked;
         const int index = state_.noteEdge(edge.time, edge.relay, edge.on);
-        if (index >= 0)
-            deviceChanged(std::size_t(index), was);
-        if (index >= 0 && std::size_t(index) < state_.listed().size())
+        if (index < 0)
+            continue;
+        cycleChanged_.push_back({ std::size_t(index), was });
+        if (std::size_t(index) < state_.listed().size())
             cycleListed_.push_back(edge.relay);
     }
-    flushChangedRows();
     keep(edgesRecord(cycleEdges_.front().time, cycleEdges_));
     raise(detector_.noteCycle(cycleEdges_.front().time, cycleListed_));
+    for (const auto &[index, was] : cycleChanged_)
+        deviceChanged(index, was);
+    flushChangedRows();
     if (summary_ != before)
         emit summaryChanged(summary_);
 }
@@ -277,27 +289,58 @@ void Checklist::raise(std::span<const SuspectFinding> findings)
         suspectsReplaced();
 }
 
-void Checklist::dismissSuspects(std::span<const int> rows, const QString &who)
+std::vector<DismissalChoice> Checklist::dismissalChoices(std::span<const int> rows) const
 {
-    const qint64 now = clock_();
     QSet<RelayNumber> relays;
     for (const int row : rows)
         if (row >= 0 && row < rowCount())
             relays.insert(relayAtRow(row));
-    std::vector<Suspect> dismissed;
-    for (const Suspect &suspect : state_.suspects())
-        if (!suspect.dismissed() && (relays.contains(suspect.relay) || relays.contains(suspect.other)))
-            dismissed.push_back(suspect);
-    for (Suspect &suspect : dismissed) {
+    const std::vector<Suspect> &suspects = state_.suspects();
+    std::vector<DismissalChoice> choices;
+    std::vector<SuspectKind> kinds;
+    for (std::size_t index = 0; index < suspects.size(); ++index) {
+        const Suspect &suspect = suspects[index];
+        if (suspect.dismissed() || !(relays.contains(suspect.relay) || relays.contains(suspect.other)))
+            continue;
+        choices.push_back({ suspectReason(suspect), { index } });
+        if (std::find(kinds.begin(), kinds.end(), suspect.kind) == kinds.end())
+            kinds.push_back(suspect.kind);
+    }
+    for (const SuspectKind kind : kinds) {
+        DismissalChoice all;
+        for (std::size_t index = 0; index < suspects.size(); ++index)
+            if (suspects[index].kind == kind && !suspects[index].dismissed())
+                all.suspects.push_back(index);
+        // One alone is offered above.
+        if (all.suspects.size() < 2)
+            continue;
+        all.text = QStringLiteral("「%1」の疑いをすべて (%2 件)")
+                       .arg(suspectKindText(kind))
+                       .arg(all.suspects.size());
+        choices.push_back(std::move(all));
+    }
+    return choices;
+}
+
+int Checklist::dismissSuspects(std::span<const std::size_t> suspects, const QString &note, const QString &who)
+{
+    const qint64 now = clock_();
+    int dismissed = 0;
+    for (const std::size_t index : suspects) {
+        if (index >= state_.suspects().size() || state_.suspects()[index].dismissed())
+            continue;
+        Suspect suspect = state_.suspects()[index];
         suspect.dismissedBy = who;
         suspect.dismissedAt = now;
-        if (state_.keepSuspect(suspect) < 0)
-            continue;
+        suspect.dismissalNote = note;
+        state_.keepSuspect(suspect);
         detector_.forget(suspect);
         keep(suspectRecord(suspect));
+        ++dismissed;
     }
-    if (!dismissed.empty())
+    if (dismissed > 0)
         suspectsReplaced();
+    return dismissed;
 }
 
 // The column's texts follow the suspects; the views and whoever shows them hear of it.
@@ -358,6 +401,16 @@ void Checklist::setPlcModel(const QString &model)
         return;
     state_.plcModel = model;
     keep(metaRecord(clock_(), CheckMeta::PlcModel, model));
+}
+
+void Checklist::setHeader(const CheckHeader &header)
+{
+    const QByteArray records = headerRecords(clock_(), header, state_.header);
+    if (records.isEmpty())
+        return;
+    state_.header = header;
+    state_.lastChange = std::max(state_.lastChange, clock_());
+    keep(records);
 }
 
 void Checklist::setInspector(const QString &name)

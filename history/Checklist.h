@@ -18,6 +18,12 @@ namespace orvanel {
 
 class CheckWriter;
 
+// A dismissal offered: its text, and the suspects it dismisses (indexes into the check's).
+struct DismissalChoice {
+    QString text;
+    std::vector<std::size_t> suspects;
+};
+
 // The check of the machine's I/O list, as a Qt model of the listed devices: device,
 // comment, first ON, first OFF, edges, result, the engineer's mark (mark, note, who,
 // when), the wiring suspects that stand against the device (SuspicionFinder), the columns
@@ -101,12 +107,18 @@ public:
     void setAwaited(std::optional<RelayNumber> awaited) { detector_.setAwaited(awaited); }
     // A cycle that changed nothing, at time now: a wrong device's 2 s may run out.
     void noteTime(qint64 now);
-    // Dismisses the suspects standing against the devices shown in the rows.
-    void dismissSuspects(std::span<const int> rows, const QString &who);
+    // What can be dismissed for the devices shown in the rows: each suspect standing
+    // against one of them (it changed, was awaited or is one of the pair), then, for each
+    // kind among those, every standing suspect of that kind in the check.
+    std::vector<DismissalChoice> dismissalChoices(std::span<const int> rows) const;
+    // Dismisses the standing suspects among the indexes into state().suspects(), saying why,
+    // who and when; how many stood.
+    int dismissSuspects(std::span<const std::size_t> suspects, const QString &note, const QString &who);
     // The reasons of the suspects standing against the device, " / " between; empty for none.
     QString suspectsOf(RelayNumber relay) const { return suspectTexts_.value(relay); }
     void setPlcModel(const QString &model);
     void setInspector(const QString &name);
+    void setHeader(const CheckHeader &header);
 
     Summary summary() const { return summary_; }
     // The relays of the entries, in list order.
@@ -174,6 +186,8 @@ private:
     QByteArray pending_;
     std::vector<CheckEdge> cycleEdges_;
     std::vector<RelayNumber> cycleListed_;
+    // The devices the cycle changed and their results before it.
+    std::vector<std::pair<std::size_t, CheckResult>> cycleChanged_;
     SuspicionFinder detector_;
     QHash<RelayNumber, QString> suspectTexts_;
     // The first and last row changed and not yet told to the views.

@@ -14,13 +14,16 @@ namespace {
 
 constexpr int kResolution = 300;
 constexpr double kTitleBandMm = 12;
-constexpr double kFirstPageBlockMm = 48;
+// The signature boxes' height; the header block beside them may take more.
+constexpr double kSignatureBlockMm = 48;
+constexpr double kHeaderLineMm = 4.6;
+constexpr double kHeaderLabelMm = 28;
 constexpr double kFooterBandMm = 8;
 constexpr double kRowMm = 5.2;
 constexpr double kCaptionMm = 8;
-// A name that needs more lines than these is cut at the end of the last (some 30 characters
-// in the narrowest column): no name a phone or the PC gives is that long.
-constexpr int kMaxNameLines = 5;
+// A note or a name that needs more lines than these is cut at the end of the last: no text
+// a phone or the PC gives is that long, and a row stays within a page.
+constexpr int kMaxWrappedLines = 30;
 // Combining marks kept on one character: enough for any script, few enough that a stack of
 // them cannot make a cell unprintable.
 constexpr int kMaxCombiningMarks = 3;
@@ -34,7 +37,8 @@ struct PrintedTable {
     std::vector<double> widthsMm;
     std::vector<QStringList> rows;
     std::vector<bool> failed; // NG devices and suspects that stand, printed in red
-    int nameColumn = -1; // who marked or dismissed: printed whole, on as many lines as it takes
+    // Notes and who marked or dismissed: printed whole, on as many lines as they take.
+    std::vector<int> wrappedColumns {};
     std::vector<double> heightsMm {}; // of each row, as measured for the page
 };
 
@@ -88,9 +92,9 @@ constexpr double kTableMm = 277;
 std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 {
     if (!sheet.hasDetails())
-        return { 17, 60, 33, 33, 14, 14, 45, 22, 39 };
+        return { 17, 40, 33, 33, 14, 14, 40, 22, 33, 31 };
     std::vector<double> widths
-        = sheet.columnWidths({ 17, 0, 29, 29, 12, 15, 34, 18, 29 }, { 12, 16, 16, 18 });
+        = sheet.columnWidths({ 17, 0, 29, 29, 11, 13, 30, 18, 29, 24 }, { 12, 16, 16, 18 });
     double others = 0;
     for (const double width : widths)
         others += width;
@@ -100,9 +104,10 @@ std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    // Who marked it, after the detail columns printed.
-    const int nameColumn = 7 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
-    PrintedTable table { {}, sheet.columnTitles(), deviceColumnWidths(sheet), {}, {}, nameColumn };
+    // The comment, and after the detail columns printed the note, who marked it and the suspects.
+    const int noteColumn = 6 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
+    PrintedTable table { {}, sheet.columnTitles(), deviceColumnWidths(sheet), {}, {},
+        { 1, noteColumn, noteColumn + 1, noteColumn + 3 } };
     for (const CheckSheet::Row &row : sheet.rows) {
         table.rows.push_back(sheet.fields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);
@@ -115,7 +120,7 @@ PrintedTable openTable(const CheckSheet &sheet)
     PrintedTable table { QStringLiteral("未確認と NG のデバイス"),
         { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("結果"),
             QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時") },
-        { 17, 96, 16, 84, 30, 34 }, {}, {}, 4 };
+        { 17, 96, 16, 84, 30, 34 }, {}, {}, { 3, 4 } };
     for (const CheckSheet::Row &row : sheet.rows) {
         if (row.outcome != CheckResult::Unchecked && row.outcome != CheckResult::OnHold
             && row.outcome != CheckResult::Failed && row.outcome != CheckResult::Recheck)
@@ -133,7 +138,7 @@ PrintedTable openTable(const CheckSheet &sheet)
 PrintedTable changeTable(const CheckSheet &sheet)
 {
     PrintedTable table { QStringLiteral("I/Oリストの変更（%1）").arg(sheet.changesSince),
-        CheckSheet::changeColumnTitles(), { 14, 34, 40, 22, 17, 126, 24 }, {}, {} };
+        CheckSheet::changeColumnTitles(), { 14, 34, 40, 22, 17, 126, 24 }, {}, {}, { 5 } };
     for (const CheckSheet::ChangeRow &row : sheet.changes) {
         table.rows.push_back(CheckSheet::changeFields(row));
         table.failed.push_back(false);
@@ -149,7 +154,7 @@ PrintedTable changeTable(const CheckSheet &sheet)
 PrintedTable suspectTable(const CheckSheet &sheet)
 {
     PrintedTable table { QStringLiteral("配線の疑い"), CheckSheet::suspectColumnTitles(),
-        { 34, 28, 151, 30, 34 }, {}, {}, 3 };
+        { 34, 28, 90, 30, 34, 61 }, {}, {}, { 2, 3, 5 } };
     for (const CheckSheet::SuspectRow &row : sheet.suspects) {
         table.rows.push_back(CheckSheet::suspectFields(row));
         table.failed.push_back(row.dismissedAt.isEmpty());
@@ -172,7 +177,7 @@ public:
     {
     }
 
-    // Each row as high as its name needs, at the font of the rows.
+    // Each row as high as its longest note or name needs, at the font of the rows.
     void measure(PrintedTable &table)
     {
         setFont(8);
@@ -180,10 +185,26 @@ public:
         table.heightsMm.clear();
         for (const QStringList &cells : table.rows) {
             double height = kRowMm;
-            if (table.nameColumn >= 0)
-                height = std::max(height, nameLines(table, cells) * lineMm + kRowMm - lineMm);
+            for (const int column : table.wrappedColumns)
+                height = std::max(height,
+                    lines(table.widthsMm[std::size_t(column)], cells.value(column)) * lineMm + kRowMm
+                        - lineMm);
             table.heightsMm.push_back(height);
         }
+    }
+
+    // The header block's values whole, beside the signature boxes.
+    void measureHeader()
+    {
+        setFont(8.5);
+        const double lineMm = QFontMetricsF(painter_.font(), painter_.device()).lineSpacing() / dotsPerMm_;
+        headerHeightsMm_.clear();
+        double total = 0;
+        for (const auto &[label, value] : sheet_.headerBlock()) {
+            headerHeightsMm_.push_back(lines(headerValueMm(), value) * lineMm + kHeaderLineMm - lineMm);
+            total += headerHeightsMm_.back();
+        }
+        firstPageBlockMm_ = std::max(kSignatureBlockMm, total + 4);
     }
 
     std::vector<PrintedPage> plan(const std::vector<const PrintedTable *> &tables) const
@@ -195,7 +216,7 @@ public:
                 const bool firstOfSheet = pages.empty();
                 const bool firstOfTable = row == 0;
                 double room = heightMm() - kTitleBandMm - kFooterBandMm - kRowMm;
-                room -= firstOfSheet ? kFirstPageBlockMm : 0;
+                room -= firstOfSheet ? firstPageBlockMm_ : 0;
                 room -= firstOfTable && !table->caption.isEmpty() ? kCaptionMm : 0;
                 std::size_t count = 0;
                 for (double used = 0; row + count < table->rows.size(); ++count) {
@@ -221,7 +242,7 @@ public:
             if (page.firstOfSheet) {
                 paintHeaderBlock(top);
                 paintSignatureBoxes(top);
-                top += kFirstPageBlockMm;
+                top += firstPageBlockMm_;
             }
             if (page.firstOfTable && !page.table->caption.isEmpty()) {
                 setFont(11, true);
@@ -256,26 +277,26 @@ private:
         painter_.drawText(rect, int(alignment) | Qt::TextSingleLine,
             painter_.fontMetrics().elidedText(printable(value), Qt::ElideRight, int(rect.width())));
     }
-    // Lines of the cell's width the name takes, up to kMaxNameLines.
-    int nameLines(const PrintedTable &table, const QStringList &cells) const
+    double headerValueMm() const { return widthMm() - kHeaderLabelMm - 100; }
+    // Lines of a cell the width given the text takes, up to kMaxWrappedLines.
+    int lines(double widthMm, const QString &value) const
     {
         const QFontMetricsF metrics(painter_.font(), painter_.device());
-        const double width
-            = textArea(QRectF(0, 0, table.widthsMm[std::size_t(table.nameColumn)], kRowMm)).width();
-        const QRectF needed = metrics.boundingRect(
-            QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, printable(cells.value(table.nameColumn)));
-        return std::clamp(int(std::lround(needed.height() / metrics.lineSpacing())), 1, kMaxNameLines);
+        const double width = textArea(QRectF(0, 0, widthMm, kRowMm)).width();
+        const QRectF needed
+            = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, printable(value));
+        return std::clamp(int(std::lround(needed.height() / metrics.lineSpacing())), 1, kMaxWrappedLines);
     }
-    // A name whole, wrapped where the cell ends; cut only beyond kMaxNameLines.
-    void wrappedText(const QRectF &mm, const QString &value)
+    // A text whole, wrapped where the cell ends; cut only beyond kMaxWrappedLines.
+    void wrappedText(const QRectF &mm, const QString &value, Qt::Alignment alignment = Qt::AlignVCenter)
     {
         const QRectF rect = textArea(mm);
-        QString name = printable(value);
+        QString shown = printable(value);
         const QFontMetricsF metrics(painter_.font(), painter_.device());
-        const double most = rect.width() * kMaxNameLines - metrics.maxWidth();
-        if (metrics.horizontalAdvance(name) > most)
-            name = metrics.elidedText(name, Qt::ElideRight, most);
-        painter_.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere, name);
+        const double most = rect.width() * kMaxWrappedLines - metrics.maxWidth();
+        if (metrics.horizontalAdvance(shown) > most)
+            shown = metrics.elidedText(shown, Qt::ElideRight, most);
+        painter_.drawText(rect, Qt::AlignLeft | alignment | Qt::TextWrapAnywhere, shown);
     }
     void box(const QRectF &mm, const QColor &fill = Qt::transparent)
     {
@@ -307,29 +328,34 @@ private:
     {
         setFont(8.5);
         double y = top;
+        std::size_t line = 0;
         for (const auto &[label, value] : sheet_.headerBlock()) {
-            text(QRectF(0, y, 24, 5.2), label, Qt::AlignLeft | Qt::AlignVCenter);
-            text(QRectF(24, y, widthMm() - 24 - 100, 5.2), value, Qt::AlignLeft | Qt::AlignVCenter);
-            y += 5.2;
+            const double height = headerHeightsMm_[line++];
+            text(QRectF(0, y, kHeaderLabelMm, kHeaderLineMm), label, Qt::AlignLeft | Qt::AlignVCenter);
+            wrappedText(QRectF(kHeaderLabelMm, y, headerValueMm(), height), value, Qt::AlignTop);
+            y += height;
         }
     }
 
-    // Three boxes at the right: the role, room to sign, and the date.
+    // Three boxes at the right: the role, the name where typed, room to sign, and the date.
     void paintSignatureBoxes(double top)
     {
-        const QStringList roles { QStringLiteral("確認者"), QStringLiteral("立会者"),
-            QStringLiteral("承認者") };
+        const std::pair<QString, QString> roles[] { { QStringLiteral("確認者"), sheet_.inspector },
+            { QStringLiteral("立会者"), sheet_.header.witness },
+            { QStringLiteral("承認者"), sheet_.header.approver } };
         const double width = 32;
-        const double height = kFirstPageBlockMm - 6;
-        double x = widthMm() - width * double(roles.size());
-        setFont(8.5);
-        for (const QString &role : roles) {
+        const double height = kSignatureBlockMm - 6;
+        double x = widthMm() - width * double(std::size(roles));
+        for (const auto &[role, name] : roles) {
+            setFont(8.5);
             box(QRectF(x, top, width, height));
             line(x, top + 6, x + width, top + 6);
             line(x, top + height - 7, x + width, top + height - 7);
             text(QRectF(x, top, width, 6), role, Qt::AlignCenter);
             text(QRectF(x, top + height - 7, width, 7), QStringLiteral("日付　　 /　 /"),
                 Qt::AlignLeft | Qt::AlignVCenter);
+            setFont(7);
+            wrappedText(QRectF(x, top + 6, width, 10), name, Qt::AlignTop);
             x += width;
         }
     }
@@ -350,7 +376,7 @@ private:
     }
 
     void paintRow(const PrintedTable &table, const QStringList &cells, double top, double height,
-        const QColor &fill, bool nameWhole)
+        const QColor &fill, bool wrap)
     {
         const QPen textPen = painter_.pen();
         double x = 0;
@@ -359,7 +385,9 @@ private:
             painter_.setPen(QPen(Qt::black, 0.2 * dotsPerMm_));
             box(cell, fill);
             painter_.setPen(textPen);
-            if (nameWhole && int(column) == table.nameColumn)
+            if (wrap
+                && std::find(table.wrappedColumns.begin(), table.wrappedColumns.end(), int(column))
+                    != table.wrappedColumns.end())
                 wrappedText(cell, cells.value(qsizetype(column)));
             else
                 text(cell, cells.value(qsizetype(column)), Qt::AlignLeft | Qt::AlignVCenter);
@@ -372,6 +400,8 @@ private:
     const CheckSheet &sheet_;
     double dotsPerMm_;
     QRect page_;
+    std::vector<double> headerHeightsMm_;
+    double firstPageBlockMm_ = kSignatureBlockMm;
 };
 
 // Qt's PDF writer maps each glyph to the lowest code point that shows it, and Japanese fonts
@@ -417,6 +447,7 @@ bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
     PrintedTable changes = changeTable(sheet);
     PrintedTable suspects = suspectTable(sheet);
     SheetPainter sheetPainter(device, painter, sheet);
+    sheetPainter.measureHeader();
     for (PrintedTable *table : { &devices, &open, &changes, &suspects })
         sheetPainter.measure(*table);
     sheetPainter.paint(sheetPainter.plan({ &devices, &open, &changes, &suspects }));

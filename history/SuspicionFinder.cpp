@@ -22,6 +22,19 @@ QString suspectReason(const Suspect &suspect)
         .arg(SuspicionFinder::kChatterEdges);
 }
 
+QString suspectKindText(SuspectKind kind)
+{
+    switch (kind) {
+    case SuspectKind::WrongDevice:
+        return QStringLiteral("別のデバイスが変化");
+    case SuspectKind::MovingTogether:
+        return QStringLiteral("同時に変化");
+    case SuspectKind::Chattering:
+        break;
+    }
+    return QStringLiteral("チャタリング");
+}
+
 std::span<const SuspectFinding> SuspicionFinder::noteCycle(qint64 time, std::span<const RelayNumber> changed)
 {
     found_.clear();
@@ -40,6 +53,7 @@ std::span<const SuspectFinding> SuspicionFinder::noteCycle(qint64 time, std::spa
     }
     awaitAwaited(time);
     resolveWaiting(time);
+    forgetSettled(time);
     std::swap(lastCycle_, cycle_);
     return found_;
 }
@@ -48,11 +62,28 @@ std::span<const SuspectFinding> SuspicionFinder::noteTime(qint64 now)
 {
     found_.clear();
     resolveWaiting(now);
+    forgetSettled(now);
     return found_;
+}
+
+void SuspicionFinder::setAwaited(std::optional<RelayNumber> awaited)
+{
+    if (awaited == awaited_)
+        return;
+    if (awaited_) {
+        std::erase(settling_, *awaited_);
+        if (settling_.size() >= kMaxSettling)
+            settling_.erase(settling_.begin());
+        settling_.push_back(*awaited_);
+    }
+    awaited_ = awaited;
+    if (awaited_)
+        std::erase(settling_, *awaited_);
 }
 
 void SuspicionFinder::noteEdge(qint64 time, RelayNumber relay, DeviceWatch &watch)
 {
+    watch.edgeBefore = watch.lastEdge;
     watch.lastEdge = time;
     watch.recentEdges[watch.nextEdge] = time;
     watch.nextEdge = std::uint8_t((watch.nextEdge + 1) % kChatterEdges);
@@ -84,7 +115,7 @@ void SuspicionFinder::findChatter(qint64 time, RelayNumber relay, DeviceWatch &w
     if (time - oldest > kChatterMs)
         return;
     watch.chatterFound = true;
-    found_.push_back({ { SuspectKind::Chattering, relay, -1, time, {}, -1 }, oldest });
+    found_.push_back({ { SuspectKind::Chattering, relay, -1, time, {}, -1, {} }, oldest });
 }
 
 // A pair is found once, in the cycle where the later-watched of the two reaches its third
@@ -99,7 +130,7 @@ void SuspicionFinder::findTogether(qint64 time, RelayNumber relay, const DeviceW
             || !std::binary_search(other.partners.begin(), other.partners.end(), relay))
             continue;
         found_.push_back({ { SuspectKind::MovingTogether, std::min(relay, partner), std::max(relay, partner),
-                               time, {}, -1 },
+                               time, {}, -1, {} },
             std::max(watch.watchedSince, other.watchedSince) });
     }
 }
@@ -114,11 +145,32 @@ void SuspicionFinder::awaitAwaited(qint64 time)
     for (const RelayNumber relay : cycle_) {
         DeviceWatch &watch = watches_.at(relay);
         if (relay == *awaited_ || watch.waiting || waiting_.size() >= kMaxWaiting
-            || wrongFound_.contains({ relay, *awaited_ }))
+            || wrongFound_.contains({ relay, *awaited_ }) || settling(relay, time))
             continue;
         watch.waiting = true;
         waiting_.push_back({ relay, *awaited_, time, &watch, &awaited });
     }
+}
+
+// A device awaited before still bouncing or pressed again, or what it moved still moving.
+bool SuspicionFinder::settling(RelayNumber relay, qint64 time) const
+{
+    return std::any_of(settling_.begin(), settling_.end(), [&](RelayNumber before) {
+        const auto found = watches_.find(before);
+        if (found == watches_.end())
+            return false;
+        const qint64 lastBefore = relay == before ? found->second.edgeBefore : found->second.lastEdge;
+        return lastBefore >= time - kWrongDeviceMs;
+    });
+}
+
+// A device silent for 2 s has settled: its next edge is like any other device's.
+void SuspicionFinder::forgetSettled(qint64 now)
+{
+    std::erase_if(settling_, [&](RelayNumber before) {
+        const auto found = watches_.find(before);
+        return found == watches_.end() || found->second.lastEdge < now - kWrongDeviceMs;
+    });
 }
 
 void SuspicionFinder::resolveWaiting(qint64 now)
@@ -130,8 +182,8 @@ void SuspicionFinder::resolveWaiting(qint64 now)
             return false;
         waiting.watch->waiting = false;
         if (!followed && wrongFound_.insert({ waiting.relay, waiting.awaited }).second)
-            found_.push_back(
-                { { SuspectKind::WrongDevice, waiting.relay, waiting.awaited, now, {}, -1 }, waiting.time });
+            found_.push_back({ { SuspectKind::WrongDevice, waiting.relay, waiting.awaited, now, {}, -1, {} },
+                waiting.time });
         return true;
     });
 }
@@ -173,6 +225,7 @@ void SuspicionFinder::forget(const Suspect &suspect)
 
 void SuspicionFinder::clear()
 {
+    settling_.clear();
     waiting_.clear();
     watches_.clear();
     wrongFound_.clear();

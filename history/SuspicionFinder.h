@@ -27,6 +27,7 @@ struct Suspect {
     qint64 found = 0; // milliseconds since the epoch
     QString dismissedBy;
     qint64 dismissedAt = -1; // -1 while it stands
+    QString dismissalNote; // why it was dismissed
 
     bool dismissed() const { return dismissedAt >= 0; }
     bool sameKindAndDevices(const Suspect &suspect) const
@@ -44,6 +45,8 @@ struct Suspect {
 // "0013 が変化しました (確認中: 0012)", "0012 と 0013 が常に同時に変化しています",
 // "0014 が 2 秒間に 6 回変化しました".
 QString suspectReason(const Suspect &suspect);
+// "別のデバイスが変化", "同時に変化", "チャタリング".
+QString suspectKindText(SuspectKind kind);
 
 // A suspect the detector found, with the time its evidence began: a dismissed suspect is
 // raised again only from evidence that began after its dismissal.
@@ -56,7 +59,10 @@ struct SuspectFinding {
 // cycle at a time:
 // - wrong device: while a device is awaited, another listed device changes and the awaited
 //   one makes no edge within 2 s of it, before or after (an actuator that moves a second
-//   sensor on purpose is not suspect);
+//   sensor on purpose is not suspect). The devices awaited just before are settling, not
+//   wrong: their own edges that follow each other within 2 s (a bounce, a second press),
+//   and other devices' changes within 2 s of their last edge (what they moved), count
+//   against nobody;
 // - moving together: two devices changed in the same cycles, each of them every time it
 //   changed, at least 3 times;
 // - chattering: a device made 6 edges within 2 s.
@@ -71,9 +77,12 @@ public:
     static constexpr qint64 kChatterMs = 2000;
     // Changes of other devices awaiting their 2 s; further ones are not watched.
     static constexpr std::size_t kMaxWaiting = 1024;
+    // Devices awaited before that may still be settling.
+    static constexpr std::size_t kMaxSettling = 8;
 
-    // The device the guided check waits for; none while nothing is awaited.
-    void setAwaited(std::optional<RelayNumber> awaited) { awaited_ = awaited; }
+    // The device the guided check waits for; none while nothing is awaited. Set it after the
+    // cycle that completed the device awaited before was noted.
+    void setAwaited(std::optional<RelayNumber> awaited);
     std::optional<RelayNumber> awaited() const { return awaited_; }
 
     // The listed devices that changed in the cycle at time; the suspects it completes. The
@@ -88,7 +97,9 @@ public:
 
 private:
     struct DeviceWatch {
-        qint64 lastEdge = std::numeric_limits<qint64>::min() / 2;
+        static constexpr qint64 kNever = std::numeric_limits<qint64>::min() / 2;
+        qint64 lastEdge = kNever;
+        qint64 edgeBefore = kNever; // the edge before the last
         std::array<qint64, kChatterEdges> recentEdges {}; // a ring of its last edge times
         std::uint8_t nextEdge = 0;
         std::uint8_t edgeCount = 0;
@@ -114,9 +125,13 @@ private:
     void findChatter(qint64 time, RelayNumber relay, DeviceWatch &watch);
     void findTogether(qint64 time, RelayNumber relay, const DeviceWatch &watch);
     void awaitAwaited(qint64 time);
+    bool settling(RelayNumber relay, qint64 time) const;
+    void forgetSettled(qint64 now);
     void resolveWaiting(qint64 now);
 
     std::optional<RelayNumber> awaited_;
+    // The devices awaited before, oldest first, while they may still be settling.
+    std::vector<RelayNumber> settling_;
     std::unordered_map<RelayNumber, DeviceWatch> watches_;
     std::vector<Waiting> waiting_;
     // The wrong devices found for each awaited one, found once until dismissed.

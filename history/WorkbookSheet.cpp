@@ -114,7 +114,7 @@ private:
 void writeDevices(Workbook &book, const CheckSheet &sheet)
 {
     lxw_worksheet *devices = book.addSheet(QStringLiteral("I／Oチェック"),
-        sheet.columnWidths({ 10, 40, 20, 20, 9, 9, 30, 14, 20 }, { 8, 12, 12, 14 }));
+        sheet.columnWidths({ 10, 40, 20, 20, 9, 9, 30, 14, 20, 40 }, { 8, 12, 12, 14 }));
     book.cell(devices, 0, 0, QStringLiteral("I/Oチェックシート"), book.title_);
     lxw_row_t row = 1;
     for (const auto &[label, value] : sheet.headerBlock()) {

@@ -6,6 +6,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvanel.desktop DESTINATION ${CMAKE_INST
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.orvanel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The licence of the program and of what it links, in Debian's machine-readable form.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual in both languages and its pictures, laid out as in docs/ so that its links hold.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual ${PROJECT_SOURCE_DIR}/docs/images
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/orvanel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256)

@@ -343,6 +343,8 @@ void HistoryTab::wire()
             menu.addSeparator();
             menu.addAction(QStringLiteral("確認者を変更…"), this,
                 [this] { runGuarded(dialogs_, [this] { changeInspector(); }); });
+            menu.addAction(QStringLiteral("チェックの情報を変更…"), this,
+                [this] { runGuarded(dialogs_, [this] { askHeader(true, true); }); });
             menu.addSeparator();
             menu.addAction(QStringLiteral("チェックシートを出力…"), this,
                 [this] { runGuarded(dialogs_, [this] { exportSheet(); }); });
@@ -454,9 +456,9 @@ QString HistoryTab::inspector()
     QString name
         = settings.readString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), {});
     if (name.trimmed().isEmpty()) {
-        name = dialogs_.askText(QStringLiteral("確認者の名前を入力してください。"), QString())
-                   .value_or(QString())
-                   .trimmed();
+        name = askBounded(
+            QStringLiteral("確認者の名前を入力してください。"), QString(), DeviceMark::kMaxNameCharacters)
+                   .value_or(QString());
         if (name.isEmpty())
             return {};
         settings.writeString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), name);
@@ -470,13 +472,54 @@ void HistoryTab::changeInspector()
     IniFile settings(settings_.path());
     const QString old
         = settings.readString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), {});
-    const QString name = dialogs_.askText(QStringLiteral("確認者の名前を入力してください。"), old)
-                             .value_or(QString())
-                             .trimmed();
+    const QString name
+        = askBounded(QStringLiteral("確認者の名前を入力してください。"), old, DeviceMark::kMaxNameCharacters)
+              .value_or(QString());
     if (name.isEmpty())
         return;
     settings.writeString(QString::fromUtf16(kSettingsSection), QString::fromUtf16(kInspectorKey), name);
     recorder_.checklist().setInspector(name);
+}
+
+std::optional<QString> HistoryTab::askBounded(const QString &prompt, const QString &initial, qsizetype most)
+{
+    std::optional<QString> typed = dialogs_.askText(prompt, initial);
+    if (!typed)
+        return std::nullopt;
+    *typed = typed->trimmed();
+    if (typed->size() > most) {
+        dialogs_.showError(
+            QStringLiteral("%1 文字までにしてください（%2 文字ありました）。").arg(most).arg(typed->size()));
+        return std::nullopt;
+    }
+    return typed;
+}
+
+bool HistoryTab::askHeader(bool identity, bool names)
+{
+    static const QString prompts[] { QStringLiteral("工事名または機械名"), QStringLiteral("客先"),
+        QStringLiteral("I/Oリストの図面番号"), QStringLiteral("I/Oリストの改訂"),
+        QStringLiteral("PLCのアドレス（例: 192.168.0.10）"), QStringLiteral("立会者の名前（なければ空欄）"),
+        QStringLiteral("承認者の名前（なければ空欄）") };
+    constexpr std::size_t kIdentity = 5;
+    CheckHeader header = recorder_.checklist().state().header;
+    const std::array<QString *, 7> texts = header.texts();
+    for (std::size_t text = identity ? 0 : kIdentity; text < (names ? texts.size() : kIdentity); ++text) {
+        const std::optional<QString> typed
+            = askBounded(QStringLiteral("チェックの情報: %1").arg(prompts[text]), *texts[text],
+                text < kIdentity ? CheckHeader::kMaxHeaderCharacters : DeviceMark::kMaxNameCharacters);
+        if (!typed)
+            return false;
+        *texts[text] = *typed;
+    }
+    recorder_.checklist().setHeader(header);
+    return true;
+}
+
+bool HistoryTab::readyForSheet()
+{
+    return (recorder_.checklist().state().header.identified() || askHeader(true, false))
+        && askHeader(false, true);
 }
 
 void HistoryTab::markSelected(MarkKind kind)
@@ -493,25 +536,38 @@ void HistoryTab::markSelected(MarkKind kind)
         const QString prompt = kind == MarkKind::Failed
             ? QStringLiteral("%1 の NG の内容（例: 配線逆、センサ不良）").arg(devices)
             : QStringLiteral("%1 を保留にする理由").arg(devices);
-        const std::optional<QString> typed = dialogs_.askText(prompt, QString());
+        const std::optional<QString> typed = askBounded(prompt, QString(), DeviceMark::kMaxNoteCharacters);
         if (!typed)
             return;
-        note = typed->trimmed();
+        note = *typed;
     }
     recorder_.checklist().mark(rows, kind, note, who);
 }
 
-// A dismissal says who made it, as a mark does.
+// One suspect of the selected devices is dismissed, or every one of its kind, with why: a
+// dismissal says who made it and when, as a mark does.
 void HistoryTab::dismissSelectedSuspects()
 {
-    const std::vector<int> rows = selectedRows(checklistView);
     Checklist &checklist = recorder_.checklist();
-    if (std::none_of(rows.begin(), rows.end(),
-            [&](int row) { return !checklist.suspectsOf(checklist.relayAtRow(row)).isEmpty(); }))
+    const std::vector<DismissalChoice> choices = checklist.dismissalChoices(selectedRows(checklistView));
+    if (choices.empty())
+        return;
+    QStringList texts;
+    for (const DismissalChoice &choice : choices)
+        texts << choice.text;
+    const std::optional<int> chosen = dialogs_.askChoice(QStringLiteral("取り消す疑い"), texts);
+    if (!chosen || *chosen < 0 || std::size_t(*chosen) >= choices.size())
+        return;
+    const QString note
+        = dialogs_
+              .askText(QStringLiteral("疑いを取り消す理由（例: シリンダの動作による正常な変化）"), QString())
+              .value_or(QString())
+              .trimmed();
+    if (note.isEmpty())
         return;
     const QString who = inspector();
     if (!who.isEmpty())
-        checklist.dismissSuspects(rows, who);
+        checklist.dismissSuspects(choices[std::size_t(*chosen)].suspects, note, who);
 }
 
 // The check as the sheet shows it: with the 確認者 of the settings when the check names none.
@@ -532,6 +588,8 @@ void HistoryTab::exportSheet()
             QStringLiteral("チェックシートを書いています。終わってからもう一度どうぞ。"));
         return;
     }
+    if (!readyForSheet())
+        return;
     const QString fileName = chooseFile(
         QStringLiteral("チェックシート"), QString::fromUtf16(kSheetFilter), QStringLiteral(".xlsx"));
     if (fileName.isEmpty())
@@ -572,7 +630,12 @@ void HistoryTab::waitForSheet()
 
 void HistoryTab::printSheet()
 {
-    const CheckSheet sheet = checkSheet(sheetState());
+    if (!readyForSheet())
+        return;
+    const CheckState state = sheetState();
+    CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch());
+    // A comment file is small: read here, as the preview paints here too.
+    sheet.listDigest = listFileDigest(state.listFile);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheetPageLayout());
     printer.setDocName(QStringLiteral("I/Oチェックシート %1").arg(sheet.reportNumber));

@@ -122,7 +122,15 @@ private:
     void showChecklistCounts(Checklist::Summary summary);
     // The 確認者, asked once and kept in the settings; empty when the user cancelled.
     QString inspector();
+    // A line typed, trimmed, of at most the characters given; nothing when cancelled or too
+    // long (which is said).
+    std::optional<QString> askBounded(const QString &prompt, const QString &initial, qsizetype most);
+    // Asks what the check is of, or the names of the witness and the approver; whether the
+    // answers were all given.
+    bool askHeader(bool identity, bool names);
     CheckState sheetState();
+    // Before a sheet: what the check is of, once, and the names by the boxes.
+    bool readyForSheet();
     void showCheck();
 
     HistoryRecorder &recorder_;

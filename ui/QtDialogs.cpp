@@ -3,6 +3,7 @@
 #include "core/Logging.h"
 #include "core/ShownText.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -117,6 +118,28 @@ std::optional<QString> QtDialogs::askText(const QString &prompt, const QString &
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<int> QtDialogs::askChoice(const QString &prompt, const QStringList &choices)
+{
+    qCInfo(lcDialogs).noquote() << "choice" << displayText(prompt);
+    if (!asking_ || choices.isEmpty())
+        return std::nullopt;
+    QStringList shown;
+    for (const QString &choice : choices)
+        shown << displayText(choice).replace(u'\n', u' ');
+    QInputDialog dialog(window_);
+    dialog.setWindowTitle(QStringLiteral("情報"));
+    dialog.setLabelText(displayText(prompt));
+    dialog.setComboBoxItems(shown);
+    dialog.setComboBoxEditable(false);
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    // By place, not text: two choices may read alike.
+    const auto *box = dialog.findChild<QComboBox *>();
+    return box && box->currentIndex() >= 0 ? std::optional<int>(box->currentIndex()) : std::nullopt;
 }
 
 QString QtDialogs::chooseOpenFile(const QString &folder, const QString &filter)

@@ -26,6 +26,7 @@ public:
     void closeNotice() override;
     bool askYesNo(const QString &text) override;
     std::optional<QString> askText(const QString &prompt, const QString &initial) override;
+    std::optional<int> askChoice(const QString &prompt, const QStringList &choices) override;
     QString chooseOpenFile(const QString &folder, const QString &filter) override;
     QString chooseSaveFile(const QString &folder, const QString &filter) override;
 

@@ -31,7 +31,7 @@ QByteArray fixtureJournal()
               { 502, QStringLiteral("ランプ, \"赤\"") }, { 1015, QStringLiteral("原点センサー") } };
     const CheckEdge first[] = { { at(1), 500, true }, { at(1), 1015, true } };
     const CheckEdge second[] = { { at(2), 500, false }, { at(2), 777, true } };
-    const Suspect suspect { SuspectKind::WrongDevice, 777, 501, at(2), {}, -1 };
+    const Suspect suspect { SuspectKind::WrongDevice, 777, 501, at(2), {}, -1, {} };
     Suspect dismissed = suspect;
     dismissed.dismissedBy = QStringLiteral("山田");
     dismissed.dismissedAt = at(5);

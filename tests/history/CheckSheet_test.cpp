@@ -3,6 +3,7 @@
 #include "history/CheckSheet.h"
 #include "support/TempFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
@@ -20,6 +21,8 @@ qint64 at(int minute, int second = 0)
 {
     return QDateTime(QDate(2026, 12, 16), QTime(9, minute, second)).toMSecsSinceEpoch();
 }
+
+const qint64 kPrinted = QDateTime(QDate(2026, 12, 18), QTime(17, 30)).toMSecsSinceEpoch();
 
 // What a tool printed; the test fails when it did not end well.
 QByteArray run(const QString &program, const QStringList &arguments)
@@ -53,7 +56,7 @@ class CheckSheetTest : public test::FileTest {
 protected:
     CheckSheetTest()
     {
-        state.listFile = QStringLiteral("/home/ito/line3/io-list.csv");
+        state.listFile = writeFile(QStringLiteral("io-list.csv"), "0500,=HYPERLINK(\"x\")\r\n");
         state.plcModel = QStringLiteral("KV-8000");
         state.inspector = QStringLiteral("伊藤");
         state.started = at(0);
@@ -68,8 +71,9 @@ protected:
         }
         state.setMark(501, { MarkKind::Failed, QStringLiteral("配線逆"), QStringLiteral("伊藤"), at(3) });
         state.setMark(502, { MarkKind::Excluded, QString(), QStringLiteral("伊藤"), at(4) });
-        state.keepSuspect({ SuspectKind::Chattering, 500, -1, at(1, 30), QStringLiteral("伊藤"), at(4, 30) });
-        state.keepSuspect({ SuspectKind::WrongDevice, 503, 502, at(5), {}, -1 });
+        state.keepSuspect({ SuspectKind::Chattering, 500, -1, at(1, 30), QStringLiteral("伊藤"), at(4, 30),
+            QStringLiteral("振動による") });
+        state.keepSuspect({ SuspectKind::WrongDevice, 503, 502, at(5), {}, -1, {} });
     }
 
     QJsonObject readWorkbook(const QString &file)
@@ -84,7 +88,7 @@ protected:
 TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndTheSuspectsAllAsText)
 {
     const QString file = path(QStringLiteral("check.xlsx"));
-    const CheckSheet sheet = checkSheet(state);
+    const CheckSheet sheet = checkSheet(state, kPrinted);
     writeCheckSheet(file, state);
     const QJsonObject book = readWorkbook(file);
     EXPECT_EQ(book[u"names"].toArray(),
@@ -98,28 +102,34 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
         return texts;
     };
     EXPECT_EQ(row(0).first(), "I/Oチェックシート");
-    EXPECT_EQ(row(1).mid(0, 2), (QStringList { "I/Oリスト", "/home/ito/line3/io-list.csv" }));
-    EXPECT_EQ(row(2).mid(0, 2), (QStringList { "PLC機種", "KV-8000" }));
-    EXPECT_EQ(row(3).mid(0, 2), (QStringList { "チェック開始", "2026-12-16 09:00:00" }));
-    EXPECT_EQ(row(5).mid(0, 2), (QStringList { "確認者", "伊藤" }));
-    EXPECT_EQ(row(6)[1], "済 1 / NG 1 / 対象外 1 / 未確認 1（計 4）");
-    EXPECT_EQ(row(7)[1], sheet.reportNumber);
-    EXPECT_EQ(row(8)[1], checkFingerprint(state));
-    EXPECT_EQ(row(10), sheet.columnTitles());
-    EXPECT_EQ(row(11),
+    EXPECT_EQ(row(4).mid(0, 2), (QStringList { "I/Oリスト", "io-list.csv" }))
+        << "its name, not where it lies";
+    EXPECT_EQ(row(5).mid(0, 2),
+        (QStringList { "リストのSHA-256",
+            QCryptographicHash::hash(test::readBytes(state.listFile), QCryptographicHash::Sha256).toHex() }));
+    EXPECT_EQ(row(6).mid(0, 2), (QStringList { "PLC機種", "KV-8000" }));
+    EXPECT_EQ(row(8).mid(0, 2), (QStringList { "チェック開始", "2026-12-16 09:00:00" }));
+    EXPECT_EQ(row(10).mid(0, 2), (QStringList { "確認者", "伊藤" }));
+    EXPECT_EQ(row(11)[1], "済 1 / NG 1 / 対象外 1 / 未確認 1（計 4）");
+    EXPECT_EQ(row(12)[1], sheet.reportNumber);
+    EXPECT_EQ(row(14)[1], checkFingerprint(state));
+    EXPECT_EQ(row(16), sheet.columnTitles());
+    EXPECT_EQ(row(17),
         (QStringList { "0500", "=HYPERLINK(\"x\")", "2026-12-16 09:01:00", "2026-12-16 09:02:00", "2", "済",
-            "", "", "" }));
-    EXPECT_EQ(row(12),
+            "", "", "", "0500 が 2 秒間に 6 回変化しました（取消）" }));
+    EXPECT_EQ(row(18),
         (QStringList { "0501", "+24V 非常停止", "2026-12-16 09:01:01", "2026-12-16 09:02:01", "2", "NG",
-            "配線逆", "伊藤", "2026-12-16 09:03:00" }));
-    EXPECT_EQ(row(13)[1], "-予備");
-    EXPECT_EQ(row(13)[5], "対象外");
-    EXPECT_EQ(row(14).mid(0, 2), (QStringList { "0503", "@ランプ" }));
-    EXPECT_EQ(row(14)[5], "未確認");
+            "配線逆", "伊藤", "2026-12-16 09:03:00", "" }));
+    EXPECT_EQ(row(19)[1], "-予備");
+    EXPECT_EQ(row(19)[5], "対象外");
+    EXPECT_EQ(row(20).mid(0, 2), (QStringList { "0503", "@ランプ" }));
+    EXPECT_EQ(row(20)[5], "未確認");
+    EXPECT_EQ(row(19)[9], "0503 が変化しました (確認中: 0502)") << "the awaited device";
+    EXPECT_EQ(row(20)[9], "0503 が変化しました (確認中: 0502)") << "the device that changed";
     EXPECT_EQ(devices[u"types"].toArray(), QJsonArray { "s" }) << "every cell a string, no formula";
-    EXPECT_EQ(devices[u"frozen"].toString(), "A12");
-    EXPECT_EQ(devices[u"filter"].toString(), "A11:I15");
-    EXPECT_EQ(devices[u"repeated"].toString(), "$11:$11");
+    EXPECT_EQ(devices[u"frozen"].toString(), "A18");
+    EXPECT_EQ(devices[u"filter"].toString(), "A17:J21");
+    EXPECT_EQ(devices[u"repeated"].toString(), "$17:$17");
     EXPECT_EQ(devices[u"orientation"].toString(), "landscape");
     EXPECT_EQ(devices[u"paper"].toInt(), 9) << "A4";
     EXPECT_EQ(devices[u"footer"].toString(), "ページ &P / &N");
@@ -137,10 +147,10 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     EXPECT_EQ(suspects[0][0].toString(), "配線の疑い 2 件");
     EXPECT_EQ(suspects[2].toArray(),
         (QJsonArray { "2026-12-16 09:01:30", "0500", "0500 が 2 秒間に 6 回変化しました", "伊藤",
-            "2026-12-16 09:04:30" }));
+            "2026-12-16 09:04:30", "振動による" }));
     EXPECT_EQ(suspects[3].toArray(),
         (QJsonArray { "2026-12-16 09:05:00", "0503, 0502", "0503 が変化しました (確認中: 0502)", QJsonValue(),
-            QJsonValue() }));
+            QJsonValue(), QJsonValue() }));
 }
 
 TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDevicesAndSuspectsAtTheEnd)
@@ -151,7 +161,7 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     many.push_back({ 501, QStringLiteral("+24V 非常停止") });
     state.setList(many, at(5));
     const QString file = path(QStringLiteral("check.pdf"));
-    const CheckSheet sheet = checkSheet(state);
+    const CheckSheet sheet = checkSheet(state, kPrinted);
     writeCheckSheet(file, state);
 
     const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" }));
@@ -185,6 +195,20 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     EXPECT_GT(page.width(), page.height()) << "landscape";
 }
 
+// A device held and then checked is 済, and its note keeps the hold in its place in time.
+TEST_F(CheckSheetTest, ADeviceHeldThenCheckedShowsTheHoldBeforeTheCheck)
+{
+    state.setMark(
+        503, { MarkKind::OnHold, QStringLiteral("真空ポンプ未設置"), QStringLiteral("伊藤"), at(6) });
+    state.noteEdge(at(40), 503, true);
+    state.noteEdge(at(41), 503, false);
+    state.setMark(500, { MarkKind::OnHold, QStringLiteral("再確認"), QStringLiteral("伊藤"), at(50) });
+    const CheckSheet sheet = checkSheet(state, kPrinted);
+    EXPECT_EQ(sheet.rows[3].result, "済");
+    EXPECT_EQ(sheet.rows[3].note, "保留 2026-12-16 09:06:00 伊藤: 真空ポンプ未設置 → 済 2026-12-16 09:41:00");
+    EXPECT_EQ(sheet.rows[0].note, "済 2026-12-16 09:02:00 → 保留 2026-12-16 09:50:00 伊藤: 再確認");
+}
+
 // The list imported with its columns, revised twice, a sheet made between the revisions.
 TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSheet)
 {
@@ -198,7 +222,7 @@ TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSh
     state.applyImport({ 2, at(12), "io-rev2.xlsx", "IO", headings,
         { { ListChangeKind::TerminalChanged, 501, -1, "X1-4", "X1-5" } } });
 
-    const CheckSheet sheet = checkSheet(state);
+    const CheckSheet sheet = checkSheet(state, kPrinted);
     EXPECT_EQ(
         sheet.columnTitles().mid(0, 5), (QStringList { "デバイス", "コメント", "種別", "端子", "最初のON" }));
     EXPECT_EQ(
@@ -212,14 +236,14 @@ TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSh
             "要再確認" }));
     // A sheet made again of the same data (the PDF after the workbook) shows the same changes.
     state.noteSheet({ at(13), sheet.fingerprint });
-    EXPECT_EQ(checkSheet(state).changes.size(), 1U);
+    EXPECT_EQ(checkSheet(state, kPrinted).changes.size(), 1U);
 
     const QString workbook = path(QStringLiteral("check.xlsx"));
     writeCheckSheet(workbook, state);
     const QJsonObject book = readWorkbook(workbook);
     const QJsonArray devices = book[u"sheets"][0][u"rows"].toArray();
-    EXPECT_EQ(devices[10][3].toString(), "端子");
-    EXPECT_EQ(devices[12][3].toString(), "X1-5");
+    EXPECT_EQ(devices[16][3].toString(), "端子");
+    EXPECT_EQ(devices[18][3].toString(), "X1-5");
     const QJsonArray changes = book[u"sheets"][3][u"rows"].toArray();
     EXPECT_EQ(changes[0][0].toString(), "I/Oリストの変更 1 件（前回のシート 2026-12-16 09:11:00 以降）");
     EXPECT_EQ(changes[2][5].toString(), "端子 X1-4 → X1-5");
@@ -254,9 +278,11 @@ TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
 
     const QStringList lines
         = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" })).split(u'\n');
+    // The device's row, not a suspect's text that begins with it.
     const auto lineOf = [&](const QString &device) {
+        const QRegularExpression row(QStringLiteral("^\\s*%1\\s{2,}").arg(device));
         for (const QString &line : lines)
-            if (line.trimmed().startsWith(device))
+            if (row.match(line).hasMatch())
                 return line;
         return QString();
     };
@@ -266,6 +292,48 @@ TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
     EXPECT_TRUE(withMarks.normalized(QString::NormalizationForm_D).contains(QStringLiteral("a\u0301")))
         << withMarks.toStdString();
     EXPECT_FALSE(withMarks.contains(u'…')) << withMarks.toStdString();
+}
+
+// The sheet names what was checked and who stands by it: the header typed for the check on
+// both sheets, the names beside their boxes, and the texts as long as the program takes
+// them (a note of 200 characters, a name of 40) printed whole.
+TEST_F(CheckSheetTest, BothSheetsNameTheMachineTheListAndThePeopleAndPrintLongTextsWhole)
+{
+    state.header = { QStringLiteral("第3ライン 搬送装置"), QStringLiteral("東邦精機株式会社"),
+        QStringLiteral("E-1234"), QStringLiteral("C"), QStringLiteral("192.168.0.10"), QStringLiteral("佐藤"),
+        QStringLiteral("高橋") };
+    state.inspector = QStringLiteral("伊藤").repeated(20);
+    QString note;
+    for (int part = 0; note.size() < DeviceMark::kMaxNoteCharacters; ++part)
+        note += QStringLiteral("区間%1の配線を確認中。").arg(part, 2, 10, QLatin1Char('0'));
+    note.truncate(DeviceMark::kMaxNoteCharacters - 3);
+    note += QStringLiteral("最後");
+    state.setMark(503, { MarkKind::OnHold, note, QStringLiteral("伊藤"), at(6) });
+
+    const QString workbook = path(QStringLiteral("check.xlsx"));
+    writeCheckSheet(workbook, state);
+    QStringList header;
+    const QJsonArray rows = readWorkbook(workbook)[u"sheets"][0][u"rows"].toArray();
+    for (qsizetype row = 1; row <= 14; ++row)
+        header << rows[row][0].toString() + u'=' + rows[row][1].toString();
+    EXPECT_EQ(header.mid(0, 4),
+        (QStringList { "工事・機械=第3ライン 搬送装置", "客先=東邦精機株式会社", "図面番号=E-1234（改訂 C）",
+            "I/Oリスト=io-list.csv" }));
+    EXPECT_EQ(header[6], "PLCアドレス=192.168.0.10");
+    EXPECT_TRUE(header[12].startsWith(QStringLiteral("印刷日=") + QDate::currentDate().toString(Qt::ISODate)))
+        << header[12].toStdString();
+
+    const QString pdf = path(QStringLiteral("check.pdf"));
+    writeCheckSheet(pdf, state);
+    QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", pdf, "-" }));
+    raw.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString &shown : { QStringLiteral("第3ライン搬送装置"), QStringLiteral("東邦精機株式会社"),
+             QStringLiteral("E-1234（改訂C）"), QStringLiteral("192.168.0.10"), QStringLiteral("io-list.csv"),
+             QStringLiteral("佐藤"), QStringLiteral("高橋"), QStringLiteral("振動による"),
+             QString(state.inspector), QString(note).remove(u' ') })
+        EXPECT_TRUE(raw.contains(shown)) << shown.toStdString();
+    EXPECT_FALSE(raw.contains(u"/home")) << "the list's name, not where it lies";
+    EXPECT_FALSE(raw.contains(u'…')) << "nothing cut";
 }
 
 TEST_F(CheckSheetTest, AFileThatCannotBeWrittenFailsAndLeavesNothingBehind)

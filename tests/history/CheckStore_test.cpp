@@ -122,6 +122,24 @@ TEST_F(CheckStoreTest, EditsOfTheTableKeepProgressAddFreshDevicesAndKeepRemovedO
     EXPECT_EQ(again->summary(), (CheckSummary { 2, 0, 0, 1 }));
 }
 
+// The table gained a device since the check was kept, and the phone marks it while the kept
+// check is still being read: the mark lands once the check is there, and lasts.
+TEST_F(CheckStoreTest, AMarkMadeWhileTheCheckIsReadIsKeptOnADeviceTheKeptCheckDidNotList)
+{
+    open(listA, { list[0], list[1] }).reset();
+    auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    checklist->setIoList(list);
+    checklist->openList(listA);
+    ASSERT_TRUE(checklist->loading());
+    const RelayNumber added = 502;
+    checklist->markRelays({ &added, 1 }, MarkKind::Failed, QStringLiteral("断線"), QStringLiteral("山田"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    EXPECT_EQ(checklist->state().device(502)->mark.note, "断線");
+    EXPECT_EQ(checklist->summary(), (CheckSummary { 0, 1, 0, 2 }));
+    checklist.reset();
+    EXPECT_EQ(open(listA, list)->state().device(502)->mark.kind, MarkKind::Failed);
+}
+
 TEST_F(CheckStoreTest, ATableNeverSavedHasItsOwnCheckUntilItIsSaved)
 {
     {
@@ -157,6 +175,19 @@ TEST_F(CheckStoreTest, ANewCheckStartsOverAndTheOldOneStaysReadable)
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->state.device(500)->edges, 3U);
     EXPECT_EQ(kept->state.device(501)->edges, 0U);
+}
+
+TEST_F(CheckStoreTest, WhatTheCheckIsOfLastsAndANewCheckOfTheListKeepsAllButTheNames)
+{
+    const CheckHeader header { "第3ライン", "東邦精機", "E-1234", "C", "192.168.0.10", "佐藤", "高橋" };
+    open(listA, list)->setHeader(header);
+    auto again = open(listA, list);
+    EXPECT_EQ(again->state().header, header);
+    EXPECT_EQ(readCheckFile(compactedCheckFile(again->state()))->state.header, header);
+    again->startNewCheck();
+    again.reset();
+    EXPECT_EQ(CheckStore(folder()).read(listA)->header,
+        (CheckHeader { "第3ライン", "東邦精機", "E-1234", "C", "192.168.0.10", "", "" }));
 }
 
 // A power cut leaves a record cut short at the end of the journal: it is dropped, and what

@@ -81,6 +81,20 @@ protected:
     bool flipped = false;
 
     void SetUp() override { plc.connect(); }
+
+    // A recorder whose guide awaits 0012 of the list 0012, 0013, the link open.
+    Checklist &guideThroughTwoValves()
+    {
+        makeRecorder(historyFolder());
+        Checklist &checklist = recorder->checklist();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
+        const std::vector<IoListRow> rows { { "0012", "バルブ開" }, { "0013", "バルブ閉" } };
+        checklist.setIoList(rows);
+        cycle.linkOpened();
+        cycle.run(window);
+        recorder->guide().next();
+        return checklist;
+    }
 };
 
 TEST_F(RecorderTest, TheRunsFileHoldsTheStartingStateThenEveryEdgeWithQuotedComments)
@@ -147,14 +161,7 @@ TEST_F(RecorderTest, AGapInTheLinkIsNotedInRowsOfItsOwnThatAreNoEdges)
 // awaited one stays still for 2 s is a wrong device.
 TEST_F(RecorderTest, AnotherDeviceChangingWhileTheGuideAwaitsOneIsAWrongDevice)
 {
-    makeRecorder(historyFolder());
-    Checklist &checklist = recorder->checklist();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
-    const std::vector<IoListRow> rows { { "0012", "バルブ開" }, { "0013", "バルブ閉" } };
-    checklist.setIoList(rows);
-    cycle.linkOpened();
-    cycle.run(window);
-    recorder->guide().next();
+    Checklist &checklist = guideThroughTwoValves();
     ASSERT_EQ(recorder->guide().awaited(), 12);
 
     now += 250;
@@ -164,6 +171,25 @@ TEST_F(RecorderTest, AnotherDeviceChangingWhileTheGuideAwaitsOneIsAWrongDevice)
     cycle.run(window);
     ASSERT_EQ(checklist.state().suspects().size(), 1U);
     EXPECT_EQ(suspectReason(checklist.state().suspects().front()), "0013 が変化しました (確認中: 0012)");
+}
+
+// The OFF that completes a device held longer than 2 s is judged while that device is
+// still awaited, not against the next one the guide moves on to.
+TEST_F(RecorderTest, TheEdgeThatCompletesTheAwaitedDeviceNeverCountsAgainstTheNext)
+{
+    Checklist &checklist = guideThroughTwoValves();
+
+    now += 250;
+    plc.setRelay(12, 1);
+    cycle.run(window);
+    now += 3000;
+    plc.setRelay(12, 0);
+    cycle.run(window);
+    ASSERT_EQ(recorder->guide().awaited(), 13);
+    now += 2500;
+    cycle.run(window);
+    EXPECT_TRUE(checklist.state().suspects().empty())
+        << suspectReason(checklist.state().suspects().front()).toStdString();
 }
 
 TEST_F(RecorderTest, EveryOpenBeginsANewFileAndAHeadChangeDoesNot)

@@ -22,6 +22,17 @@ std::optional<QString> RecordingDialogs::askText(const QString &prompt, const QS
     return text;
 }
 
+std::optional<int> RecordingDialogs::askChoice(const QString &prompt, const QStringList &offered)
+{
+    choicePrompts << prompt;
+    offeredChoices << offered;
+    if (choices.empty())
+        return std::nullopt;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+}
+
 QString RecordingDialogs::chooseOpenFile(const QString &folder, const QString &)
 {
     fileDialogFolders << folder;

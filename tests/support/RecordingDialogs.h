@@ -23,6 +23,8 @@ public:
     bool askYesNo(const QString &text) override;
     // Answers with the next queued text; cancels when none is queued.
     std::optional<QString> askText(const QString &prompt, const QString &initial) override;
+    // Answers with the next queued choice; cancels when none is queued.
+    std::optional<int> askChoice(const QString &prompt, const QStringList &choices) override;
     QString chooseOpenFile(const QString &folder, const QString &filter) override;
     QString chooseSaveFile(const QString &folder, const QString &filter) override;
 
@@ -43,6 +45,9 @@ public:
     QStringList textPrompts;
     std::deque<QString> texts;
     std::deque<QString> chosenFiles;
+    QStringList choicePrompts;
+    QList<QStringList> offeredChoices;
+    std::deque<int> choices;
 };
 
 } // namespace orvanel::test

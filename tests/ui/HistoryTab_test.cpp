@@ -424,13 +424,21 @@ TEST_F(HistoryTabTest, ASuspectShowsAfterTheCommentAndIsDismissedByTheInspector)
     EXPECT_EQ(
         model.index(1, Checklist::SuspectColumn).data().toString(), "0005 が 2 秒間に 6 回変化しました");
 
-    t->dialogs.texts = { "山田" };
     tab().checklistView->selectRow(1);
+    t->dialogs.choices = { 0 };
+    tab().dismissSuspectAction->trigger();
+    EXPECT_EQ(t->dialogs.offeredChoices, (QList<QStringList> { { "0005 が 2 秒間に 6 回変化しました" } }));
+    EXPECT_EQ(model.index(1, Checklist::SuspectColumn).data().toString(), "0005 が 2 秒間に 6 回変化しました")
+        << "no reason given, nothing dismissed";
+
+    t->dialogs.choices = { 0 };
+    t->dialogs.texts = { "盤の振動による", "山田" };
     tab().dismissSuspectAction->trigger();
     EXPECT_EQ(model.index(1, Checklist::SuspectColumn).data().toString(), "");
     const std::vector<Suspect> &suspects = form().history().checklist().state().suspects();
     ASSERT_EQ(suspects.size(), 1U);
     EXPECT_EQ(suspects.front().dismissedBy, "山田");
+    EXPECT_EQ(suspects.front().dismissalNote, "盤の振動による");
 }
 
 TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
@@ -455,6 +463,7 @@ TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
     cycleWith(3, 1);
     EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
     EXPECT_TRUE(tab().checkLabel->fullText().contains("a.csv"));
+    t->dialogs.texts = { "ラインA", "東邦精機", "E-1234", "C", "192.168.0.10", "", "" };
     tab().exportSheetButton->click(); // cancelled
     EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(t->dir.filePath("a_チェックシート_"))
         + "\\d{4}-\\d{2}-\\d{2}\\.xlsx$")
@@ -500,9 +509,20 @@ TEST_F(HistoryTabTest, TheSheetIsWrittenByAThreadAndPrintedThroughAPreview)
     cycleWith(3, 0);
     t->dialogs.chosenFiles = { t->dir.filePath("sheet"), t->dir.filePath("sheet.pdf") };
     tab().exportSheetButton->click();
-    tab().waitForSheet();
+    EXPECT_TRUE(t->dialogs.fileDialogFolders.isEmpty()) << "what the check is of, not told, makes no sheet";
+    ASSERT_FALSE(t->dialogs.textPrompts.isEmpty());
+    EXPECT_EQ(t->dialogs.textPrompts.last(), "チェックの情報: 工事名または機械名");
+
+    // What the check is of is asked once; the names by the boxes each time.
+    t->dialogs.texts = { "ラインA", "東邦精機", "E-1234", "C", "192.168.0.10", "佐藤", "" };
     tab().exportSheetButton->click();
     tab().waitForSheet();
+    t->dialogs.texts = { "佐藤", "" };
+    tab().exportSheetButton->click();
+    tab().waitForSheet();
+    EXPECT_TRUE(t->dialogs.texts.empty());
+    EXPECT_EQ(form().history().checklist().state().header,
+        (CheckHeader { "ラインA", "東邦精機", "E-1234", "C", "192.168.0.10", "佐藤", "" }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.xlsx")).startsWith("PK"));
     EXPECT_TRUE(test::readBytes(t->dir.filePath("sheet.pdf")).startsWith("%PDF"));
@@ -520,8 +540,24 @@ TEST_F(HistoryTabTest, TheSheetIsWrittenByAThreadAndPrintedThroughAPreview)
         printer.setOutputFileName(printed);
         paint(printer);
     });
+    t->dialogs.texts = { "佐藤", "高橋" };
     tab().printAction->trigger();
     EXPECT_TRUE(test::readBytes(printed).startsWith("%PDF"));
+}
+
+// A name or a note longer than the check keeps is refused with a message that says the bound.
+TEST_F(HistoryTabTest, ATooLongNameOrNoteIsRefusedSayingTheBound)
+{
+    openWindow();
+    tab().checklistView->selectRow(1);
+    t->dialogs.texts = { QString(41, u'名') };
+    tab().failAction->trigger();
+    ASSERT_EQ(t->dialogs.errors.size(), 1);
+    EXPECT_EQ(t->dialogs.errors.last(), "40 文字までにしてください（41 文字ありました）。");
+    t->dialogs.texts = { QString(40, u'名'), QString(201, u'x') };
+    tab().failAction->trigger();
+    EXPECT_EQ(t->dialogs.errors.last(), "200 文字までにしてください（201 文字ありました）。");
+    EXPECT_EQ(form().history().checklist().summary().failed, 0);
 }
 
 } // namespace
