@@ -138,10 +138,11 @@ void BM_RecordPublishWhileShown(benchmark::State &state)
 }
 BENCHMARK(BM_RecordPublishWhileShown)->Unit(benchmark::kMillisecond);
 
+// The traces' whole bound shared by 16 lanes.
 void BM_ChartPaintSixteenFullLanes(benchmark::State &state)
 {
     StateTraces traces;
-    const qint64 steps = qint64(StateTraces::kMaxStepsPerRelay);
+    const qint64 steps = qint64(StateTraces::kMaxSteps) / TimingChart::kMaxLanes;
     for (qint64 step = 0; step < steps; ++step) {
         std::vector<HistoryEntry> entries;
         for (RelayNumber relay = 0; relay < TimingChart::kMaxLanes; ++relay)

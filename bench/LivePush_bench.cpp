@@ -7,6 +7,7 @@
 // - BM_PublishCycleTo16Browsers: the server's own share of such a cycle, 160 changes and a
 //   beat queued to 16 browsers.
 #include "BenchSupport.h"
+#include "LiveBrowsers.h"
 #include "app/LiveView.h"
 #include "plc/SimulatedPlc.h"
 #include "serve/LiveServer.h"
@@ -14,7 +15,6 @@
 #include "support/TestWindow.h"
 
 #include <QApplication>
-#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWebSocket>
@@ -25,26 +25,8 @@
 namespace orvanel {
 namespace {
 
-void processEventsUntil(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents();
-}
-
-// A browser paired with the server on /live, open once its first message came.
-std::unique_ptr<QWebSocket> openBrowser(LiveServer &server, int &received)
-{
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
-    auto browser = std::make_unique<QWebSocket>(origin);
-    QObject::connect(browser.get(), &QWebSocket::textMessageReceived, [&received] { ++received; });
-    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(server.serverPort())));
-    request.setRawHeader(
-        "Cookie", server.cookieName() + '=' + server.pairings().pair(QStringLiteral("bench"), 0).value);
-    const int before = received;
-    browser->open(request);
-    processEventsUntil([&] { return received > before; });
-    return browser;
-}
+using bench::openBrowser;
+using bench::processEventsUntil;
 
 void BM_EdgeToBrowser(benchmark::State &state)
 {
@@ -100,14 +82,8 @@ void BM_WindowCycleWith16Browsers(benchmark::State &state)
     test::RecordingDialogs dialogs;
     test::TestWindow form(plc, dialogs, dir.filePath(QStringLiteral("bench.ini")));
     fillComments(form.commentTable(), 10'000);
-    QString printed;
-    QTextStream out(&printed);
-    LiveView view(
-        form.run(), form, dialogs, { QHostAddress(QHostAddress::LocalHost), 0 }, form.dataFolder(), out);
-    int received = 0;
-    std::vector<std::unique_ptr<QWebSocket>> browsers;
-    for (int i = 0; i < 16; ++i)
-        browsers.push_back(openBrowser(view.server(), received));
+    bench::PhonePages pages(form, dialogs, 16);
+    LiveView &view = pages.view;
     plc.connect();
     bool on = false;
     for (auto _ : state) {

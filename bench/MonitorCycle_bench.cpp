@@ -1,6 +1,7 @@
 // One monitor cycle on the simulated PLC with every relay at an edge and a 10,000-row
 // comment table; target: under 1 ms per cycle, also through the real window, which
-// reads on the link's thread and records every change to its file.
+// reads on the link's thread and records every change to its file. The window's cycle
+// counts a miss in "failed".
 #include "BenchSupport.h"
 #include "comments/CommentTable.h"
 #include "monitor/CycleReader.h"
@@ -9,6 +10,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace orvanel {
@@ -69,17 +71,24 @@ void BM_WindowCycleAllEdges(benchmark::State &state)
     form.refreshIoList();
     plc.connect();
     bool on = false;
+    QElapsedTimer clock;
+    std::int64_t cyclesNs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         flipAllRelays(plc, on = !on);
-        state.ResumeTiming();
+        clock.start();
         form.fireMonitorTimer();
+        const std::int64_t cycleNs = clock.nsecsElapsed();
+        cyclesNs += cycleNs;
+        state.SetIterationTime(double(cycleNs) / 1e9);
     }
     if (!dialogs.nothingShown() || !form.history().file().writing())
         state.SkipWithError("the record was not written");
+    const double cycleUs = double(cyclesNs) / 1e3 / double(state.iterations());
     state.counters["recorded"] = double(form.history().record().size());
+    state.counters["cycle_us"] = cycleUs;
+    state.counters["failed"] = cycleUs < 1000 ? 0 : 1;
 }
-BENCHMARK(BM_WindowCycleAllEdges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowCycleAllEdges)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace orvanel

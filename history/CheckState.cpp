@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace orvanel {
 
@@ -181,6 +182,10 @@ void CheckState::reindex()
 
 bool CheckState::raiseSuspect(const SuspectFinding &finding)
 {
+    // A new finding is never the same as one kept, so a full list keeps none: a cycle that
+    // completes thousands of pairs does not search the list for each.
+    if (suspects_.size() >= kMaxSuspects)
+        return false;
     const bool known = std::any_of(suspects_.begin(), suspects_.end(), [&](const Suspect &kept) {
         return kept.sameKindAndDevices(finding.suspect)
             && (!kept.dismissed() || kept.dismissedAt >= finding.since);
@@ -251,7 +256,8 @@ std::vector<SkippedIoRow> skippedIoRows(std::span<const IoListRow> rows, RelayNu
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const IoListRow &row = rows[index];
         if ((!row.device.isEmpty() || !row.comment.isEmpty()) && !relayOfDeviceText(row.device, lastRelay))
-            skipped.push_back({ int(index) + 1, row.device, row.comment });
+            skipped.push_back({ int(index) + 1, row.device, row.comment,
+                relayOfDeviceText(row.device, std::numeric_limits<RelayNumber>::max()).has_value() });
     }
     return skipped;
 }

@@ -198,12 +198,14 @@ struct IoListRow {
     QString device;
     QString comment;
 };
-// A row of the I/O list whose device text names no relay (relayOfDeviceText): a header,
-// a note, a data device. It is no I/O to check.
+// A row of the I/O list whose device text names no relay of the PLC (relayOfDeviceText): a
+// header, a note, a data device, or a relay number past the PLC's last relay. It is no I/O
+// to check.
 struct SkippedIoRow {
     int tableRow; // the comment table's row, the first being 1
     QString device;
     QString comment;
+    bool pastLastRelay = false; // a relay number, but past the PLC's last relay
     bool operator==(const SkippedIoRow &) const = default;
 };
 // Devices name relays up to lastRelay, the last relay of the PLC's model. An imported list

@@ -4,10 +4,12 @@
 #include "history/CheckJournal.h"
 #include "history/CheckWriter.h"
 #include "history/HistoryCsv.h"
+#include "monitor/MonitorCycle.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 
 namespace orvanel {
 
@@ -161,6 +163,19 @@ void Checklist::setIoList(std::span<const IoListRow> rows)
     // The count of the skipped rows shows with the summary.
     if (skippedChanged)
         emit summaryChanged(summary_);
+    tellPastLastRelay();
+}
+
+void Checklist::tellPastLastRelay()
+{
+    std::vector<SkippedIoRow> pastLast;
+    std::copy_if(skipped_.begin(), skipped_.end(), std::back_inserter(pastLast),
+        [](const SkippedIoRow &row) { return row.pastLastRelay; });
+    if (pastLast == pastLastTold_)
+        return;
+    pastLastTold_ = std::move(pastLast);
+    if (!pastLastTold_.empty())
+        emit noticed(pastLastRelayNotice(pastLastTold_, lastRelay_));
 }
 
 void Checklist::importList(
@@ -557,22 +572,79 @@ QVariant Checklist::headerData(int section, Qt::Orientation orientation, int rol
     return titles.value(section);
 }
 
-QString skippedRowsText(std::size_t count)
+namespace {
+
+std::size_t pastLastRelayCount(std::span<const SkippedIoRow> rows)
 {
-    return count == 0 ? QString() : QStringLiteral("%1 行はリレー番号ではありません").arg(count);
+    return std::size_t(
+        std::count_if(rows.begin(), rows.end(), [](const SkippedIoRow &row) { return row.pastLastRelay; }));
 }
 
-QString skippedRowsList(std::span<const SkippedIoRow> rows)
+QString pastLastRelayText(RelayNumber lastRelay)
 {
-    QStringList lines { QStringLiteral("デバイスがリレー番号ではないため、チェックリストに入らない行:") };
-    for (const SkippedIoRow &row : rows.first(std::min(rows.size(), kListedSkippedRows))) {
+    return QStringLiteral("PLC の最後のリレー %1 より後").arg(relayText(lastRelay));
+}
+
+// The rows of one kind under their heading, each cut short, the first kListedSkippedRows.
+void listRows(
+    QStringList &lines, const QString &heading, std::span<const SkippedIoRow> rows, bool pastLastRelay)
+{
+    std::size_t listed = 0;
+    for (const SkippedIoRow &row : rows) {
+        if (row.pastLastRelay != pastLastRelay)
+            continue;
+        if (listed == 0)
+            lines << heading;
+        if (++listed > kListedSkippedRows)
+            continue;
         const QString line = QStringLiteral("%1 行目: %2,%3").arg(row.tableRow).arg(row.device, row.comment);
         const QStringView shown = leadingCharacters(line, kSkippedRowCharacters);
         lines << (shown.size() < line.size() ? shown.toString() + u'…' : line);
     }
-    if (rows.size() > kListedSkippedRows)
-        lines << QStringLiteral("ほか %1 行").arg(rows.size() - kListedSkippedRows);
+    if (listed > kListedSkippedRows)
+        lines << QStringLiteral("ほか %1 行").arg(listed - kListedSkippedRows);
+}
+
+} // namespace
+
+QString skippedRowsText(std::span<const SkippedIoRow> rows, RelayNumber lastRelay)
+{
+    const std::size_t pastLast = pastLastRelayCount(rows);
+    QStringList texts;
+    if (rows.size() > pastLast)
+        texts << QStringLiteral("%1 行はリレー番号ではありません").arg(rows.size() - pastLast);
+    if (pastLast > 0)
+        texts << QStringLiteral("%1 デバイスは %2です").arg(pastLast).arg(pastLastRelayText(lastRelay));
+    return texts.join(u'　');
+}
+
+QString skippedRowsList(std::span<const SkippedIoRow> rows, RelayNumber lastRelay)
+{
+    QStringList lines;
+    listRows(
+        lines, QStringLiteral("デバイスがリレー番号ではないため、チェックリストに入らない行:"), rows, false);
+    listRows(lines,
+        QStringLiteral("デバイスが %1のため、チェックリストに入らず監視もしない行:")
+            .arg(pastLastRelayText(lastRelay)),
+        rows, true);
     return lines.join(u'\n');
+}
+
+QString pastLastRelayNotice(std::span<const SkippedIoRow> rows, RelayNumber lastRelay)
+{
+    QStringList devices;
+    std::size_t count = 0;
+    for (const SkippedIoRow &row : rows)
+        if (row.pastLastRelay && ++count <= std::size_t(MonitorCycle::kNamedDevices))
+            devices << row.device;
+    if (count == 0)
+        return {};
+    QString named = devices.join(QStringLiteral(", "));
+    if (count > std::size_t(MonitorCycle::kNamedDevices))
+        named += QStringLiteral(" ほか %1 デバイス").arg(count - std::size_t(MonitorCycle::kNamedDevices));
+    return QStringLiteral("I/O リストのうち %1 デバイスは監視しません。\n%2です: %3")
+        .arg(count)
+        .arg(pastLastRelayText(lastRelay), named);
 }
 
 } // namespace orvanel

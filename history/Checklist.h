@@ -81,8 +81,9 @@ public:
     // The rows are the comment table's in order, rows[i] being its row i + 1. The entries
     // are the relays that have a comment as the table's lookup finds it: the first row of
     // each relay, when its comment is not empty. A row with text whose device names no
-    // relay is skipped and kept in skippedRows(). Progress seen so far is kept, also for
-    // relays that were not on the list.
+    // relay is skipped and kept in skippedRows(); the devices past the PLC's last relay are
+    // named in noticed() when they first are, or are others. Progress seen so far is kept,
+    // also for relays that were not on the list.
     void setIoList(std::span<const IoListRow> rows);
     std::span<const SkippedIoRow> skippedRows() const { return skipped_; }
     // Devices name relays up to the PLC model's last one, from the next setIoList on.
@@ -140,6 +141,9 @@ public:
 
 signals:
     void summaryChanged(orvanel::CheckSummary summary);
+    // The list's devices past the PLC's last relay, which nothing watches: said once, within
+    // setIoList, for whoever shows a box to queue.
+    void noticed(const QString &notice);
     // A suspect was raised or dismissed, or another check took the place of the one shown.
     void suspectsChanged();
     // Another check took the place of the one shown: read from disk or begun afresh.
@@ -156,6 +160,7 @@ private:
     void checkRead(quint64 generation, CheckState state);
     void keep(const QByteArray &record);
     void applyIoList();
+    void tellPastLastRelay();
     void deviceChanged(std::size_t device, CheckResult before);
     void flushChangedRows();
     void raise(std::span<const SuspectFinding> findings);
@@ -173,6 +178,7 @@ private:
     std::vector<std::size_t> shown_;
     std::vector<SkippedIoRow> skipped_;
     RelayNumber lastRelay_ = kLastRelayOfAnyModel;
+    std::vector<SkippedIoRow> pastLastTold_; // the rows past the last relay last named
     bool uncheckedOnly_ = false;
     bool loading_ = false;
     std::uint64_t generation_ = 0;
@@ -190,13 +196,17 @@ private:
     std::unique_ptr<CheckWriter> writer_;
 };
 
-// "3 行はリレー番号ではありません"; empty for none.
-QString skippedRowsText(std::size_t count);
+// "3 行はリレー番号ではありません　2 デバイスは PLC の最後のリレー 59915 より後です"; empty
+// for none.
+QString skippedRowsText(std::span<const SkippedIoRow> rows, RelayNumber lastRelay);
 // The skipped rows as the table has them, one a line ("12 行目: DM100,タイマー") of at
-// most kSkippedRowCharacters, the first kListedSkippedRows of them and how many more
+// most kSkippedRowCharacters, the first kListedSkippedRows of each kind and how many more
 // there are: a text that a box shows whole.
 inline constexpr std::size_t kListedSkippedRows = 15;
 inline constexpr qsizetype kSkippedRowCharacters = 50;
-QString skippedRowsList(std::span<const SkippedIoRow> rows);
+QString skippedRowsList(std::span<const SkippedIoRow> rows, RelayNumber lastRelay);
+// What the user is told of the rows past the PLC's last relay: how many, and the first
+// MonitorCycle::kNamedDevices of them as written; empty for none.
+QString pastLastRelayNotice(std::span<const SkippedIoRow> rows, RelayNumber lastRelay);
 
 } // namespace orvanel

@@ -22,6 +22,7 @@ HistoryRecorder::HistoryRecorder(
 {
     // A wrong device is judged by the device the guide awaits.
     connect(&guide_, &GuidedCheck::stepChanged, this, [this] { checklist_.setAwaited(guide_.awaited()); });
+    connect(&checklist_, &Checklist::noticed, this, &HistoryRecorder::noticed);
 }
 
 void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)

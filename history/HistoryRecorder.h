@@ -68,8 +68,9 @@ signals:
     // How often the relays are read, in milliseconds, when it changed: the period and the
     // shortest pulse sure to be seen.
     void rhythmMeasured(qint64 period, qint64 surePulse);
-    // Something the monitor tells the user once: listed devices it does not read, a period
-    // its list makes too long. Said within the cycle; whoever shows a box queues it.
+    // Something the monitor or the checklist tells the user once: listed devices not read
+    // (past the PLC's last relay among them), a period the list makes too long. Said within
+    // the cycle or the list's change; whoever shows a box queues it.
     void noticed(const QString &notice);
     // The run's file cannot be written; said once a run.
     void fileFailed(const QString &message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace orvanel {
@@ -131,25 +132,31 @@ void MonitorCycle::expandBits()
 bool MonitorCycle::writeRelays(MonitorView &view, RelayNumber head)
 {
     changes_.clear();
-    bool changed = false;
+    // Only the cycle's last edge stays shown: the large texts are laid out once, not at
+    // every edge.
+    std::optional<int> lastEdge;
+    QString lastComment;
     for (int i = 0; i < kWindowRelays; ++i) {
         const QString relay = relayText(windowRelay(head, i));
         const bool was = state_.prevBits[i] != 0;
         const bool now = state_.bits[i] != 0;
         const Edge edge = now ? Edge::On : Edge::Off;
         if (was != now) {
-            view.showLastChange(relay, edge);
-            const QString comment = comments_.commentOf(relay);
-            view.showLastChangeComment(comment);
-            noteChange(i, head, edge, comment);
-            changed = true;
+            lastComment = comments_.commentOf(relay);
+            noteChange(i, head, edge, lastComment);
+            lastEdge = i;
         } else {
             view.setMonitorCell(i % kBitsPerChannel + 1, i / kBitsPerChannel + 1, now ? relay : QString());
             if (now && start_ != CycleStart::None && observer_)
                 noteChange(i, head, edge, comments_.commentOf(relay));
         }
     }
-    return changed;
+    if (!lastEdge)
+        return false;
+    view.showLastChange(
+        relayText(windowRelay(head, *lastEdge)), state_.bits[*lastEdge] != 0 ? Edge::On : Edge::Off);
+    view.showLastChangeComment(lastComment);
+    return true;
 }
 
 // A starting cycle keeps the relays that are ON (its edges to OFF are no part of the

@@ -1,14 +1,26 @@
 #include "monitor/RelayNumbers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvanel {
 
+// Written for every relay of the window in every cycle: one allocation, the text's own.
 QString relayText(RelayNumber relay)
 {
+    const std::uint64_t magnitude = relay < 0 ? 0 - std::uint64_t(relay) : std::uint64_t(relay);
+    qsizetype digits = 1;
+    for (std::uint64_t rest = magnitude / 10; rest != 0; rest /= 10)
+        ++digits;
+    digits = std::max<qsizetype>(digits, 4);
+    QString text(digits + (relay < 0 ? 1 : 0), Qt::Uninitialized);
+    QChar *digit = text.data() + text.size();
+    std::uint64_t rest = magnitude;
+    for (qsizetype written = 0; written < digits; ++written, rest /= 10)
+        *--digit = QChar(char16_t(u'0' + rest % 10));
     if (relay < 0)
-        return u'-' + QString::number(-relay).rightJustified(4, u'0');
-    return QString::number(relay).rightJustified(4, u'0');
+        *--digit = u'-';
+    return text;
 }
 
 RelayNumber readRelayNumber(QStringView text, RelayNumber fallback)

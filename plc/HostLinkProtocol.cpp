@@ -1,7 +1,7 @@
 #include "plc/HostLinkProtocol.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 
 namespace orvanel::hostlink {
 
@@ -28,11 +28,52 @@ std::int32_t decimalValue(std::string_view digits)
     return value;
 }
 
+// Two searches of the whole line, not one of the pair at every byte.
+bool holdsLineBreak(std::string_view line)
+{
+    return line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos;
+}
+
+// The value of each byte as a hexadecimal digit, -1 for any other byte.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> digits {};
+    digits.fill(-1);
+    for (int digit = 0; digit < 16; ++digit) {
+        digits[static_cast<unsigned char>("0123456789ABCDEF"[digit])] = std::int8_t(digit);
+        digits[static_cast<unsigned char>("0123456789abcdef"[digit])] = std::int8_t(digit);
+    }
+    return digits;
+}();
+
+std::int8_t hexDigit(char c)
+{
+    return kHexDigits[static_cast<unsigned char>(c)];
+}
+
 bool isHexWord(std::string_view text)
 {
-    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    });
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) { return hexDigit(c) >= 0; });
+}
+
+// The words as a PLC sends them, four hexadecimal digits each and one blank between, read
+// without splitting the line: a long reply comes every cycle. Nothing is written unless
+// the whole line is well formed.
+bool readWellFormedWords(std::string_view line, std::span<std::uint16_t> words)
+{
+    if (words.empty() || line.size() != words.size() * kWordReplyBytes - 1)
+        return false;
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        const char *digits = line.data() + word * kWordReplyBytes;
+        if ((word > 0 && digits[-1] != ' ')
+            || (hexDigit(digits[0]) | hexDigit(digits[1]) | hexDigit(digits[2]) | hexDigit(digits[3])) < 0)
+            return false;
+    }
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        const char *digits = line.data() + word * kWordReplyBytes;
+        words[word] = std::uint16_t(hexDigit(digits[0]) << 12 | hexDigit(digits[1]) << 8
+            | hexDigit(digits[2]) << 4 | hexDigit(digits[3]));
+    }
+    return true;
 }
 
 std::string request(std::string_view command, std::string_view device)
@@ -129,7 +170,7 @@ WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> word
     if (bytes.size() > maxWordsReplyBytes(static_cast<int>(words.size())) || !bytes.ends_with(kLineEnd))
         return parsed;
     const std::string_view line = bytes.substr(0, bytes.size() - kLineEnd.size());
-    if (line.find_first_of("\r\n") != std::string_view::npos)
+    if (holdsLineBreak(line))
         return parsed;
     if (const Reply refusal = parseLine(line, ReplyForm::Ok); refusal.status != ReplyStatus::Malformed) {
         parsed.status
@@ -137,6 +178,12 @@ WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> word
         parsed.error = refusal.error;
         return parsed;
     }
+    if (readWellFormedWords(line, words)) {
+        parsed.wordCount = words.size();
+        parsed.status = ReplyStatus::Value;
+        return parsed;
+    }
+    // What is wrong with it, for the message.
     parsed.wordCount = static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')) + 1;
     for (std::size_t start = 0; start <= line.size();) {
         const std::size_t end = std::min(line.find(' ', start), line.size());
@@ -146,13 +193,6 @@ WordsReply parseWordsReply(std::string_view bytes, std::span<std::uint16_t> word
         }
         start = end + 1;
     }
-    if (parsed.wordCount != words.size())
-        return parsed;
-    for (std::size_t word = 0; word < words.size(); ++word) {
-        const char *digits = line.data() + word * kWordReplyBytes;
-        std::from_chars(digits, digits + 4, words[word], 16);
-    }
-    parsed.status = ReplyStatus::Value;
     return parsed;
 }
 
@@ -161,7 +201,7 @@ Reply parseReply(std::string_view bytes, ReplyForm form)
     if (bytes.size() < kLineEnd.size() || bytes.size() > kMaxReplyBytes || !bytes.ends_with(kLineEnd))
         return {};
     const std::string_view line = bytes.substr(0, bytes.size() - kLineEnd.size());
-    if (line.find_first_of("\r\n") != std::string_view::npos)
+    if (holdsLineBreak(line))
         return {};
     return parseLine(line, form);
 }

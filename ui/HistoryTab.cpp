@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QThread>
+#include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -223,6 +224,8 @@ QWidget *HistoryTab::buildChecklistPane()
     skippedRowsButton->hide();
     rhythmLabel = wrappingLabel(QStringLiteral("読み出し周期: 未計測"));
     rhythmLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noticeLabel = new ElidedLabel(Qt::ElideRight);
+    noticeLabel->hide();
 
     // The count and the check's line have the pane's whole width; the buttons go below.
     auto *bar = new QHBoxLayout;
@@ -244,6 +247,7 @@ QWidget *HistoryTab::buildChecklistPane()
     layout->addWidget(checkLabel);
     layout->addLayout(sheetBar);
     layout->addWidget(rhythmLabel);
+    layout->addWidget(noticeLabel);
     return pane;
 }
 
@@ -369,6 +373,7 @@ void HistoryTab::wire()
     connect(&recorder_, &HistoryRecorder::fileFailed, this,
         [this](const QString &message) { showFileState(message.section(u'\n', 0, 0)); });
     connect(&recorder_, &HistoryRecorder::rhythmMeasured, this, &HistoryTab::showRhythm);
+    connect(&recorder_, &HistoryRecorder::noticed, this, &HistoryTab::showNotice);
     connect(&recorder_, &HistoryRecorder::cycleRecorded, chart, [this] {
         if (chart->isVisible() && !chart->lanes().empty())
             chart->update();
@@ -378,14 +383,15 @@ void HistoryTab::wire()
 void HistoryTab::showChecklistCounts(Checklist::Summary summary)
 {
     summaryLabel->setText(checkSummaryText(summary));
-    const std::size_t skipped = recorder_.checklist().skippedRows().size();
-    skippedRowsButton->setText(skippedRowsText(skipped));
-    skippedRowsButton->setVisible(skipped > 0);
+    const Checklist &checklist = recorder_.checklist();
+    skippedRowsButton->setText(skippedRowsText(checklist.skippedRows(), checklist.lastRelay()));
+    skippedRowsButton->setVisible(!checklist.skippedRows().empty());
 }
 
 void HistoryTab::showSkippedRows()
 {
-    dialogs_.showInformation(skippedRowsList(recorder_.checklist().skippedRows()));
+    const Checklist &checklist = recorder_.checklist();
+    dialogs_.showInformation(skippedRowsList(checklist.skippedRows(), checklist.lastRelay()));
 }
 
 void HistoryTab::filterChanged()
@@ -405,6 +411,14 @@ void HistoryTab::showRhythm(qint64 period, qint64 surePulse)
         QStringLiteral("読み出し周期 %1 ms　確実に捉えるパルス幅 %2 ms 以上").arg(period).arg(surePulse));
     setTextColour(
         rhythmLabel, period > ReadRhythm::kSlowPeriodMs ? kRed : palette().color(QPalette::WindowText));
+}
+
+// What the box said stays in the tab, such as the listed devices that are not read.
+void HistoryTab::showNotice(const QString &notice)
+{
+    noticeLabel->setFullText(QStringLiteral("%1 %2").arg(
+        QTime::currentTime().toString(QStringLiteral("HH:mm")), notice.simplified()));
+    noticeLabel->show();
 }
 
 QString HistoryTab::chooseFile(const QString &kind, const QString &filter, const QString &extension)

@@ -68,6 +68,7 @@ public:
     void showFileState(const QString &text);
     // The measured period of the reads and the shortest pulse they are sure to see.
     void showRhythm(qint64 period, qint64 surePulse);
+    void showNotice(const QString &notice);
 
     QLineEdit *filterEdit;
     QPushButton *saveRecordButton;
@@ -78,7 +79,8 @@ public:
     QTableView *recordView;
     QLabel *summaryLabel;
     QCheckBox *uncheckedOnlyBox;
-    // "3 行はリレー番号ではありません", hidden while every row names a relay.
+    // "3 行はリレー番号ではありません　2 デバイスは PLC の最後のリレー 59915 より後です",
+    // hidden while every row names a relay of the PLC.
     QPushButton *skippedRowsButton;
     QPushButton *saveChecklistButton;
     QPushButton *exportSheetButton;
@@ -86,6 +88,9 @@ public:
     ElidedLabel *checkLabel;
     QTableView *checklistView;
     QLabel *rhythmLabel;
+    // The latest notice of the monitor or the checklist, with its time, on one line (whole in
+    // its tooltip); hidden until one is given.
+    ElidedLabel *noticeLabel;
     // The guided check: the awaited device in large type and what it waits for.
     QPushButton *nextCheckButton;
     ElidedLabel *guideDeviceLabel;

@@ -82,9 +82,10 @@ TEST(ChecklistRows, OnlyRowsThatNameARelayAreIoToCheckAndTheOthersAreCounted)
     for (const SkippedIoRow &row : checklist.skippedRows())
         skipped.push_back(row.tableRow);
     EXPECT_EQ(skipped, (std::vector<int> { 1, 5, 8 })) << "an empty row is nothing to mention";
-    EXPECT_EQ(skippedRowsText(checklist.skippedRows().size()), "3 行はリレー番号ではありません");
-    EXPECT_EQ(skippedRowsText(0), "");
-    EXPECT_EQ(skippedRowsList(checklist.skippedRows()),
+    EXPECT_EQ(
+        skippedRowsText(checklist.skippedRows(), checklist.lastRelay()), "3 行はリレー番号ではありません");
+    EXPECT_EQ(skippedRowsText({}, kLastRelayOfAnyModel), "");
+    EXPECT_EQ(skippedRowsList(checklist.skippedRows(), checklist.lastRelay()),
         "デバイスがリレー番号ではないため、チェックリストに入らない行:\n"
         "1 行目: デバイス,コメント\n5 行目: DM100,タイマー設定\n8 行目: ,注記");
 }
@@ -92,7 +93,7 @@ TEST(ChecklistRows, OnlyRowsThatNameARelayAreIoToCheckAndTheOthersAreCounted)
 TEST(ChecklistRows, TheListOfSkippedRowsStaysShort)
 {
     std::vector<SkippedIoRow> rows(kListedSkippedRows + 3, SkippedIoRow { 7, "DM0", QString(100, u'x') });
-    const QStringList lines = skippedRowsList(rows).split(u'\n');
+    const QStringList lines = skippedRowsList(rows, kLastRelayOfAnyModel).split(u'\n');
     ASSERT_EQ(lines.size(), qsizetype(kListedSkippedRows) + 2);
     EXPECT_EQ(lines[1].size(), kSkippedRowCharacters + 1);
     EXPECT_TRUE(lines[1].endsWith(u'…'));

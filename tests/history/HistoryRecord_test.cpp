@@ -156,5 +156,43 @@ TEST(StateTraces, StartingCyclesSetTheWindowAndEdgesStepWithin)
     EXPECT_EQ(traces.levelAt(1005, 399), Level::Unknown);
 }
 
+// Many relays moving for long: the traces keep their bound over all relays together,
+// forget the oldest past first and keep what is known at the cut.
+TEST(StateTraces, KeepTheirBoundOverAllRelaysForgettingTheOldestPast)
+{
+    constexpr std::size_t kBound = 400;
+    constexpr RelayNumber kMoving = 20;
+    constexpr RelayNumber kResting = 900; // ON once, never again
+    constexpr RelayNumber kLeft = 901; // listed once, then no longer read
+    StateTraces traces(kBound);
+    const std::vector<HistoryEntry> start { entry(0, kResting, Change::On), entry(0, kLeft, Change::On) };
+    traces.noteCycle(0, CycleStart::None, 0, start);
+    const std::vector<RelayNumber> left { kLeft };
+    traces.noteCycle(10, CycleStart::None, 0, {}, { {}, {}, left });
+    std::size_t most = 0;
+    qint64 time = 0;
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        time = 1000 + cycle * 250;
+        std::vector<HistoryEntry> edges;
+        for (RelayNumber relay = 0; relay < kMoving; ++relay)
+            edges.push_back(entry(time, relay, cycle % 2 == 0 ? Change::On : Change::Off));
+        traces.noteCycle(time, CycleStart::None, 0, edges);
+        most = std::max(most, traces.stepCount());
+    }
+    EXPECT_LE(most, kBound);
+    EXPECT_GE(traces.stepCount(), kBound / 2) << "forgets a part, not all";
+    std::size_t counted = traces.steps(kResting).size() + traces.steps(kLeft).size();
+    for (RelayNumber relay = 0; relay < kMoving; ++relay) {
+        counted += traces.steps(relay).size();
+        EXPECT_EQ(traces.levelAt(relay, 1000), Level::Unknown) << "the oldest past is forgotten";
+        EXPECT_EQ(traces.levelAt(relay, time), Level::Off);
+        EXPECT_EQ(traces.levelAt(relay, time - 250), Level::On);
+    }
+    EXPECT_EQ(counted, traces.stepCount());
+    EXPECT_EQ(traces.levelAt(kResting, time), Level::On) << "a level held across the cut";
+    EXPECT_EQ(traces.steps(kResting).size(), 1U);
+    EXPECT_TRUE(traces.steps(kLeft).empty()) << "nothing known of it since the cut";
+}
+
 } // namespace
 } // namespace orvanel

@@ -19,7 +19,7 @@ struct FakeView : MonitorView {
     QString comment;
     std::map<std::pair<int, int>, QString> cells;
     std::map<int, QString> rowLabels;
-    QStringList commentsLookedUp;
+    QStringList commentsShown;
 
     RelayNumber head() const override { return headRelay; }
     void showLastChange(const QString &relay, Edge edge) override
@@ -31,7 +31,7 @@ struct FakeView : MonitorView {
     void showLastChangeComment(const QString &text) override
     {
         comment = text;
-        commentsLookedUp << text;
+        commentsShown << text;
     }
     void clearLastChange() override
     {
@@ -108,20 +108,20 @@ TEST_F(MonitorCycleTest, RisingEdgeShowsAtOnceAndReachesTheGridOneCycleLater)
     EXPECT_EQ(view.cell(4, 1), "0003");
 }
 
-TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndEveryEdgeLooksUpItsComment)
+TEST_F(MonitorCycleTest, LastEdgeInIndexOrderWinsAndIsShownOnceWithItsComment)
 {
     plc.setRelay(5, 1);
     plc.setRelay(912, 1);
     cycle.run(view);
     cycle.run(view);
-    view.commentsLookedUp.clear();
+    view.commentsShown.clear();
     plc.setRelay(5, 0);
     plc.setRelay(912, 0);
     EXPECT_EQ(cycle.run(view), CycleResult::Edges);
     EXPECT_EQ(view.lastRelay, "0912");
     EXPECT_EQ(view.lastEdge, "OFF");
     EXPECT_EQ(view.colour, Edge::Off);
-    EXPECT_EQ(view.commentsLookedUp, (QStringList { QString(), QStringLiteral("非常停止") }));
+    EXPECT_EQ(view.commentsShown, (QStringList { QStringLiteral("非常停止") }));
     EXPECT_EQ(view.cell(6, 1), "0005") << "a falling edge keeps the number one more cycle";
     cycle.run(view);
     EXPECT_EQ(view.cell(6, 1), "");

@@ -2,6 +2,7 @@
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace orvanel {
 namespace {
@@ -13,6 +14,7 @@ TEST(RelayText, PadsToFourDigitsAndPrintsWiderNumbersInFull)
     EXPECT_EQ(relayText(1203), "1203");
     EXPECT_EQ(relayText(12345), "12345");
     EXPECT_EQ(relayText(-5), "-0005");
+    EXPECT_EQ(relayText(std::numeric_limits<RelayNumber>::min()), "-9223372036854775808");
 }
 
 struct IntegerCase {

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 #include "history/CheckStore.h"
+#include "plc/ModelList.h"
 #include "support/FormUnderTest.h"
 #include "ui/Colours.h"
 #include "ui/ElidedLabel.h"
@@ -208,6 +209,48 @@ TEST_F(HistoryTabTest, ListedDevicesOutsideTheWindowAreRecordedAsThoseInsideAndT
     for (int row = 1; row <= kWindowChannels; ++row)
         for (int column = 1; column <= kBitsPerChannel; ++column)
             EXPECT_EQ(form().ui.monitorGrid->cell(column, row), "");
+}
+
+// A list that reaches past the chosen model's last relay: the devices beyond are named once
+// in a box and counted in the tab's line, apart from the rows that name no relay.
+TEST_F(HistoryTabTest, DevicesPastThePlcsLastRelayAreNamedOnceInABoxAndCountedInTheLine)
+{
+    openWindow();
+    QComboBox *models = form().ui.modelList;
+    for (int index = 0; index < models->count(); ++index) {
+        const std::optional<DeviceRanges> ranges = entryRanges(models->itemData(index).toInt());
+        if (ranges && ranges->lastRelay == 59915)
+            models->setCurrentIndex(index);
+    }
+    listDevices(
+        4, { { "R59915", "最後" }, { "R60000", "範囲外" }, { "X6001", "範囲外 X" }, { "DM100", "設定" } });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t->dialogs.information.size(), 1);
+    EXPECT_EQ(t->dialogs.information.first(),
+        "I/O リストのうち 2 デバイスは監視しません。\nPLC の最後のリレー 59915 より後です: R60000, X6001");
+    EXPECT_EQ(tab().skippedRowsButton->text().toStdString(),
+        "1 行はリレー番号ではありません　2 デバイスは PLC の最後のリレー 59915 より後です");
+    EXPECT_FALSE(tab().skippedRowsButton->isHidden());
+    EXPECT_TRUE(tab().noticeLabel->fullText().endsWith(
+        " I/O リストのうち 2 デバイスは監視しません。 PLC の最後のリレー 59915 より後です: R60000, X6001"));
+
+    listDevices(8, { { "0100", "追加" } });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->dialogs.information.size(), 1) << "told once while the same devices lie beyond";
+    tab().skippedRowsButton->click();
+    ASSERT_EQ(t->dialogs.information.size(), 2);
+    EXPECT_EQ(t->dialogs.information.last().toStdString(),
+        "デバイスがリレー番号ではないため、チェックリストに入らない行:\n7 行目: DM100,設定\n"
+        "デバイスが PLC の最後のリレー 59915 より後のため、チェックリストに入らず監視もしない行:\n"
+        "5 行目: R60000,範囲外\n6 行目: X6001,範囲外 X");
+
+    // What the monitor does not read stays in the same line.
+    const std::vector<QString> notices {
+        "I/O リストのうち 16 デバイスは監視しません。\n1 サイクルに読むのは…"
+    };
+    form().history().cycleCompleted({ CycleStart::None, 0, {}, {}, {}, {}, notices });
+    EXPECT_TRUE(tab().noticeLabel->fullText().endsWith(
+        " I/O リストのうち 16 デバイスは監視しません。 1 サイクルに読むのは…"));
 }
 
 TEST_F(HistoryTabTest, TheTabShowsThePeriodOfTheReadsAndTheShortestPulseSureToBeSeen)
