@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,12 +18,16 @@ namespace orvanel {
 inline constexpr int kGridColumns = kBitsPerChannel + 1;
 inline constexpr int kGridRows = kWindowChannels + 1;
 
-// The last change as the displays show it: its relay and "ON" or "OFF" (both "Edit2",
-// the displays' own text, until the first change or head change), the edge that coloured
+// What both last-change displays show before the first change: the form's own text, kept
+// because RD answers from it (it names no relay, so RD reads it as relay 0).
+inline constexpr QStringView kDisplaysStartingText = u"Edit2";
+
+// The last change as the displays show it: its relay and "ON" or "OFF" (both the
+// displays' starting text until the first change or head change), the edge that coloured
 // them (none yet), and the relay's comment.
 struct LastChange {
-    QString relay = QStringLiteral("Edit2");
-    QString edge = QStringLiteral("Edit2");
+    QString relay = kDisplaysStartingText.toString();
+    QString edge = kDisplaysStartingText.toString();
     std::optional<Edge> colour;
     QString comment;
 };

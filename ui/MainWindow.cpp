@@ -128,8 +128,10 @@ void MainWindow::buildIoTab()
     ui_.selectedDownSmallButton = makeStepButton(page, { 383, 99, 49, 29 }, QStringLiteral("-1"), kBlue);
     ui_.invertButton = makeButton(page, { 440, 79, 75, 53 }, QStringLiteral("反転"));
     const QColor windowText = palette().color(QPalette::WindowText);
-    ui_.lastEdgeEdit = makeDisplay(page, { 521, 6, 296, 124 }, QStringLiteral("Edit2"), 96, windowText);
-    ui_.lastRelayEdit = makeDisplay(page, { 0, 135, 817, 241 }, QStringLiteral("Edit2"), 189, windowText);
+    ui_.lastEdgeEdit
+        = makeDisplay(page, { 521, 6, 296, 124 }, kDisplaysStartingText.toString(), 96, windowText);
+    ui_.lastRelayEdit
+        = makeDisplay(page, { 0, 135, 817, 241 }, kDisplaysStartingText.toString(), 189, windowText);
     ui_.lastCommentEdit = makeDisplay(page, { 0, 373, 817, 38 }, QString(), 19, kWhite);
     ui_.monitorGrid = new MonitorGrid(page);
     ui_.monitorGrid->setGeometry(0, 415, 817, 283);

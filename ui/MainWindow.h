@@ -59,8 +59,8 @@ class SettingsControls;
 //   Button6                        generateNumbersButton "デバイス番号作成"
 //   Edit1                          headEdit (head device)
 //   Edit2, Edit3                   lastRelayEdit, lastEdgeEdit (the last change: relay, "ON"/"OFF");
-//                                  both start with the text "Edit2", the run's state's starting
-//                                  value (LastChange), which RD and the tests rely on
+//                                  both start with the text "Edit2" (kDisplaysStartingText in
+//                                  run/RunState.h), which RD and the tests rely on
 //   Edit4                          selectedRelayEdit
 //   Edit5                          commentFileEdit
 //   Edit6                          lastCommentEdit (the last change's comment)

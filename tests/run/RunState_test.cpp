@@ -6,14 +6,14 @@
 namespace orvanel {
 namespace {
 
-// The displays' own text "Edit2" is where the last change starts: RD looks it up as relay 0.
+// The displays' starting text is where the last change starts: RD looks it up as relay 0.
 TEST(RunState, StartsWithTheTextsTheWindowShowsAtStart)
 {
     const RunState state;
     EXPECT_EQ(state.headText(), "0000");
     EXPECT_EQ(state.selectedText(), "0500");
-    EXPECT_EQ(state.lastChange().relay, "Edit2");
-    EXPECT_EQ(state.lastChange().edge, "Edit2");
+    EXPECT_EQ(state.lastChange().relay, kDisplaysStartingText);
+    EXPECT_EQ(state.lastChange().edge, kDisplaysStartingText);
     EXPECT_FALSE(state.lastChange().colour);
     EXPECT_TRUE(state.lastChange().comment.isEmpty());
     EXPECT_EQ(state.cell(0, 1), "0000");

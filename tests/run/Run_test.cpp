@@ -66,7 +66,7 @@ TEST_F(RunTest, ACycleAskedBeforeCloseIsDropped)
     tick();
     run.close(view);
     test::waitForLink(run.link());
-    EXPECT_EQ(run.state().lastChange().relay, "Edit2");
+    EXPECT_EQ(run.state().lastChange().relay, kDisplaysStartingText);
     EXPECT_EQ(run.state().linkStatus().kind, LinkStatus::Kind::Stopped);
     EXPECT_TRUE(dialogs.nothingShown());
 }
