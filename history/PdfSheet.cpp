@@ -92,8 +92,8 @@ constexpr double kTableMm = 277;
 std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 {
     if (!sheet.hasDetails())
-        return { 17, 40, 33, 33, 14, 14, 91, 35 };
-    std::vector<double> widths = sheet.columnWidths({ 17, 0, 29, 29, 11, 13, 60, 26 }, { 12, 16, 16, 18 });
+        return { 17, 40, 33, 33, 14, 14, 40, 86 };
+    std::vector<double> widths = sheet.columnWidths({ 17, 0, 29, 29, 11, 13, 30, 60 }, { 12, 16, 16, 18 });
     double others = 0;
     for (const double width : widths)
         others += width;
@@ -103,11 +103,11 @@ std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    // The comment, and after the detail columns printed the history and the suspects.
-    const int historyColumn
+    // The comment, and after the detail columns printed the suspects and the history.
+    const int suspectColumn
         = 6 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
     PrintedTable table { {}, sheet.printedTitles(), deviceColumnWidths(sheet), {}, {},
-        { 1, historyColumn, historyColumn + 1 } };
+        { 1, suspectColumn, suspectColumn + 1 } };
     for (const CheckSheet::Row &row : sheet.rows) {
         table.rows.push_back(sheet.printedFields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);
