@@ -199,7 +199,7 @@ public:
     void noteLinkLost(qint64 time, const QString &reason);
     void noteLinkBack(qint64 time);
     // Keeps the rhythm when its sure pulse is the longest yet; whether it was kept.
-    bool noteRhythm(const ReadRhythmKept &rhythm);
+    bool noteRhythm(const ReadRhythmKept &measured);
     // Replaces the list; whether it differed.
     bool setList(std::span<const ListedDevice> list, qint64 time);
     // Returns the device's index; a device on no list is kept aside with its mark. -1 when

@@ -58,7 +58,10 @@ protected:
     void runEvents()
     {
         QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        QTimer pause;
+        pause.setSingleShot(true);
+        QObject::connect(&pause, &QTimer::timeout, &loop, &QEventLoop::quit);
+        pause.start(5);
         loop.exec();
         if (form->ui.heartbeatMark->text() != heartbeat) {
             heartbeat = form->ui.heartbeatMark->text();
