@@ -1,15 +1,19 @@
 #pragma once
 
+#include "monitor/RelayNumbers.h"
+#include "serve/LiveMessages.h"
 #include "serve/ServeAddress.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QTextStream;
 
 namespace orvanel {
 
 class Dialogs;
+class HistoryRecorder;
 class LiveServer;
 class MainWindow;
 class Run;
@@ -37,11 +41,15 @@ private:
     void wireFeed(Run &run);
     void wireGuide(Run &run);
     void wireLinkFeed(Run &run);
+    void wireCheckChanges(HistoryRecorder &history);
+    void publishGuide(HistoryRecorder &history, std::optional<RelayNumber> done);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;
     ServeTab *tab_ = nullptr;
     QString unreadPairings_; // why the kept pairings could not be read
+    LiveGuide guide_; // as last published, without the device done
+    bool suspectsOfOtherCheck_ = false; // the next suspects are those of a check just opened
 };
 
 } // namespace orvanel
