@@ -274,9 +274,9 @@ void LiveView::wireFeed(Run &run)
 {
     HistoryRecorder &history = run.history();
     const Checklist &checklist = history.checklist();
-    server_->publishChecklist(liveChecklist(checklist));
+    publishChecklist(checklist);
     QObject::connect(&history.checklist(), &Checklist::summaryChanged, server_.get(),
-        [this, &checklist] { server_->publishChecklist(liveChecklist(checklist)); });
+        [this, &checklist] { publishChecklist(checklist); });
     server_->publishSuspects(liveSuspects(checklist));
     // Another check's suspects were not raised now: the page does not alarm for them.
     QObject::connect(&history.checklist(), &Checklist::checkOpened, server_.get(),
@@ -316,6 +316,16 @@ void LiveView::wireGuide(Run &run)
     wireCheckChanges(history);
 }
 
+// Sent when it changed: a count, or a mark that changes no count (保留 set or taken back).
+void LiveView::publishChecklist(const Checklist &checklist)
+{
+    LiveChecklist live = liveChecklist(checklist);
+    if (live == checklist_)
+        return;
+    checklist_ = live;
+    server_->publishChecklist(std::move(live));
+}
+
 void LiveView::publishGuide(HistoryRecorder &history, std::optional<RelayNumber> done)
 {
     LiveGuide guide = liveGuide(history.checklist(), history.guide(), done);
@@ -324,14 +334,16 @@ void LiveView::publishGuide(HistoryRecorder &history, std::optional<RelayNumber>
     guide_ = std::move(guide);
 }
 
-// A mark or an edge may end the check, or bring a name it did not know, without the guide
-// moving: what the phones show of either follows the check's every change.
+// A mark or an edge may end the check, change a device's note or bring a name it did not
+// know, without the guide moving or a count changing: what the phones show of them follows
+// the check's every change.
 void LiveView::wireCheckChanges(HistoryRecorder &history)
 {
     const Checklist &checklist = history.checklist();
     const auto follow = [this, &history] {
         if (liveGuide(history.checklist(), history.guide(), std::nullopt) != guide_)
             publishGuide(history, std::nullopt);
+        publishChecklist(history.checklist());
         server_->publishNames(knownNames(history.checklist().state()));
     };
     follow();

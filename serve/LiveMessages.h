@@ -42,6 +42,7 @@ struct LiveChecklist {
     // The devices that became 済 last, newest first, at most kMaxDoneSent: one that became
     // 済 with the awaited one (a short) can still be marked NG.
     std::vector<UncheckedDevice> done {};
+    bool operator==(const LiveChecklist &) const = default;
 };
 
 // The check has no device left that awaits its edges: what remains of it.
