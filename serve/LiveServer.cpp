@@ -596,10 +596,9 @@ void LiveServer::publishWatched(LiveWatched watched)
 
 void LiveServer::publishSuspects(std::vector<LiveSuspect> suspects, bool otherCheck)
 {
-    const bool raised
-        = !otherCheck && std::any_of(suspects.begin(), suspects.end(), [this](const LiveSuspect &suspect) {
-              return std::find(suspects_.begin(), suspects_.end(), suspect) == suspects_.end();
-          });
+    // Newest first: one raised since the last list stands at its head.
+    const bool raised = !otherCheck && !suspects.empty()
+        && std::find(suspects_.begin(), suspects_.end(), suspects.front()) == suspects_.end();
     suspects_ = std::move(suspects);
     send(suspectsMessage(suspects_, raised));
 }

@@ -111,7 +111,8 @@ public:
     void publishMonitor(const LinkStatus &monitor);
     void publishWatched(LiveWatched watched);
     // The wiring suspects that stand, newest first; a browser that connects gets them too.
-    // One that was not standing before is told as raised, unless another check was opened.
+    // A newest one that was not standing before is told as raised, unless another check was
+    // opened.
     void publishSuspects(std::vector<LiveSuspect> suspects, bool otherCheck = false);
     // The names the check knows, for a phone's holder to pick; sent when they changed.
     void publishNames(QStringList names);

@@ -458,12 +458,13 @@ TEST_F(Server, SuspectsReachEveryBrowserAndOneThatConnectsLaterRightAfterItsHell
     EXPECT_EQ(standing[u"suspects"][0][u"relay"].toString(), "0014");
     EXPECT_FALSE(standing[u"raised"].toBool()) << "one that stood before the page came";
 
-    // One dismissed is no alarm, nor are the suspects of another check opened.
+    // Newest first: one raised comes at the head. One dismissed is no alarm, nor are the
+    // suspects of another check opened.
     LiveSuspect other = chattering;
     other.relay = QStringLiteral("0015");
     const std::pair<std::vector<LiveSuspect>, bool> steps[] {
-        { { chattering, other }, true },
-        { { other }, false },
+        { { other, chattering }, true },
+        { { chattering }, false },
         { {}, false },
     };
     for (const auto &[standingNow, raised] : steps) {
