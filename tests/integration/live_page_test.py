@@ -5,10 +5,14 @@ suspect (a chattering device) as it is found; a page opened without it, or with 
 one, shows nothing but how to pair; a page shows within a second that the PLC vanished, and
 forgets what it showed when the program goes; a page paired on a chosen port comes back by
 itself after the program is restarted, and even after a run that did not know it told it to
-scan the QR code again.
+scan the QR code again. A mark is confirmed with the PC's answer, a device that became 済
+by itself is marked NG from the page, the end of the list says what remains, and a tap
+without the PC, or a mark it never answered, is said on the page.
 
 Usage: live_page_test.py PATH/TO/live_page_window
 """
+import os
+import signal
 import socket
 import sys
 import tempfile
@@ -242,6 +246,32 @@ def page_forgets_what_it_showed_when_the_program_goes(binary):
         window.close()
 
 
+def a_mark_the_pc_never_answered_is_named(binary):
+    """A mark sent as the PC stops answering is not lost unseen: when the link goes, the page
+    names it as perhaps not received."""
+    window = WindowProgram(binary, "--comment", "0005=原点センサ")
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        check(seconds_until(driver, lambda d: d.find_element(By.ID, "name-form").is_displayed()) is not None,
+              "the page asks for the phone's name")
+        driver.find_element(By.ID, "phone-name").send_keys("山田")
+        driver.find_element(By.CSS_SELECTOR, "#name-form button[type=submit]").click()
+        check(seconds_until(driver, lambda d: text(d, "phone-label") != "", 2.0) is not None, "the phone is named")
+        driver.find_element(By.ID, "next-check").click()
+        check(seconds_until(driver, lambda d: text(d, "guide-relay") == "0005", 2.0) is not None, "the guide awaits 0005")
+        os.kill(window.process.pid, signal.SIGSTOP)
+        driver.find_element(By.CSS_SELECTOR, "#guide-marks [data-mark=failed]").click()
+        os.kill(window.process.pid, signal.SIGKILL)
+        window.process.wait()
+        named = seconds_until(driver, lambda d: "0005 のNGは PC に届いたか分かりません" in text(d, "refused"), 5.0)
+        check(named is not None, f"the unanswered mark is named on the page: {text(driver, 'refused')!r}")
+    finally:
+        browser.close()
+        window.close()
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -294,6 +324,7 @@ def main():
     finally:
         window.close()
     page_forgets_what_it_showed_when_the_program_goes(sys.argv[1])
+    a_mark_the_pc_never_answered_is_named(sys.argv[1])
     paired_page_comes_back_after_a_restart(sys.argv[1])
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
