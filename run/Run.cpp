@@ -123,7 +123,10 @@ void Run::refreshIoList()
 {
     // Relays up to the chosen model's last one; with none chosen, to the last any model has.
     const std::optional<DeviceRanges> ranges = entryRanges(state_.plcModelCode());
-    history_.checklist().setLastRelay(ranges ? ranges->lastRelay : kLastRelayOfAnyModel);
+    const RelayNumber lastRelay = ranges ? ranges->lastRelay : kLastRelayOfAnyModel;
+    // The lookup reads the rows as the checklist does: one relay per row, or none.
+    commentTable_.setLastRelay(lastRelay);
+    history_.checklist().setLastRelay(lastRelay);
     history_.checklist().setIoList(ioListRows(commentTable_));
     if (monitor_.setListedRelays(history_.checklist().relays()))
         emit watchedRelaysChanged();
