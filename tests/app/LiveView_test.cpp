@@ -338,17 +338,20 @@ TEST_F(WindowServing, RelayZeroOfAListWithAHeaderRowHasItsOwnCommentEverywhere)
     for (std::size_t k = 0; k < record.size(); ++k)
         if (record.entry(k).relay == 0 && record.entry(k).change == Change::On)
             recorded = record.entry(k).comment;
-    QString phoned;
-    for (const QJsonObject &message : received(QStringLiteral("changes")))
-        for (const QJsonValue change : message[u"changes"].toArray())
-            if (change[u"relay"].toString() == "0000" && change[u"state"].toString() == "ON")
-                phoned = change[u"comment"].toString();
+    const auto phoned = [this] {
+        for (const QJsonObject &message : received(QStringLiteral("changes")))
+            for (const QJsonValue change : message[u"changes"].toArray())
+                if (change[u"relay"].toString() == "0000" && change[u"state"].toString() == "ON")
+                    return change[u"comment"].toString();
+        return QStringLiteral("(none)");
+    };
+    (void)QTest::qWaitFor([&] { return phoned() != "(none)"; }, 5000);
     // "ゼロ ゼロ ゼロ ゼロ <comment>\r、オオン"
     const QString spoken = voice->texts().value(0).section(u'\r', 0, 0).section(u' ', 4);
 
     const std::pair<const char *, QString> places[] { { "display", form().ui.lastCommentEdit->text() },
         { "speech", spoken }, { "RD at start", rdAtStart }, { "RD", rdComment() }, { "record", recorded },
-        { "phone", phoned } };
+        { "phone", phoned() } };
     for (const auto &[place, comment] : places)
         EXPECT_EQ(comment, own) << place;
 }
