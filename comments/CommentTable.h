@@ -88,7 +88,6 @@ public:
     // Device texts name relays as an I/O list's do (relayOfDeviceText: "0500", "R501",
     // "X10F"), up to this one: the PLC model's last relay, by default the last any model has.
     void setLastRelay(RelayNumber lastRelay);
-    RelayNumber lastRelay() const { return lastRelay_; }
 
     // The comment of the first table row whose device text names the relay that devStr
     // names; empty when none. A text that names no relay (a header row, a note, a blank)
