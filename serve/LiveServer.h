@@ -28,6 +28,13 @@ class QWebSocketServer;
 
 namespace orvanel {
 
+// What became of a page's request: why it was refused (empty when taken), and the mark it
+// set, which the page is told of.
+struct RequestOutcome {
+    QString refusal;
+    std::optional<LiveMark> marked {};
+};
+
 struct ServeLimits {
     GateLimits gate;
     int maxBrowsers = 16;
@@ -96,15 +103,19 @@ public:
     // The guided check moved; a new page gets it too (without the device done before).
     void publishGuide(LiveGuide guide);
 
-    // Takes a page's request with who the phone is ("スマホ: 山田") and returns why it was
-    // refused, or nothing when it was taken. The one way from a browser into the program.
-    using RequestHandler = std::function<QString(const BrowserRequest &request, const QString &who)>;
+    // Takes a page's request with who holds the phone (its name, one of the check's people)
+    // and says why it was refused, or what it did. The one way from a browser into the program.
+    using RequestHandler = std::function<RequestOutcome(const BrowserRequest &request, const QString &who)>;
     void acceptRequests(RequestHandler handler) { requestHandler_ = std::move(handler); }
     // Whether the cycles read the PLC, and what they watch; each sent when it changed.
     void publishMonitor(const LinkStatus &monitor);
     void publishWatched(LiveWatched watched);
     // The wiring suspects that stand, newest first; a browser that connects gets them too.
-    void publishSuspects(std::vector<LiveSuspect> suspects);
+    // A newest one that was not standing before is told as raised, unless another check was
+    // opened.
+    void publishSuspects(std::vector<LiveSuspect> suspects, bool otherCheck = false);
+    // The names the check knows, for a phone's holder to pick; sent when they changed.
+    void publishNames(QStringList names);
 
 signals:
     void browserCountChanged(int count);
@@ -188,6 +199,7 @@ private:
     LinkStatus monitor_ { LinkStatus::Kind::Stopped, notConnectedReason() };
     LiveWatched watched_;
     std::vector<LiveSuspect> suspects_;
+    QStringList names_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };

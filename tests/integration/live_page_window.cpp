@@ -6,7 +6,7 @@
 // each of the next COUNT monitor cycles (a chattering contact), "drop" drops the PLC's link
 // as a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
 // Each answers "ok". "mark RELAY" answers the device's result, mark, note and who in the
-// checklist, with "|" between them ("保留|保留|後で|スマホ: 山田").
+// checklist, with "|" between them ("保留|保留|後で|山田").
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
 // serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
 // that a second run can follow the first.
