@@ -29,8 +29,9 @@ int writeCheckSheetOf(
     const QString &commentFile, const QString &sheetFile, QTextStream &out, QTextStream &err)
 {
     CommentTable table;
+    QString digest;
     try {
-        readCommentFile(table, commentFile);
+        digest = readCommentFile(table, commentFile);
     } catch (const AppError &error) {
         err << error.message() << Qt::endl;
         return 2;
@@ -49,6 +50,9 @@ int writeCheckSheetOf(
             state.lastChange = state.started;
         }
         state.setList(listedDevices(ioListRows(table), kLastRelayOfAnyModel), state.lastChange);
+        // A check of an earlier version kept no digest: the file as read now stands for it.
+        if (state.listDigest.isEmpty())
+            state.listDigest = digest;
         return writeSheet(state, sheetFile, out);
     } catch (const AppError &error) {
         err << error.message() << Qt::endl;

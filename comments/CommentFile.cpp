@@ -5,12 +5,18 @@
 #include "core/Errors.h"
 #include "core/WholeFile.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 namespace orvanel {
 
 namespace {
+
+QString sha256Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
 
 QString decodeUtf16(QByteArrayView bytes, QStringDecoder::Encoding encoding)
 {
@@ -99,20 +105,24 @@ QByteArray encodeCommentFile(const CommentTable &table)
     return toAnsi(text);
 }
 
-void readCommentFile(CommentTable &table, const QString &fileName)
+QString readCommentFile(CommentTable &table, const QString &fileName)
 {
-    const QString text = decodeCommentFile(readWholeFile(fileName, kMaxCommentFileBytes));
+    const QByteArray bytes = readWholeFile(fileName, kMaxCommentFileBytes);
+    const QString text = decodeCommentFile(bytes);
     std::optional<std::vector<CommentRow>> rows = splitCommentLines(text, CommentTable::kMaxTableRows);
     if (!rows)
         throw LimitError(QStringLiteral("ファイル ") + fileName
             + QStringLiteral(" は行が多すぎて読めません。上限は ")
             + QString::number(CommentTable::kMaxTableRows) + QStringLiteral(" 行です"));
     fillCommentTable(table, *rows);
+    return sha256Hex(bytes);
 }
 
-void saveCommentFile(const CommentTable &table, const QString &fileName)
+QString saveCommentFile(const CommentTable &table, const QString &fileName)
 {
-    writeWholeFile(fileName, encodeCommentFile(table));
+    const QByteArray bytes = encodeCommentFile(table);
+    writeWholeFile(fileName, bytes);
+    return sha256Hex(bytes);
 }
 
 QString fileFolder(const QString &fileName)

@@ -41,10 +41,11 @@ QByteArray encodeCommentFile(const CommentTable &table);
 
 // Fill the table from the file, or throw and leave it unchanged: FileOpenError when the
 // file cannot be read, LimitError when it exceeds kMaxCommentFileBytes or
-// CommentTable::kMaxTableRows lines.
-void readCommentFile(CommentTable &table, const QString &fileName);
-// Create or replace the file; FileCreateError leaves an old file as it was.
-void saveCommentFile(const CommentTable &table, const QString &fileName);
+// CommentTable::kMaxTableRows lines. Returns the SHA-256 of the bytes read, in hex.
+QString readCommentFile(CommentTable &table, const QString &fileName);
+// Create or replace the file; FileCreateError leaves an old file as it was. Returns the
+// SHA-256 of the bytes written, in hex.
+QString saveCommentFile(const CommentTable &table, const QString &fileName);
 
 // The folder both file dialogs open in: the name up to and with its last "/"; empty
 // for a name without one.

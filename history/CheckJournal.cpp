@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
 #include <tuple>
 #include <zlib.h>
@@ -20,7 +21,13 @@ enum class RecordType : std::uint8_t {
     Details = 7,
     Import = 8,
     Sheet = 9,
+    Marks = 10,
+    Inversion = 11,
+    Inverted = 12,
+    Link = 13,
 };
+
+enum class LinkEvent : std::uint8_t { Lost = 1, Back = 2 };
 
 // A record's payload as it is built.
 class PayloadWriter {
@@ -189,6 +196,10 @@ void readState(PayloadReader &payload, CheckState &state)
     }
     if (!payload.ok())
         return;
+    // What a file holds without Marks records: each device's mark as the one given.
+    for (DeviceCheck &device : devices)
+        if (device.mark.kind != MarkKind::None)
+            device.marks = { device.mark };
     read.restoreDevices(std::move(devices), std::size_t(std::min(listedCount, count)));
     for (const CheckEdge &edge : state.edges())
         read.restoreEdge(edge);
@@ -198,6 +209,14 @@ void readState(PayloadReader &payload, CheckState &state)
         read.restoreImport(import);
     for (const IssuedSheet &sheet : state.sheets())
         read.noteSheet(sheet);
+    for (const LinkOutage &outage : state.outages()) {
+        read.noteLinkLost(outage.lost, outage.reason);
+        if (outage.back >= 0)
+            read.noteLinkBack(outage.back);
+    }
+    read.plcAnswer = state.plcAnswer;
+    read.listDigest = state.listDigest;
+    read.rhythm = state.rhythm;
     state = std::move(read);
 }
 
@@ -242,6 +261,57 @@ void readMeta(PayloadReader &payload, CheckState &state)
         state.inspector = value;
     else if (key >= CheckMeta::Project && key <= CheckMeta::Approver)
         *state.header.texts()[std::size_t(key) - std::size_t(CheckMeta::Project)] = value;
+    else if (key == CheckMeta::ListDigest)
+        state.listDigest = value;
+    else if (key == CheckMeta::PlcAnswer)
+        state.plcAnswer = value;
+    else if (key == CheckMeta::ReadPeriod)
+        state.rhythm.period = value.toLongLong();
+    else if (key == CheckMeta::SurePulse)
+        state.rhythm.surePulse = value.toLongLong();
+}
+
+void readMarks(PayloadReader &payload, CheckState &state)
+{
+    const quint64 count = payload.count(2);
+    std::vector<std::pair<RelayNumber, std::vector<DeviceMark>>> read;
+    read.reserve(count);
+    for (quint64 i = 0; i < count; ++i) {
+        const RelayNumber relay = payload.relay().first;
+        std::vector<DeviceMark> marks(payload.count(1 + 8 + 4 + 4));
+        for (DeviceMark &mark : marks)
+            mark = readMark(payload);
+        read.emplace_back(relay, std::move(marks));
+    }
+    if (payload.ok())
+        for (auto &[relay, marks] : read)
+            state.restoreMarks(relay, std::move(marks));
+}
+
+void readInverted(PayloadReader &payload, CheckState &state)
+{
+    const quint64 count = payload.count(2);
+    std::vector<std::pair<RelayNumber, std::uint8_t>> read;
+    read.reserve(count);
+    for (quint64 i = 0; i < count; ++i) {
+        const RelayNumber relay = payload.relay().first;
+        read.emplace_back(relay, payload.u8());
+    }
+    if (payload.ok())
+        for (const auto &[relay, bits] : read)
+            state.restoreInverted(relay, bits);
+}
+
+void readLink(PayloadReader &payload, qint64 time, CheckState &state)
+{
+    const std::uint8_t event = payload.u8();
+    const QString reason = payload.text();
+    if (!payload.ok())
+        return;
+    if (event == std::uint8_t(LinkEvent::Lost))
+        state.noteLinkLost(time, reason);
+    else if (event == std::uint8_t(LinkEvent::Back))
+        state.noteLinkBack(time);
 }
 
 void readSuspect(PayloadReader &payload, CheckState &state)
@@ -354,6 +424,21 @@ void applyPayload(QByteArrayView bytes, CheckState &state)
             state.noteSheet({ time, fingerprint });
         break;
     }
+    case RecordType::Marks:
+        readMarks(payload, state);
+        break;
+    case RecordType::Inversion: {
+        const RelayNumber relay = payload.relay().first;
+        if (payload.ok())
+            state.noteInversion(time, relay);
+        break;
+    }
+    case RecordType::Inverted:
+        readInverted(payload, state);
+        break;
+    case RecordType::Link:
+        readLink(payload, time, state);
+        break;
     }
 }
 
@@ -473,6 +558,35 @@ QByteArray sheetRecord(const IssuedSheet &sheet)
     return payload.record();
 }
 
+QByteArray inversionRecord(qint64 time, RelayNumber relay)
+{
+    PayloadWriter payload(RecordType::Inversion, time);
+    payload.relay(relay);
+    return payload.record();
+}
+
+QByteArray linkLostRecord(qint64 time, const QString &reason)
+{
+    PayloadWriter payload(RecordType::Link, time);
+    payload.u8(std::uint8_t(LinkEvent::Lost));
+    payload.text(reason);
+    return payload.record();
+}
+
+QByteArray linkBackRecord(qint64 time)
+{
+    PayloadWriter payload(RecordType::Link, time);
+    payload.u8(std::uint8_t(LinkEvent::Back));
+    payload.text({});
+    return payload.record();
+}
+
+QByteArray rhythmRecords(qint64 time, const ReadRhythmKept &rhythm)
+{
+    return metaRecord(time, CheckMeta::ReadPeriod, QString::number(rhythm.period))
+        + metaRecord(time, CheckMeta::SurePulse, QString::number(rhythm.surePulse));
+}
+
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
 {
     PayloadWriter payload(RecordType::Meta, time);
@@ -492,6 +606,60 @@ QByteArray headerRecords(qint64 time, const CheckHeader &header, const CheckHead
 }
 
 namespace {
+
+// Whether the device's marks are more than its mark, as a State record alone gives them.
+bool marksBeyondItsMark(const DeviceCheck &device)
+{
+    return !device.marks.empty() && !(device.marks.size() == 1 && device.marks.front() == device.mark);
+}
+
+// The marks given beyond each device's own, the edges written by 反転, the outages, the
+// list's digest, the PLC's answer and the rhythm.
+QByteArray laterData(const CheckState &state)
+{
+    QByteArray bytes;
+    const qint64 time = state.lastChange;
+    const auto devices = [&](auto &&holds) {
+        return std::size_t(std::count_if(state.devices().begin(), state.devices().end(), holds));
+    };
+    if (const std::size_t count = devices(marksBeyondItsMark); count > 0) {
+        PayloadWriter marks(RecordType::Marks, time);
+        marks.varint(count);
+        for (const DeviceCheck &device : state.devices()) {
+            if (!marksBeyondItsMark(device))
+                continue;
+            marks.relay(device.relay);
+            marks.varint(device.marks.size());
+            for (const DeviceMark &mark : device.marks)
+                writeMark(marks, mark);
+        }
+        bytes += marks.record();
+    }
+    const auto inverted = [](const DeviceCheck &device) { return device.byInversion != 0; };
+    if (const std::size_t count = devices(inverted); count > 0) {
+        PayloadWriter bits(RecordType::Inverted, time);
+        bits.varint(count);
+        for (const DeviceCheck &device : state.devices()) {
+            if (!inverted(device))
+                continue;
+            bits.relay(device.relay);
+            bits.u8(device.byInversion);
+        }
+        bytes += bits.record();
+    }
+    for (const LinkOutage &outage : state.outages()) {
+        bytes += linkLostRecord(outage.lost, outage.reason);
+        if (outage.back >= 0)
+            bytes += linkBackRecord(outage.back);
+    }
+    if (!state.listDigest.isEmpty())
+        bytes += metaRecord(time, CheckMeta::ListDigest, state.listDigest);
+    if (!state.plcAnswer.isEmpty())
+        bytes += metaRecord(time, CheckMeta::PlcAnswer, state.plcAnswer);
+    if (state.rhythm.surePulse >= 0)
+        bytes += rhythmRecords(time, state.rhythm);
+    return bytes;
+}
 
 // The check's data as a compacted file holds it, without the sheets made of it.
 QByteArray checkData(const CheckState &state)
@@ -518,6 +686,9 @@ QByteArray checkData(const CheckState &state)
             detailed.push_back(device);
     if (!detailed.empty())
         bytes += detailsRecord(state.lastChange, detailed);
+    // What earlier versions did not keep is written only where there is some, so that their
+    // checks keep the bytes and the fingerprint their sheets printed.
+    bytes += laterData(state);
     return bytes;
 }
 

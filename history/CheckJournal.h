@@ -24,8 +24,10 @@ namespace orvanel {
 //   List   the I/O list replaced: a varint count, then relay and comment each.
 //   Mark   relay, kind, who, note (the record's time is the mark's).
 //   Meta   a key (1 list file, 2 PLC model, 3 inspector; the header's 4 project or machine,
-//          5 customer, 6 drawing number, 7 revision, 8 PLC address, 9 witness, 10 approver)
-//          and its text. A reader passes over a key it does not know.
+//          5 customer, 6 drawing number, 7 revision, 8 PLC address, 9 witness, 10 approver;
+//          11 the list file's SHA-256 as read, 12 the model the PLC answered to "?K", 13 the
+//          period and 14 the sure pulse of the slowest reading, in milliseconds as decimal
+//          text) and its text. A reader passes over a key it does not know.
 //   Suspect  kind (1 wrong device, 2 moving together, 3 chattering), relay, other relay (-1
 //          for none), found (i64), dismissed (i64, -1 while it stands), who dismissed it,
 //          why (absent from files of versions before it). A record of the same kind, relays
@@ -40,13 +42,21 @@ namespace orvanel {
 //          5 type, 6 terminal, 7 panel, 8 drawing), relay, relay before (-1 for none),
 //          before, after. Applying it sets the devices its changes concern back to 要再確認.
 //   Sheet    a sign-off sheet made: the fingerprint of the data it showed.
+//   Marks    devices' marks given, oldest first: a varint count, then relay, a varint count
+//          of marks and each mark (kind, when, who, note). Each replaces the device's own;
+//          written by compaction where a device's marks are more than its mark of the State.
+//   Inversion  the PC's 反転 wrote the relay (relay) at the record's time: the relay's next
+//          edge within CheckState::kInversionEdgeMs is the inversion's.
+//   Inverted devices' edges that count written by 反転: a varint count, then relay and the
+//          InvertedEdge bits (u8). Each replaces the device's own; written by compaction.
+//   Link     the link lost (u8 1, and the reason) or back (u8 2, an empty text).
 //
 // A reader passes over a record of a type it does not know, so that a file a later version
 // wrote stays readable (a check from before imports reads as one without them). A
 // compacted file holds the newest edges, the imports, then a State, then the suspects, the
-// details and the sheets, so reading it replays the edges into the list of edges and the
-// imports into the list of imports (before any device is there to be set back), and the
-// State and the details set the devices as they are.
+// details, the marks, the inverted edges, the outages and the sheets, so reading it replays the edges into
+// the list of edges and the imports into the list of imports (before any device is there to be set back), and
+// the State and the details set the devices as they are.
 inline constexpr char kCheckFileMagic[] = "ORVCHK1\n";
 inline constexpr qsizetype kCheckFileMagicSize = 8;
 // A length beyond this is damage, not a record.
@@ -64,6 +74,10 @@ enum class CheckMeta : std::uint8_t {
     PlcAddress = 8,
     Witness = 9,
     Approver = 10,
+    ListDigest = 11,
+    PlcAnswer = 12,
+    ReadPeriod = 13,
+    SurePulse = 14,
 };
 // The record of each text of the header that differs from before's.
 QByteArray headerRecords(qint64 time, const CheckHeader &header, const CheckHeader &before = {});
@@ -78,6 +92,11 @@ QByteArray suspectRecord(const Suspect &suspect);
 QByteArray detailsRecord(qint64 time, std::span<const DeviceCheck> devices);
 QByteArray importRecord(const ListImport &import);
 QByteArray sheetRecord(const IssuedSheet &sheet);
+QByteArray inversionRecord(qint64 time, RelayNumber relay);
+QByteArray linkLostRecord(qint64 time, const QString &reason);
+QByteArray linkBackRecord(qint64 time);
+// The Meta records of the rhythm.
+QByteArray rhythmRecords(qint64 time, const ReadRhythmKept &rhythm);
 
 // The file that holds the check as it stands: its kept edges, then its state.
 QByteArray compactedCheckFile(const CheckState &state);

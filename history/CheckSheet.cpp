@@ -6,7 +6,6 @@
 #include "history/PdfSheet.h"
 #include "history/WorkbookSheet.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -54,6 +53,64 @@ QString heldThenDone(const DeviceCheck &device)
                                     : seen + QStringLiteral(" → ") + held;
 }
 
+QString seenHow(bool onInverted, bool offInverted)
+{
+    if (onInverted && offInverted)
+        return QStringLiteral("PCの反転");
+    if (onInverted)
+        return QStringLiteral("ONはPCの反転、OFFは現場");
+    if (offInverted)
+        return QStringLiteral("ONは現場、OFFはPCの反転");
+    return QStringLiteral("現場");
+}
+
+QString markStep(const DeviceMark &mark)
+{
+    const QString kind = mark.kind == MarkKind::None ? QStringLiteral("印の取消") : markText(mark.kind);
+    QString step = QStringLiteral("%1 %2 %3").arg(kind, sheetTime(mark.when), mark.who).trimmed();
+    if (!mark.note.isEmpty())
+        step += QStringLiteral("「%1」").arg(mark.note);
+    return step;
+}
+
+// The device's steps in time order: the marks, a revision's set-back, and each time it was
+// seen both ways, in the field or by the PC's 反転.
+QString deviceHistory(const DeviceCheck &device)
+{
+    std::vector<std::pair<qint64, QString>> steps;
+    for (const DeviceMark &mark : device.marks)
+        steps.emplace_back(mark.when, markStep(mark));
+    const auto seen = [&](qint64 on, qint64 off, int onBit, int offBit) {
+        if (on >= 0 && off >= 0)
+            steps.emplace_back(std::max(on, off),
+                QStringLiteral("済 %1（%2）")
+                    .arg(sheetTime(std::max(on, off)),
+                        seenHow((device.byInversion & onBit) != 0, (device.byInversion & offBit) != 0)));
+    };
+    seen(device.firstOn, device.firstOff, FirstOnInverted, FirstOffInverted);
+    if (device.recheck.since >= 0) {
+        steps.emplace_back(device.recheck.since,
+            QStringLiteral("要再確認 %1（%2）").arg(sheetTime(device.recheck.since), device.recheck.reason));
+        seen(device.recheck.firstOn, device.recheck.firstOff, RecheckOnInverted, RecheckOffInverted);
+    }
+    std::stable_sort(
+        steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList texts;
+    for (const auto &step : steps)
+        texts << step.second;
+    return texts.join(QStringLiteral(" → "));
+}
+
+// The workbook's columns the printed table leaves out, which the history holds: メモ, 記入者,
+// 記入日時 and 確認方法.
+QStringList printedOf(QStringList columns, const std::array<bool, 4> &details)
+{
+    const qsizetype note = 6 + qsizetype(std::count(details.begin(), details.end(), true));
+    columns.remove(columns.size() - 2);
+    columns.remove(note, 3);
+    return columns;
+}
+
 CheckSheet::Row sheetRow(const DeviceCheck &device)
 {
     const CheckResult result = device.result();
@@ -61,9 +118,74 @@ CheckSheet::Row sheetRow(const DeviceCheck &device)
         ? device.recheck.reason
         : device.mark.kind == MarkKind::OnHold && result == CheckResult::Done ? heldThenDone(device)
                                                                               : device.mark.note;
+    const auto [onInverted, offInverted] = device.doneByInversion();
     return { relayText(device.relay), device.comment, device.details, sheetTime(device.firstOn),
         sheetTime(device.firstOff), QString::number(device.edges), sheetResult(result), note, device.mark.who,
-        sheetTime(device.mark.when), {}, result };
+        sheetTime(device.mark.when), {}, result,
+        result == CheckResult::Done ? seenHow(onInverted, offInverted) : QString(), deviceHistory(device) };
+}
+
+QString durationText(qint64 milliseconds)
+{
+    const qint64 seconds = (milliseconds + 500) / 1000;
+    if (seconds < 60)
+        return QStringLiteral("%1 秒").arg(seconds);
+    if (seconds < 3600)
+        return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("%1 時間 %2 分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
+
+void addOutages(CheckSheet &sheet, const CheckState &state)
+{
+    qint64 total = 0;
+    for (const LinkOutage &outage : state.outages()) {
+        const bool back = outage.back >= 0;
+        if (back)
+            total += outage.back - outage.lost;
+        sheet.outages.push_back({ sheetTime(outage.lost), sheetTime(outage.back),
+            back ? durationText(outage.back - outage.lost) : QStringLiteral("復帰なし"), outage.reason });
+    }
+    sheet.outagesSummary = sheet.outages.empty()
+        ? QStringLiteral("なし")
+        : QStringLiteral("%1 回（計 %2）").arg(sheet.outages.size()).arg(durationText(total));
+}
+
+// The PLC's own answer ("KV-7500（?K 55）") first: the list entry is only what was chosen.
+QString plcModelText(const CheckState &state)
+{
+    if (state.plcAnswer.isEmpty())
+        return state.plcModel;
+    if (state.plcModel.isEmpty() || state.plcAnswer.startsWith(state.plcModel + u'（'))
+        return state.plcAnswer;
+    return QStringLiteral("%1　選択した機種: %2").arg(state.plcAnswer, state.plcModel);
+}
+
+QString rhythmText(const ReadRhythmKept &rhythm)
+{
+    if (rhythm.surePulse < 0)
+        return QStringLiteral("測定なし");
+    return QStringLiteral("%1 ms（確実に捉えるパルス幅 %2 ms 以上）")
+        .arg(rhythm.period)
+        .arg(rhythm.surePulse);
+}
+
+QString recordSummaryText(const CheckState &state)
+{
+    const QLocale c = QLocale::c();
+    const DeviceCheck *most = nullptr;
+    int changed = 0;
+    for (const DeviceCheck &device : state.listed()) {
+        changed += device.edges > 0 ? 1 : 0;
+        if (device.edges > 0 && (most == nullptr || device.edges > most->edges))
+            most = &device;
+    }
+    QString text = QStringLiteral("変化 %1 回　変化したデバイス %2 / %3")
+                       .arg(c.toString(qulonglong(state.edgesSeen)))
+                       .arg(changed)
+                       .arg(state.listed().size());
+    if (most != nullptr)
+        text += QStringLiteral("　最多 %1 の %2 回").arg(relayText(most->relay), c.toString(most->edges));
+    return text;
 }
 
 // The revisions since the newest sheet made of other data than this one's: a sheet made
@@ -122,6 +244,9 @@ std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
         { QStringLiteral("確認者"), inspector },
         { QStringLiteral("集計"),
             checkSummaryText(summary) + QStringLiteral("（計 %1）").arg(summary.total()) },
+        { QStringLiteral("記録"), recordSummary },
+        { QStringLiteral("読み出し周期"), rhythm },
+        { QStringLiteral("通信断"), outagesSummary },
         { QStringLiteral("報告書番号"), reportNumber },
         { QStringLiteral("印刷日"), printed },
         { QStringLiteral("SHA-256"), fingerprint },
@@ -130,10 +255,11 @@ std::vector<std::pair<QString, QString>> CheckSheet::headerBlock() const
 
 QStringList CheckSheet::columnTitles() const
 {
-    return withDetails(QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"),
-                           QStringLiteral("最初のON"), QStringLiteral("最初のOFF"),
-                           QStringLiteral("変化回数"), QStringLiteral("結果"), QStringLiteral("メモ"),
-                           QStringLiteral("記入者"), QStringLiteral("記入日時"), QStringLiteral("疑い") },
+    return withDetails(
+        QStringList { QStringLiteral("デバイス"), QStringLiteral("コメント"), QStringLiteral("最初のON"),
+            QStringLiteral("最初のOFF"), QStringLiteral("変化回数"), QStringLiteral("結果"),
+            QStringLiteral("メモ"), QStringLiteral("記入者"), QStringLiteral("記入日時"),
+            QStringLiteral("疑い"), QStringLiteral("確認方法"), QStringLiteral("経緯") },
         detailColumns,
         std::array<QString, 4> {
             QStringLiteral("種別"), QStringLiteral("端子"), QStringLiteral("図面"), QStringLiteral("盤") });
@@ -175,11 +301,33 @@ QStringList CheckSheet::suspectFields(const SuspectRow &row)
 
 QStringList CheckSheet::fields(const Row &row) const
 {
-    return withDetails(QStringList { row.device, row.comment, row.firstOn, row.firstOff, row.edges,
-                           row.result, row.note, row.markedBy, row.markedAt, row.suspects },
+    return withDetails(
+        QStringList { row.device, row.comment, row.firstOn, row.firstOff, row.edges, row.result, row.note,
+            row.markedBy, row.markedAt, row.suspects, row.method, row.history },
         detailColumns,
         std::array<QString, 4> {
             row.details.type, row.details.terminal, row.details.drawing, row.details.panel });
+}
+
+QStringList CheckSheet::printedTitles() const
+{
+    return printedOf(columnTitles(), detailColumns);
+}
+
+QStringList CheckSheet::printedFields(const Row &row) const
+{
+    return printedOf(fields(row), detailColumns);
+}
+
+QStringList CheckSheet::outageColumnTitles()
+{
+    return { QStringLiteral("通信断"), QStringLiteral("復帰"), QStringLiteral("時間"),
+        QStringLiteral("理由") };
+}
+
+QStringList CheckSheet::outageFields(const OutageRow &row)
+{
+    return { row.lost, row.back, row.duration, row.reason };
 }
 
 QString CheckSheet::edgesNote() const
@@ -197,7 +345,10 @@ CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
     sheet.listFile = QFileInfo(state.listFile).fileName();
     sheet.header = state.header;
     sheet.printed = sheetTime(printed);
-    sheet.plcModel = state.plcModel;
+    sheet.listDigest = state.listDigest;
+    sheet.plcModel = plcModelText(state);
+    sheet.rhythm = rhythmText(state.rhythm);
+    sheet.recordSummary = recordSummaryText(state);
     sheet.started = sheetTime(state.started);
     sheet.lastChange = sheetTime(state.lastChange);
     sheet.inspector = state.inspector;
@@ -218,6 +369,7 @@ CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
                 = sheet.detailColumns[std::size_t(column)] || !text->isEmpty();
     }
     addChanges(sheet, state);
+    addOutages(sheet, state);
     // Beside each device, the suspects that name it.
     QHash<RelayNumber, QStringList> suspectsOf;
     for (const Suspect &suspect : state.suspects()) {
@@ -242,15 +394,6 @@ CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
     return sheet;
 }
 
-QString listFileDigest(const QString &listFile)
-{
-    QFile file(listFile);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (listFile.isEmpty() || !file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -273,7 +416,6 @@ void writeCheckSheet(const QString &fileName, const CheckState &state)
     // The writers fill the new file by its name; it replaces the old one once on disk.
     CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch(),
         *format == SheetFormat::Workbook ? SheetEdges::Listed : SheetEdges::Left);
-    sheet.listDigest = listFileDigest(state.listFile);
     const auto write = [&](int, const QString &part) {
         return *format == SheetFormat::Workbook ? writeWorkbook(part, sheet) : writePdf(part, sheet);
     };

@@ -28,6 +28,17 @@ struct CheckSheet {
         // The suspects that name the device, " / " between, a dismissed one marked so.
         QString suspects;
         CheckResult outcome;
+        QString method; // how a 済 device was seen: "現場", "PCの反転", or which edge was which
+        // Every step in time order, " → " between: the marks with who and when, a
+        // revision's set-back, and each time it was seen both ways, with how.
+        QString history;
+    };
+    // An outage of the link: 通信断 and 復帰 times.
+    struct OutageRow {
+        QString lost;
+        QString back; // empty while it lasted when the sheet was made
+        QString duration; // "36 秒"
+        QString reason;
     };
     // A change of the I/O list by a revision.
     struct ChangeRow {
@@ -56,9 +67,12 @@ struct CheckSheet {
     };
 
     QString listFile; // the file's name, without its folder
-    QString listDigest; // SHA-256 of the file as it is, hex; empty when it cannot be read
+    QString listDigest; // SHA-256 of the file's bytes as last read or saved, hex; empty if unknown
     CheckHeader header;
-    QString plcModel;
+    QString plcModel; // the model the PLC answered, and the list entry where it differs
+    QString rhythm; // "250 ms（確実に捉えるパルス幅 500 ms 以上）"
+    QString recordSummary; // the edges, over how many devices, the most of one
+    QString outagesSummary; // "2 回（計 1 分 12 秒）" or "なし"
     QString started;
     QString lastChange;
     QString inspector;
@@ -68,6 +82,7 @@ struct CheckSheet {
     QString printed; // when the sheet was made
     std::vector<Row> rows;
     std::vector<SuspectRow> suspects; // in the order found
+    std::vector<OutageRow> outages; // oldest first
     std::vector<EdgeRow> edges; // oldest first
     std::uint64_t edgesSeen = 0;
     // Which of type, terminal, drawing and panel any device has: the columns printed.
@@ -86,8 +101,14 @@ struct CheckSheet {
     static QStringList suspectFields(const SuspectRow &row);
     static QStringList changeColumnTitles();
     static QStringList changeFields(const ChangeRow &row);
+    static QStringList outageColumnTitles();
+    static QStringList outageFields(const OutageRow &row);
     // Row texts in column order.
     QStringList fields(const Row &row) const;
+    // The printed device table's columns, narrower than the workbook's: the history stands
+    // for the note, who and when, and says how a device was seen.
+    QStringList printedTitles() const;
+    QStringList printedFields(const Row &row) const;
     // The device table's column widths: those given for the columns without details, the
     // detail columns' (type, terminal, drawing, panel) after the comment where printed.
     std::vector<double> columnWidths(
@@ -102,16 +123,12 @@ struct CheckSheet {
 
 // The sheet of the check; the edges' rows only when asked for (the workbook lists them).
 enum class SheetEdges { Left, Listed };
-// Made at the time printed (milliseconds since the epoch); the list file's digest is left
-// to the caller, who may read files.
+// Made at the time printed (milliseconds since the epoch).
 CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges = SheetEdges::Left);
 
 enum class SheetFormat { Workbook, Pdf };
 // By the file name's extension (.xlsx, .pdf, in any case); nothing for another one.
 std::optional<SheetFormat> sheetFormatOf(const QString &fileName);
-
-// The list file's SHA-256 in hex, read whole; empty when it cannot be read.
-QString listFileDigest(const QString &listFile);
 
 // Writes the check's sheet in the file's format, replacing the file only once the sheet is
 // complete. Throws FileCreateError.

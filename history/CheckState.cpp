@@ -32,6 +32,13 @@ CheckResult DeviceCheck::result() const
     return mark.kind == MarkKind::OnHold ? CheckResult::OnHold : CheckResult::Unchecked;
 }
 
+std::pair<bool, bool> DeviceCheck::doneByInversion() const
+{
+    const bool rechecked = recheck.since >= 0;
+    return { (byInversion & (rechecked ? RecheckOnInverted : FirstOnInverted)) != 0,
+        (byInversion & (rechecked ? RecheckOffInverted : FirstOffInverted)) != 0 };
+}
+
 const DeviceCheck *CheckState::device(RelayNumber relay) const
 {
     const int index = indexOf(relay);
@@ -51,17 +58,58 @@ int CheckState::noteEdge(qint64 time, RelayNumber relay, bool on)
         devices_.push_back(freshDevice(relay));
         indexOfRelay_.insert(relay, index);
     }
+    const auto inversion = inversions_.constFind(relay);
+    const bool inverted
+        = inversion != inversions_.cend() && time >= *inversion && time - *inversion <= kInversionEdgeMs;
+    if (inversion != inversions_.cend())
+        inversions_.erase(inversion);
     DeviceCheck &device = devices_[std::size_t(index)];
     qint64 &first = on ? device.firstOn : device.firstOff;
-    if (first < 0)
+    if (first < 0) {
         first = time;
+        device.byInversion |= inverted ? (on ? FirstOnInverted : FirstOffInverted) : 0;
+    }
     if (device.recheck.since >= 0 && time >= device.recheck.since) {
         qint64 &again = on ? device.recheck.firstOn : device.recheck.firstOff;
-        if (again < 0)
+        if (again < 0) {
             again = time;
+            device.byInversion |= inverted ? (on ? RecheckOnInverted : RecheckOffInverted) : 0;
+        }
     }
     ++device.edges;
     return index;
+}
+
+void CheckState::noteInversion(qint64 time, RelayNumber relay)
+{
+    // Far fewer than the relays: a 反転 is a click, and each waits for one edge only.
+    inversions_.insert(relay, time);
+}
+
+void CheckState::noteLinkLost(qint64 time, const QString &reason)
+{
+    if (!outages_.empty() && outages_.back().back < 0)
+        return;
+    if (outages_.size() >= kKeptOutages)
+        outages_.erase(outages_.begin());
+    outages_.push_back({ time, -1, reason });
+    lastChange = std::max(lastChange, time);
+}
+
+void CheckState::noteLinkBack(qint64 time)
+{
+    if (outages_.empty() || outages_.back().back >= 0)
+        return;
+    outages_.back().back = time;
+    lastChange = std::max(lastChange, time);
+}
+
+bool CheckState::noteRhythm(const ReadRhythmKept &measured)
+{
+    if (measured.surePulse <= rhythm.surePulse)
+        return false;
+    rhythm = measured;
+    return true;
 }
 
 void CheckState::keepEdge(const CheckEdge &edge)
@@ -114,9 +162,29 @@ int CheckState::setMark(RelayNumber relay, const DeviceMark &mark)
         devices_.push_back(freshDevice(relay));
         indexOfRelay_.insert(relay, index);
     }
-    // A mark taken back leaves the device as if never marked.
-    devices_[std::size_t(index)].mark = mark.kind == MarkKind::None ? DeviceMark {} : mark;
+    // A mark taken back leaves the device as if never marked; its history says who took it back.
+    DeviceCheck &device = devices_[std::size_t(index)];
+    device.mark = mark.kind == MarkKind::None ? DeviceMark {} : mark;
+    if (device.marks.size() >= DeviceCheck::kMaxMarks)
+        device.marks.erase(device.marks.begin());
+    device.marks.push_back(mark);
     lastChange = std::max(lastChange, mark.when);
+    return index;
+}
+
+int CheckState::restoreMarks(RelayNumber relay, std::vector<DeviceMark> marks)
+{
+    const int index = indexOf(relay);
+    if (index >= 0)
+        devices_[std::size_t(index)].marks = std::move(marks);
+    return index;
+}
+
+int CheckState::restoreInverted(RelayNumber relay, std::uint8_t byInversion)
+{
+    const int index = indexOf(relay);
+    if (index >= 0)
+        devices_[std::size_t(index)].byInversion = byInversion;
     return index;
 }
 

@@ -29,6 +29,15 @@ struct DeviceMark {
     bool operator==(const DeviceMark &) const = default;
 };
 
+// Which of a device's edges that count were written by the PC's 反転 rather than seen in
+// the field: bits of DeviceCheck::byInversion.
+enum InvertedEdge : std::uint8_t {
+    FirstOnInverted = 1,
+    FirstOffInverted = 2,
+    RecheckOnInverted = 4, // the first ON since a revision set the device back
+    RecheckOffInverted = 8,
+};
+
 // Where a device stands: 済, NG, 対象外, 保留, 未, or 要再確認 after a revised list.
 enum class CheckResult : std::uint8_t { Done, Failed, Excluded, OnHold, Unchecked, Recheck };
 
@@ -41,14 +50,22 @@ struct DeviceCheck {
     qint64 firstOff = -1;
     std::uint32_t edges = 0;
     DeviceMark mark;
+    // Every mark given, oldest first, a mark taken back among them (its kind None): the
+    // newest kMaxMarks.
+    static constexpr std::size_t kMaxMarks = 50;
+    std::vector<DeviceMark> marks;
     IoDetails details;
     Recheck recheck;
+    std::uint8_t byInversion = 0; // InvertedEdge bits
 
     bool seenOnAndOff() const { return firstOn >= 0 && firstOff >= 0; }
     // NG wins over everything, 対象外 counts as done; a device set back by a revision is
     // 要再確認 (or 保留) until seen both ways since; an edge each way is 済.
     CheckResult result() const;
     bool done() const { return result() == CheckResult::Done || result() == CheckResult::Excluded; }
+    // Whether the edges that make it 済 (since a revision set it back, if one did) were
+    // written by the PC's 反転: ON, OFF.
+    std::pair<bool, bool> doneByInversion() const;
     bool operator==(const DeviceCheck &) const = default;
 };
 
@@ -64,6 +81,22 @@ struct IssuedSheet {
     qint64 time;
     QString fingerprint;
     bool operator==(const IssuedSheet &) const = default;
+};
+
+// The link to the PLC lost (通信断) while the monitor retried by itself, and back (復帰).
+struct LinkOutage {
+    qint64 lost;
+    qint64 back = -1; // -1 while it lasts
+    QString reason;
+    bool operator==(const LinkOutage &) const = default;
+};
+
+// How often the relays were read: the period and the shortest pulse sure to be seen, in
+// milliseconds; -1 before measured.
+struct ReadRhythmKept {
+    qint64 period = -1;
+    qint64 surePulse = -1;
+    bool operator==(const ReadRhythmKept &) const = default;
 };
 
 struct CheckEdge {
@@ -125,14 +158,22 @@ public:
     // Imports of the list and sheets made remembered: the newest.
     static constexpr std::size_t kKeptImports = 100;
     static constexpr std::size_t kKeptSheets = 1000;
+    // Outages of the link kept: the newest.
+    static constexpr std::size_t kKeptOutages = 1000;
+    // An edge of a relay this soon after the PC's 反転 wrote it is the inversion's.
+    static constexpr qint64 kInversionEdgeMs = 5000;
 
     QString listFile; // the comment file; empty for a table never saved
-    QString plcModel;
+    QString plcModel; // the model list's entry chosen
+    QString plcAnswer; // the model the PLC itself answered to "?K"; empty without an answer
+    QString listDigest; // SHA-256 of the comment file's bytes as last read or saved, hex
     QString inspector; // the 確認者
     CheckHeader header;
     qint64 started = 0;
     qint64 lastChange = 0;
     std::uint64_t edgesSeen = 0;
+    // The slowest reading of the check: the longest sure pulse measured, with its period.
+    ReadRhythmKept rhythm;
 
     // The listed devices in list order, then those kept aside.
     const std::vector<DeviceCheck> &devices() const { return devices_; }
@@ -146,9 +187,19 @@ public:
     // Oldest first.
     const std::vector<ListImport> &imports() const { return imports_; }
     const std::vector<IssuedSheet> &sheets() const { return sheets_; }
+    // Oldest first.
+    const std::vector<LinkOutage> &outages() const { return outages_; }
 
-    // Returns the device's index, or -1 when it is no longer kept.
+    // Returns the device's index, or -1 when it is no longer kept. The relay's first edge
+    // within kInversionEdgeMs after noteInversion is the inversion's.
     int noteEdge(qint64 time, RelayNumber relay, bool on);
+    // The PC's 反転 wrote the relay at the time.
+    void noteInversion(qint64 time, RelayNumber relay);
+    // The link was lost (once until it is back), and is back.
+    void noteLinkLost(qint64 time, const QString &reason);
+    void noteLinkBack(qint64 time);
+    // Keeps the rhythm when its sure pulse is the longest yet; whether it was kept.
+    bool noteRhythm(const ReadRhythmKept &measured);
     // Replaces the list; whether it differed.
     bool setList(std::span<const ListedDevice> list, qint64 time);
     // Returns the device's index; a device on no list is kept aside with its mark. -1 when
@@ -178,6 +229,9 @@ public:
     void restoreEdge(const CheckEdge &edge);
     // Keeps an import without applying it again.
     void restoreImport(const ListImport &import);
+    // Sets a known device's marks given and its edges by inversion as they were; its index, or -1.
+    int restoreMarks(RelayNumber relay, std::vector<DeviceMark> marks);
+    int restoreInverted(RelayNumber relay, std::uint8_t byInversion);
 
 private:
     void keepEdge(const CheckEdge &edge);
@@ -190,6 +244,9 @@ private:
     std::vector<Suspect> suspects_;
     std::vector<ListImport> imports_;
     std::vector<IssuedSheet> sheets_;
+    std::vector<LinkOutage> outages_;
+    // Relays the PC's 反転 wrote, and when, until their next edge.
+    QHash<RelayNumber, qint64> inversions_;
 };
 
 // The I/O list of a comment table: the first row of each device number whose comment is

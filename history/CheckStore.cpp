@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace orvanel {
@@ -59,6 +60,41 @@ std::optional<CheckState> CheckStore::read(const QString &listFile) const
     if (!read)
         return std::nullopt;
     return std::move(read->state);
+}
+
+std::optional<KeptCheck> CheckStore::findByList(
+    std::span<const ListedDevice> list, const QString &except) const
+{
+    // A check in use is "<key>.check"; one set aside has its time between.
+    static const QRegularExpression inUse(QStringLiteral("^[0-9a-f]{24}\\.check$"));
+    std::optional<KeptCheck> found;
+    for (const QFileInfo &file : QDir(folder_).entryInfoList({ QStringLiteral("*.check") }, QDir::Files)) {
+        if (!inUse.match(file.fileName()).hasMatch()
+            || file.absoluteFilePath() == QFileInfo(except).absoluteFilePath())
+            continue;
+        std::optional<CheckRead> read;
+        try {
+            read = readCheckPath(file.absoluteFilePath());
+        } catch (const AppError &) {
+            continue;
+        }
+        if (!read)
+            continue;
+        const CheckState &state = read->state;
+        const bool same = std::equal(list.begin(), list.end(), state.listed().begin(), state.listed().end(),
+            [](const ListedDevice &a, const DeviceCheck &b) {
+                return a.relay == b.relay && a.comment == b.comment;
+            });
+        // A check begun and left without progress is no check to continue.
+        const bool progress = state.edgesSeen > 0 || state.header.identified()
+            || std::any_of(state.listed().begin(), state.listed().end(),
+                [](const DeviceCheck &device) { return !device.marks.empty(); });
+        if (!same || !progress || list.empty() || (found && found->lastChange >= state.lastChange))
+            continue;
+        found = KeptCheck { file.absoluteFilePath(), state.listFile, state.header, state.started,
+            state.lastChange, state.summary() };
+    }
+    return found;
 }
 
 void CheckStore::deleteOldChecks(const QString &inUse) const

@@ -2,10 +2,22 @@
 
 #include "history/CheckJournal.h"
 
+#include <QMetaType>
 #include <QString>
 #include <optional>
+#include <span>
 
 namespace orvanel {
+
+// A check kept in the store, as a question about it shows it.
+struct KeptCheck {
+    QString file; // the check file
+    QString listFile; // the comment file it was of
+    CheckHeader header;
+    qint64 started = 0;
+    qint64 lastChange = 0;
+    CheckSummary summary;
+};
 
 // How much disk the checks may take.
 struct CheckStoreLimits {
@@ -36,6 +48,12 @@ public:
     // Throws FileOpenError when the file cannot be read or is no check file.
     std::optional<CheckState> read(const QString &listFile) const;
 
+    // The check in use of another comment file whose listed devices are the list's, relay
+    // and comment in order, with progress, a mark or a header: the one changed last; nothing
+    // when none is. Checks set aside, the unsaved table's, the file named and files that
+    // cannot be read are passed over.
+    std::optional<KeptCheck> findByList(std::span<const ListedDevice> list, const QString &except) const;
+
     // Deletes the oldest check files beyond the bound, never the one named.
     void deleteOldChecks(const QString &inUse) const;
 
@@ -49,3 +67,5 @@ private:
 std::optional<CheckRead> readCheckPath(const QString &path);
 
 } // namespace orvanel
+
+Q_DECLARE_METATYPE(orvanel::KeptCheck)

@@ -74,6 +74,16 @@ void CheckWriter::startNew(CheckState fresh, qint64 time)
     post({ .kind = Command::Kind::StartNew, .fresh = std::move(fresh), .time = time });
 }
 
+void CheckWriter::search(std::uint64_t generation, std::vector<ListedDevice> list)
+{
+    post({ .kind = Command::Kind::Search, .generation = generation, .list = std::move(list) });
+}
+
+void CheckWriter::adopt(std::uint64_t generation, const QString &checkFile)
+{
+    post({ .kind = Command::Kind::Adopt, .generation = generation, .listFile = checkFile });
+}
+
 void CheckWriter::post(Command command)
 {
     {
@@ -132,6 +142,13 @@ void CheckWriter::execute(Command &command)
         case Command::Kind::StartNew:
             startFresh(command);
             break;
+        case Command::Kind::Search:
+            if (std::optional<KeptCheck> found = store_.findByList(command.list, path_))
+                events_.found(command.generation, *found);
+            break;
+        case Command::Kind::Adopt:
+            adoptCheck(command);
+            break;
         }
     } catch (const AppError &error) {
         fail(error.message());
@@ -143,6 +160,7 @@ void CheckWriter::openCheck(const Command &command)
     close();
     failureTold_ = false;
     path_ = store_.checkFile(command.listFile);
+    begunBytes_ = -1;
     CheckState state = command.fresh;
     std::optional<QString> failure;
     try {
@@ -152,7 +170,7 @@ void CheckWriter::openCheck(const Command &command)
         failure = error.message();
     }
     // The window waits for its check whether or not the disk can keep it.
-    events_.opened(command.generation, state);
+    events_.opened(command.generation, state, begunBytes_ >= 0);
     if (failure)
         fail(*failure);
     else
@@ -173,6 +191,7 @@ CheckState CheckWriter::readOrBegin(const CheckState &fresh)
     }
     if (!read) {
         createFile(fresh);
+        begunBytes_ = QFileInfo(path_).size();
         return fresh;
     }
     if (read->tailDropped() && !QFile::resize(path_, read->wholeBytes))
@@ -180,8 +199,39 @@ CheckState CheckWriter::readOrBegin(const CheckState &fresh)
     return std::move(read->state);
 }
 
+// What the begun check kept since it began (a cycle's edges, a mark) goes on after the
+// kept one, which takes its place. A kept check that cannot be taken leaves the begun one.
+void CheckWriter::adoptCheck(const Command &command)
+{
+    close();
+    std::optional<QString> failure;
+    CheckState state;
+    try {
+        const QByteArray since = begunBytes_ >= 0
+            ? readWholeFile(path_, begunBytes_ + store_.limits().compactAfterBytes).mid(begunBytes_)
+            : QByteArray();
+        begunBytes_ = -1;
+        renameFile(command.listFile, path_);
+        syncFolder(store_.folder());
+        openForAppend();
+        write(since);
+    } catch (const AppError &error) {
+        failure = error.message();
+    }
+    try {
+        if (std::optional<CheckRead> read = readCheckPath(path_))
+            state = std::move(read->state);
+    } catch (const AppError &error) {
+        failure = failure.value_or(error.message());
+    }
+    events_.opened(command.generation, state, false);
+    if (failure)
+        fail(*failure);
+}
+
 void CheckWriter::moveCheck(const Command &command)
 {
+    begunBytes_ = -1;
     const QString target = store_.checkFile(command.listFile);
     if (target != path_ && !path_.isEmpty()) {
         close();
@@ -201,6 +251,7 @@ void CheckWriter::moveCheck(const Command &command)
 void CheckWriter::startFresh(const Command &command)
 {
     close();
+    begunBytes_ = -1;
     if (QFileInfo::exists(path_))
         renameFile(path_, store_.asideFile(path_, command.time));
     createFile(command.fresh);
@@ -210,7 +261,7 @@ void CheckWriter::startFresh(const Command &command)
 
 void CheckWriter::createFile(const CheckState &state)
 {
-    writeWholeFile(path_, checkFileStart() + stateRecord(state) + headerRecords(state.started, state.header));
+    writeWholeFile(path_, compactedCheckFile(state));
 }
 
 void CheckWriter::openForAppend()
@@ -241,6 +292,7 @@ void CheckWriter::write(QByteArrayView bytes)
 void CheckWriter::compact()
 {
     close();
+    begunBytes_ = -1;
     const std::optional<CheckRead> read = readCheckPath(path_);
     if (read)
         writeWholeFile(path_, compactedCheckFile(read->state));

@@ -19,8 +19,10 @@ namespace orvanel {
 class CheckWriter {
 public:
     struct Events {
-        // On the writer's thread: the check an open found, or the fresh one it began.
-        std::function<void(std::uint64_t generation, const CheckState &state)> opened;
+        // On the writer's thread: the check an open found, or the fresh one it began (begun).
+        std::function<void(std::uint64_t generation, const CheckState &state, bool begun)> opened;
+        // On the writer's thread: the kept check a search found for the list.
+        std::function<void(std::uint64_t generation, const KeptCheck &check)> found;
         // On the writer's thread: the check cannot be written; told once until the next open.
         std::function<void(const QString &message)> failed;
     };
@@ -41,17 +43,23 @@ public:
     void moveTo(const QString &listFile, QByteArray record, qint64 time);
     // Sets the check in use aside and begins the fresh one in its place.
     void startNew(CheckState fresh, qint64 time);
+    // Looks for a kept check of another comment file with the list's devices (found).
+    void search(std::uint64_t generation, std::vector<ListedDevice> list);
+    // The kept check becomes the check in use, in the place of the one begun by the open,
+    // with what was kept in that one since it began; opened tells what it holds.
+    void adopt(std::uint64_t generation, const QString &checkFile);
     // Blocks until everything handed over so far is with the system.
     void waitWritten();
 
 private:
     struct Command {
-        enum class Kind { Open, Append, MoveTo, StartNew } kind = Kind::Append;
+        enum class Kind { Open, Append, MoveTo, StartNew, Search, Adopt } kind = Kind::Append;
         std::uint64_t generation = 0;
         QString listFile {};
         CheckState fresh {};
         QByteArray bytes {};
         qint64 time = 0;
+        std::vector<ListedDevice> list {};
     };
 
     void post(Command command);
@@ -61,6 +69,7 @@ private:
     CheckState readOrBegin(const CheckState &fresh);
     void moveCheck(const Command &command);
     void startFresh(const Command &command);
+    void adoptCheck(const Command &command);
     void write(QByteArrayView bytes);
     void compact();
     void createFile(const CheckState &state);
@@ -84,6 +93,7 @@ private:
     QFile file_;
     QString path_;
     qint64 compactAt_ = 0;
+    qint64 begunBytes_ = -1; // the size of the check the open began, while it is the one in use
     bool unsynced_ = false;
     bool failureTold_ = false;
     std::chrono::steady_clock::time_point lastSync_ {};

@@ -54,9 +54,19 @@ Checklist::Checklist(const CheckStore &store, Clock clock, QObject *parent)
 {
     // The writer reports from its own thread; the check it read is taken in on this one.
     connect(this, &Checklist::checkArrived, this, &Checklist::checkRead, Qt::QueuedConnection);
+    connect(
+        this, &Checklist::keptCheckArrived, this,
+        [this](quint64 generation, const KeptCheck &check) {
+            if (generation == generation_)
+                emit keptCheckFound(check);
+        },
+        Qt::QueuedConnection);
     CheckWriter::Events events;
-    events.opened = [this](std::uint64_t generation, const CheckState &state) {
-        emit checkArrived(generation, state, QPrivateSignal());
+    events.opened = [this](std::uint64_t generation, const CheckState &state, bool begun) {
+        emit checkArrived(generation, state, begun, QPrivateSignal());
+    };
+    events.found = [this](std::uint64_t generation, const KeptCheck &check) {
+        emit keptCheckArrived(generation, check, QPrivateSignal());
     };
     events.failed = [this](const QString &message) { emit storeFailed(message); };
     writer_ = std::make_unique<CheckWriter>(store, std::move(events));
@@ -74,6 +84,9 @@ CheckState Checklist::freshState(const QString &listFile) const
     CheckState fresh;
     fresh.listFile = listFile;
     fresh.plcModel = state_.plcModel;
+    fresh.plcAnswer = plcAnswer_;
+    fresh.listDigest = listDigest_;
+    fresh.rhythm = rhythm_;
     fresh.inspector = state_.inspector;
     fresh.started = clock_();
     fresh.lastChange = fresh.started;
@@ -81,10 +94,14 @@ CheckState Checklist::freshState(const QString &listFile) const
     return fresh;
 }
 
-void Checklist::openList(const QString &listFile)
+void Checklist::openList(const QString &listFile, const QString &digest)
 {
     ++generation_;
     pending_.clear();
+    searchDue_ = false;
+    // A list restored by an undo was not read again: its check keeps the digest it has.
+    listFile_ = listFile;
+    listDigest_ = digest;
     replaceState(freshState(listFile));
     if (!writer_)
         return;
@@ -92,7 +109,7 @@ void Checklist::openList(const QString &listFile)
     writer_->open(generation_, listFile, state_);
 }
 
-void Checklist::checkRead(quint64 generation, CheckState state)
+void Checklist::checkRead(quint64 generation, CheckState state, bool begun)
 {
     if (generation != generation_)
         return;
@@ -101,19 +118,69 @@ void Checklist::checkRead(quint64 generation, CheckState state)
     pending_.clear();
     replaceState(std::move(state));
     applyIoList();
+    keepRunFacts();
+    searchDue_ = begun && !state_.listFile.isEmpty();
+    searchKeptChecks();
 }
 
-void Checklist::listSaved(const QString &listFile)
+// A check begun for a list that has one elsewhere is never begun silently: that one is
+// offered once the list's devices are known.
+void Checklist::searchKeptChecks()
 {
+    if (!searchDue_ || loading_ || ioList_.empty() || !writer_)
+        return;
+    searchDue_ = false;
+    writer_->search(generation_, ioList_);
+}
+
+void Checklist::continueKeptCheck(const KeptCheck &check)
+{
+    if (!writer_)
+        return;
+    ++generation_;
+    searchDue_ = false;
+    pending_.clear();
+    loading_ = true;
+    writer_->adopt(generation_, check.file);
+}
+
+// What the run knows goes with the check in use, whichever it is.
+void Checklist::keepRunFacts()
+{
+    const qint64 now = clock_();
+    // A check continued from another place of the list is now this file's.
+    if (listFile_ != state_.listFile) {
+        state_.listFile = listFile_;
+        keep(metaRecord(now, CheckMeta::ListFile, listFile_));
+    }
+    if (!listDigest_.isEmpty() && listDigest_ != state_.listDigest) {
+        state_.listDigest = listDigest_;
+        keep(metaRecord(now, CheckMeta::ListDigest, listDigest_));
+    }
+    if (!plcAnswer_.isEmpty() && plcAnswer_ != state_.plcAnswer) {
+        state_.plcAnswer = plcAnswer_;
+        keep(metaRecord(now, CheckMeta::PlcAnswer, plcAnswer_));
+    }
+    if (state_.noteRhythm(rhythm_))
+        keep(rhythmRecords(now, state_.rhythm));
+}
+
+void Checklist::listSaved(const QString &listFile, const QString &digest)
+{
+    listFile_ = listFile;
     state_.listFile = listFile;
     if (writer_)
         writer_->moveTo(listFile, metaRecord(clock_(), CheckMeta::ListFile, listFile), clock_());
+    if (!digest.isEmpty())
+        listDigest_ = digest;
+    keepRunFacts();
 }
 
 void Checklist::startNewCheck()
 {
     ++generation_;
     loading_ = false;
+    searchDue_ = false;
     pending_.clear();
     CheckState fresh = freshState(state_.listFile);
     // A new check of the same machine keeps what it is of; its names are asked afresh.
@@ -160,6 +227,7 @@ void Checklist::setIoList(std::span<const IoListRow> rows)
     const bool skippedChanged = skipped != skipped_;
     skipped_ = std::move(skipped);
     applyIoList();
+    searchKeptChecks();
     // The count of the skipped rows shows with the summary.
     if (skippedChanged)
         emit summaryChanged(summary_);
@@ -401,6 +469,41 @@ void Checklist::setPlcModel(const QString &model)
         return;
     state_.plcModel = model;
     keep(metaRecord(clock_(), CheckMeta::PlcModel, model));
+}
+
+void Checklist::setPlcAnswer(const QString &answer)
+{
+    plcAnswer_ = answer;
+    keepRunFacts();
+}
+
+void Checklist::noteInversion(RelayNumber relay)
+{
+    const qint64 now = clock_();
+    state_.noteInversion(now, relay);
+    keep(inversionRecord(now, relay));
+}
+
+void Checklist::noteLinkLost(qint64 time, const QString &reason)
+{
+    if (!state_.outages().empty() && state_.outages().back().back < 0)
+        return;
+    state_.noteLinkLost(time, reason);
+    keep(linkLostRecord(time, reason));
+}
+
+void Checklist::noteLinkBack(qint64 time)
+{
+    if (state_.outages().empty() || state_.outages().back().back >= 0)
+        return;
+    state_.noteLinkBack(time);
+    keep(linkBackRecord(time));
+}
+
+void Checklist::noteRhythm(qint64 period, qint64 surePulse)
+{
+    rhythm_ = { period, surePulse };
+    keepRunFacts();
 }
 
 void Checklist::setHeader(const CheckHeader &header)

@@ -68,9 +68,17 @@ public:
     ~Checklist() override;
 
     // The table now holds the comment file (empty: a table never saved): its check follows.
-    void openList(const QString &listFile);
-    // The table was saved to the comment file: the check goes with it.
-    void listSaved(const QString &listFile);
+    // The digest is the SHA-256 of the bytes read, in hex; empty when they were not read now.
+    // A file without a check of its own whose devices are those of a kept check of another
+    // file (a copy of the list elsewhere) has that check offered (keptCheckFound) once the
+    // list is known.
+    void openList(const QString &listFile, const QString &digest = {});
+    // The table was saved to the comment file (the SHA-256 of the bytes written): the check
+    // goes with it.
+    void listSaved(const QString &listFile, const QString &digest = {});
+    // The kept check offered becomes the check of the list, with what the check begun for it
+    // kept meanwhile.
+    void continueKeptCheck(const KeptCheck &check);
     // Sets the check aside (it stays on disk) and begins a fresh one for the same list.
     void startNewCheck();
     bool loading() const { return loading_; }
@@ -117,6 +125,15 @@ public:
     // The reasons of the suspects standing against the device, " / " between; empty for none.
     QString suspectsOf(RelayNumber relay) const { return suspectTexts_.value(relay); }
     void setPlcModel(const QString &model);
+    // The model the PLC answered to "?K", as the sheet prints it; kept with every check opened.
+    void setPlcAnswer(const QString &answer);
+    // The PC's 反転 wrote the relay: its next edge is the inversion's.
+    void noteInversion(RelayNumber relay);
+    // The link was lost while the monitor retries by itself, and is back.
+    void noteLinkLost(qint64 time, const QString &reason);
+    void noteLinkBack(qint64 time);
+    // How often the relays are read now, in milliseconds; the check keeps its slowest.
+    void noteRhythm(qint64 period, qint64 surePulse);
     void setInspector(const QString &name);
     void setHeader(const CheckHeader &header);
 
@@ -151,13 +168,19 @@ signals:
     // The check cannot be kept on disk; said once until the next comment file (from the
     // writer's thread: connect across threads).
     void storeFailed(const QString &message);
+    // A kept check of another comment file has the devices of the list just opened, which
+    // has no check of its own: whoever shows the check asks whether to continue it.
+    void keptCheckFound(const orvanel::KeptCheck &check);
     // The writer read the check of an open.
-    void checkArrived(quint64 generation, const orvanel::CheckState &state, QPrivateSignal);
+    void checkArrived(quint64 generation, const orvanel::CheckState &state, bool begun, QPrivateSignal);
+    void keptCheckArrived(quint64 generation, const orvanel::KeptCheck &check, QPrivateSignal);
 
 private:
     CheckState freshState(const QString &listFile) const;
     void replaceState(CheckState state);
-    void checkRead(quint64 generation, CheckState state);
+    void checkRead(quint64 generation, CheckState state, bool begun);
+    void keepRunFacts();
+    void searchKeptChecks();
     void keep(const QByteArray &record);
     void applyIoList();
     void tellPastLastRelay();
@@ -181,7 +204,15 @@ private:
     std::vector<SkippedIoRow> pastLastTold_; // the rows past the last relay last named
     bool uncheckedOnly_ = false;
     bool loading_ = false;
+    // The list just opened began a check: a kept one of its devices is looked for once it is known.
+    bool searchDue_ = false;
     std::uint64_t generation_ = 0;
+    // What the run knows, kept with whichever check is in use: the comment file, its digest
+    // as read, the PLC's answer and how often the relays are read.
+    QString listFile_;
+    QString listDigest_;
+    QString plcAnswer_;
+    ReadRhythmKept rhythm_;
     // What changed while the check was being read, to apply once it is.
     QByteArray pending_;
     std::vector<CheckEdge> cycleEdges_;

@@ -38,8 +38,10 @@ void HistoryRecorder::cycleCompleted(const CycleChanges &cycle)
             return;
     }
     beginCycle(cycle.start, cycle.head);
-    if (std::exchange(linkLost_, false))
+    if (std::exchange(linkLost_, false)) {
         cycle_.entries.push_back({ cycle_.time, 0, Change::LinkBack, {} });
+        checklist_.noteLinkBack(cycle_.time);
+    }
     for (const RelayChange &change : cycle.changes) {
         const Change kind = change.initial ? Change::StartOn
             : change.edge == Edge::On      ? Change::On
@@ -63,6 +65,7 @@ void HistoryRecorder::noteLinkLost(const QString &reason)
     linkLost_ = true;
     beginCycle(CycleStart::None, cycle_.head);
     cycle_.entries.push_back({ cycle_.time, 0, Change::LinkLost, reason });
+    checklist_.noteLinkLost(cycle_.time, reason);
     writeToFile();
     record_.append(cycle_.entries);
     emit cycleRecorded(cycle_);
@@ -82,6 +85,7 @@ void HistoryRecorder::takeRhythm(const CycleChanges &cycle)
         return;
     period_ = cycle.period;
     surePulse_ = cycle.surePulse;
+    checklist_.noteRhythm(*period_, *surePulse_);
     emit rhythmMeasured(*period_, *surePulse_);
 }
 

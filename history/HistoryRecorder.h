@@ -48,7 +48,7 @@ public:
     void cycleCompleted(const CycleChanges &cycle) override;
     // The link failed and the monitor tries it again by itself: a 通信断 row with the reason,
     // now, once a gap; the next completed cycle begins with a 復帰 row. Neither is an edge
-    // of any device.
+    // of any device; the check keeps both as an outage.
     void noteLinkLost(const QString &reason);
 
     HistoryRecord &record() { return record_; }

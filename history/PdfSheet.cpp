@@ -92,9 +92,8 @@ constexpr double kTableMm = 277;
 std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 {
     if (!sheet.hasDetails())
-        return { 17, 40, 33, 33, 14, 14, 40, 22, 33, 31 };
-    std::vector<double> widths
-        = sheet.columnWidths({ 17, 0, 29, 29, 11, 13, 30, 18, 29, 24 }, { 12, 16, 16, 18 });
+        return { 17, 40, 33, 33, 14, 14, 40, 86 };
+    std::vector<double> widths = sheet.columnWidths({ 17, 0, 29, 29, 11, 13, 30, 60 }, { 12, 16, 16, 18 });
     double others = 0;
     for (const double width : widths)
         others += width;
@@ -104,12 +103,13 @@ std::vector<double> deviceColumnWidths(const CheckSheet &sheet)
 
 PrintedTable deviceTable(const CheckSheet &sheet)
 {
-    // The comment, and after the detail columns printed the note, who marked it and the suspects.
-    const int noteColumn = 6 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
-    PrintedTable table { {}, sheet.columnTitles(), deviceColumnWidths(sheet), {}, {},
-        { 1, noteColumn, noteColumn + 1, noteColumn + 3 } };
+    // The comment, and after the detail columns printed the suspects and the history.
+    const int suspectColumn
+        = 6 + int(std::count(sheet.detailColumns.begin(), sheet.detailColumns.end(), true));
+    PrintedTable table { {}, sheet.printedTitles(), deviceColumnWidths(sheet), {}, {},
+        { 1, suspectColumn, suspectColumn + 1 } };
     for (const CheckSheet::Row &row : sheet.rows) {
-        table.rows.push_back(sheet.fields(row));
+        table.rows.push_back(sheet.printedFields(row));
         table.failed.push_back(row.outcome == CheckResult::Failed);
     }
     return table;
@@ -161,6 +161,21 @@ PrintedTable suspectTable(const CheckSheet &sheet)
     }
     if (table.rows.empty()) {
         table.rows.push_back({ QString(), QString(), QStringLiteral("なし") });
+        table.failed.push_back(false);
+    }
+    return table;
+}
+
+PrintedTable outageTable(const CheckSheet &sheet)
+{
+    PrintedTable table { QStringLiteral("通信断と復帰"), CheckSheet::outageColumnTitles(),
+        { 40, 40, 30, 167 }, {}, {}, { 3 } };
+    for (const CheckSheet::OutageRow &row : sheet.outages) {
+        table.rows.push_back(CheckSheet::outageFields(row));
+        table.failed.push_back(false);
+    }
+    if (table.rows.empty()) {
+        table.rows.push_back({ QString(), QString(), QString(), QStringLiteral("なし") });
         table.failed.push_back(false);
     }
     return table;
@@ -446,11 +461,12 @@ bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
     PrintedTable open = openTable(sheet);
     PrintedTable changes = changeTable(sheet);
     PrintedTable suspects = suspectTable(sheet);
+    PrintedTable outages = outageTable(sheet);
     SheetPainter sheetPainter(device, painter, sheet);
     sheetPainter.measureHeader();
-    for (PrintedTable *table : { &devices, &open, &changes, &suspects })
+    for (PrintedTable *table : { &devices, &open, &changes, &suspects, &outages })
         sheetPainter.measure(*table);
-    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &changes, &suspects }));
+    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &changes, &suspects, &outages }));
     return painter.end();
 }
 

@@ -114,7 +114,7 @@ private:
 void writeDevices(Workbook &book, const CheckSheet &sheet)
 {
     lxw_worksheet *devices = book.addSheet(QStringLiteral("I／Oチェック"),
-        sheet.columnWidths({ 10, 40, 20, 20, 9, 9, 30, 14, 20, 40 }, { 8, 12, 12, 14 }));
+        sheet.columnWidths({ 10, 40, 20, 20, 9, 9, 30, 14, 20, 40, 14, 60 }, { 8, 12, 12, 14 }));
     book.cell(devices, 0, 0, QStringLiteral("I/Oチェックシート"), book.title_);
     lxw_row_t row = 1;
     for (const auto &[label, value] : sheet.headerBlock()) {
@@ -160,6 +160,16 @@ void writeSuspects(Workbook &book, const CheckSheet &sheet)
         book.write(suspects, row++, CheckSheet::suspectFields(suspect));
 }
 
+void writeOutages(Workbook &book, const CheckSheet &sheet)
+{
+    lxw_worksheet *outages = book.addSheet(QStringLiteral("通信断"), { 20, 20, 14, 60 });
+    book.cell(outages, 0, 0, QStringLiteral("通信断 %1").arg(sheet.outagesSummary), book.label_);
+    book.headerRow(outages, 1, CheckSheet::outageColumnTitles(), 1 + lxw_row_t(sheet.outages.size()));
+    lxw_row_t row = 2;
+    for (const CheckSheet::OutageRow &outage : sheet.outages)
+        book.write(outages, row++, CheckSheet::outageFields(outage));
+}
+
 } // namespace
 
 QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
@@ -173,6 +183,7 @@ QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
         writeEdges(book, sheet);
         writeSuspects(book, sheet);
         writeChanges(book, sheet);
+        writeOutages(book, sheet);
     } catch (const std::invalid_argument &error) {
         return QString::fromUtf8(error.what());
     }

@@ -102,6 +102,7 @@ void HostLinkPlc::connect()
         if (transport_->hasSessions())
             exchange(communicationStart(), ReplyForm::Started);
         const std::int32_t model = exchange(modelQuery(), ReplyForm::ModelCode);
+        modelAnswer_ = model;
         checkModel(model);
         consecutiveReads_ = answersConsecutiveReads();
     } catch (...) {

@@ -65,6 +65,7 @@ public:
     void readWords(const RelayAddress &first, std::span<std::uint16_t> words) override;
     ReadCost readCost() const override;
     QString serialDevice() const override { return transport_->serialDevice(); }
+    std::optional<std::int32_t> modelAnswer() const override { return modelAnswer_; }
 
     // The byte stream of the link, to measure bare round trips on it.
     QIODevice &stream() { return transport_->device(); }
@@ -87,6 +88,7 @@ private:
 
     std::unique_ptr<HostLinkTransport> transport_;
     std::int32_t chosenModel_ = -1;
+    std::optional<std::int32_t> modelAnswer_; // to "?K" at the last connect
     bool linked_ = false;
     bool consecutiveReads_ = true; // whether this connection's PLC answers them
 };

@@ -24,6 +24,14 @@ std::optional<AnsweredModel> answeredModel(std::int32_t answer)
     return *found;
 }
 
+QString answeredModelText(std::int32_t answer)
+{
+    const std::optional<AnsweredModel> model = answeredModel(answer);
+    return QStringLiteral("%1（?K %2）")
+        .arg(model ? QString::fromUtf16(model->name) : QStringLiteral("不明な機種"))
+        .arg(answer);
+}
+
 std::optional<DeviceRanges> entryRanges(std::int32_t entryCode)
 {
     if (const PlcModel *entry = entryOf(entryCode))

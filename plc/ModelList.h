@@ -82,6 +82,9 @@ inline constexpr std::array<AnsweredModel, 19> kAnsweredModels { {
 // The model a "?K" answer names; nothing for a code this program does not know (a newer model).
 std::optional<AnsweredModel> answeredModel(std::int32_t answer);
 
+// The model a "?K" answer names, with the code: "KV-7500（?K 55）", "不明な機種（?K 70）".
+QString answeredModelText(std::int32_t answer);
+
 // The devices of a list entry (by its code, with or without "<XYM>"); nothing for a code
 // that is no entry.
 std::optional<DeviceRanges> entryRanges(std::int32_t entryCode);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace orvanel {
@@ -42,6 +43,10 @@ public:
     // fewer requests says how many in readCost.
     virtual void readWords(const RelayAddress &first, std::span<std::uint16_t> words);
     virtual ReadCost readCost() const { return {}; }
+
+    // The model code the PLC answered to "?K" at the last connect; nothing for a link that
+    // does not ask (the simulated PLC).
+    virtual std::optional<std::int32_t> modelAnswer() const { return std::nullopt; }
 
     // The serial device the link runs on, so that no other link opens it too; empty for a
     // link without one.

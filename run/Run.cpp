@@ -152,6 +152,15 @@ void Run::setMonitoring(bool on)
     retryLinkTimer_->stop();
     monitor_.linkOpened();
     history_.checklist().setPlcModel(state_.plcModelText());
+    // The check names the model the PLC itself answered, beside the one chosen.
+    link_.ask<std::optional<std::int32_t>>([](PlcAccess &plc) { return plc.modelAnswer(); },
+        [this](const LinkAnswer<std::optional<std::int32_t>> &answer) {
+            if (answer.failure)
+                return;
+            state_.setPlcAnswer(answer.value ? answeredModelText(*answer.value) : QString());
+            if (answer.value)
+                history_.checklist().setPlcAnswer(state_.plcAnswer());
+        });
     if (!monitorTimer_->isActive())
         monitorTimer_->start();
 }
@@ -337,9 +346,15 @@ void Run::invertSelected()
     const RelayNumber relay = state_.selected();
     link_.ask<std::optional<InversionOutcome>>(
         [relay](PlcAccess &plc) { return invertSelectedRelay(plc, relay); },
-        [this, selected = state_.selectedText()](const LinkAnswer<std::optional<InversionOutcome>> &answer) {
+        [this, relay, selected = state_.selectedText()](
+            const LinkAnswer<std::optional<InversionOutcome>> &answer) {
             runInformationGuarded(dialogs_, [&] {
-                if (answered(answer.failure) && answer.value && state_.selectedText() == selected)
+                if (!answered(answer.failure) || !answer.value)
+                    return;
+                // The relay's next edge is the PC's, not the field's.
+                if (*answer.value != InversionOutcome::Unchanged)
+                    history_.checklist().noteInversion(relay);
+                if (state_.selectedText() == selected)
                     state_.setInversion(*answer.value);
             });
         });
@@ -356,10 +371,13 @@ void Run::invertForRemote(const RelayAddress &relay)
 {
     lineDetector_->answerLater();
     link_.ask<InversionResult>([relay](PlcAccess &plc) { return invertRelay(plc, relay); },
-        [this](const LinkAnswer<InversionResult> &answer) {
+        [this, relay](const LinkAnswer<InversionResult> &answer) {
             runGuarded(dialogs_, [&] {
-                if (answered(answer.failure))
-                    RemoteProtocol::answerInversion(remoteAnswers_, answer.value);
+                if (!answered(answer.failure))
+                    return;
+                if (answer.value.before != answer.value.after)
+                    history_.checklist().noteInversion(RelayNumber(relay.number()));
+                RemoteProtocol::answerInversion(remoteAnswers_, answer.value);
             });
             lineDetector_->answered();
         });

@@ -364,6 +364,8 @@ void HistoryTab::wire()
         [this](Checklist::Summary summary) { showChecklistCounts(summary); });
 
     connect(&recorder_.checklist(), &Checklist::checkOpened, this, [this] { showCheck(); });
+    connectGuarded(dialogs_, &recorder_.checklist(), &Checklist::keptCheckFound, this,
+        [this](const KeptCheck &check) { offerKeptCheck(check); });
     connect(&recorder_.checklist(), &Checklist::storeFailed, this, [this](const QString &message) {
         showFileState(message.section(u'\n', 0, 0));
         dialogs_.showInformation(message);
@@ -633,9 +635,7 @@ void HistoryTab::printSheet()
     if (!readyForSheet())
         return;
     const CheckState state = sheetState();
-    CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch());
-    // A comment file is small: read here, as the preview paints here too.
-    sheet.listDigest = listFileDigest(state.listFile);
+    const CheckSheet sheet = checkSheet(state, QDateTime::currentMSecsSinceEpoch());
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheetPageLayout());
     printer.setDocName(QStringLiteral("I/Oチェックシート %1").arg(sheet.reportNumber));
@@ -648,6 +648,28 @@ void HistoryTab::startNewCheck()
                                           "今のチェックは保存されたまま残り、読むことができます。")))
         return;
     recorder_.checklist().startNewCheck();
+}
+
+// The list opened elsewhere (a copy on a stick) has no check of its own, but its devices
+// are those of a kept one: continuing that one is offered, and a new one is never begun
+// without a word.
+void HistoryTab::offerKeptCheck(const KeptCheck &check)
+{
+    QStringList lines { QStringLiteral("このI/Oリストと同じデバイスのチェックが残っています。") };
+    const std::pair<QString, QString> facts[] { { QStringLiteral("工事・機械"), check.header.project },
+        { QStringLiteral("客先"), check.header.customer },
+        { QStringLiteral("図面番号"), check.header.drawing },
+        { QStringLiteral("改訂"), check.header.revision },
+        { QStringLiteral("I/Oリスト"), QDir::toNativeSeparators(check.listFile) },
+        { QStringLiteral("開始"), historyTimeText(check.started).left(16) },
+        { QStringLiteral("最終変更"), historyTimeText(check.lastChange).left(16) },
+        { QStringLiteral("集計"), checkSummaryText(check.summary) } };
+    for (const auto &[label, value] : facts)
+        if (!value.isEmpty())
+            lines << QStringLiteral("%1: %2").arg(label, value);
+    lines << QStringLiteral("このチェックを続けますか？\r（いいえ: このリストで新しいチェックを開始します）");
+    if (dialogs_.askYesNo(lines.join(u'\r')))
+        recorder_.checklist().continueKeptCheck(check);
 }
 
 void HistoryTab::showCheck()

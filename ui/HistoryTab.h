@@ -132,6 +132,7 @@ private:
     // Before a sheet: what the check is of, once, and the names by the boxes.
     bool readyForSheet();
     void showCheck();
+    void offerKeptCheck(const KeptCheck &check);
 
     HistoryRecorder &recorder_;
     Dialogs &dialogs_;

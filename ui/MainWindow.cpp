@@ -502,15 +502,15 @@ const QFont &MainWindow::monitorFont()
 // The check follows the comment file: the one kept for it comes back.
 void MainWindow::loadCommentsFrom(const QString &fileName)
 {
-    readCommentFile(run_.commentTable(), fileName);
-    run_.history().checklist().openList(fileName);
+    const QString digest = readCommentFile(run_.commentTable(), fileName);
+    run_.history().checklist().openList(fileName, digest);
     run_.refreshIoList();
 }
 
 void MainWindow::saveCommentsTo(const QString &fileName)
 {
-    saveCommentFile(run_.commentTable(), fileName);
-    run_.history().checklist().listSaved(fileName);
+    const QString digest = saveCommentFile(run_.commentTable(), fileName);
+    run_.history().checklist().listSaved(fileName, digest);
 }
 
 void MainWindow::loadComments()

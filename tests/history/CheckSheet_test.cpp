@@ -57,6 +57,7 @@ protected:
     CheckSheetTest()
     {
         state.listFile = writeFile(QStringLiteral("io-list.csv"), "0500,=HYPERLINK(\"x\")\r\n");
+        state.listDigest = QStringLiteral("5d0c").repeated(16);
         state.plcModel = QStringLiteral("KV-8000");
         state.inspector = QStringLiteral("伊藤");
         state.started = at(0);
@@ -92,7 +93,7 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     writeCheckSheet(file, state);
     const QJsonObject book = readWorkbook(file);
     EXPECT_EQ(book[u"names"].toArray(),
-        (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い", "I／Oリストの変更" }));
+        (QJsonArray { "I／Oチェック", "変化の記録", "配線の疑い", "I／Oリストの変更", "通信断" }));
     const QJsonObject devices = book[u"sheets"][0].toObject();
     const QJsonArray rows = devices[u"rows"].toArray();
     const auto row = [&](int index) {
@@ -104,32 +105,33 @@ TEST_F(CheckSheetTest, TheWorkbookHoldsTheHeaderBlockOneRowADeviceTheEdgesAndThe
     EXPECT_EQ(row(0).first(), "I/Oチェックシート");
     EXPECT_EQ(row(4).mid(0, 2), (QStringList { "I/Oリスト", "io-list.csv" }))
         << "its name, not where it lies";
-    EXPECT_EQ(row(5).mid(0, 2),
-        (QStringList { "リストのSHA-256",
-            QCryptographicHash::hash(test::readBytes(state.listFile), QCryptographicHash::Sha256).toHex() }));
+    EXPECT_EQ(row(5).mid(0, 2), (QStringList { "リストのSHA-256", state.listDigest }))
+        << "the bytes as read, kept with the check";
     EXPECT_EQ(row(6).mid(0, 2), (QStringList { "PLC機種", "KV-8000" }));
     EXPECT_EQ(row(8).mid(0, 2), (QStringList { "チェック開始", "2026-12-16 09:00:00" }));
     EXPECT_EQ(row(10).mid(0, 2), (QStringList { "確認者", "伊藤" }));
     EXPECT_EQ(row(11)[1], "済 1 / NG 1 / 対象外 1 / 未確認 1（計 4）");
-    EXPECT_EQ(row(12)[1], sheet.reportNumber);
-    EXPECT_EQ(row(14)[1], checkFingerprint(state));
-    EXPECT_EQ(row(16), sheet.columnTitles());
-    EXPECT_EQ(row(17),
+    EXPECT_EQ(row(15)[1], sheet.reportNumber);
+    EXPECT_EQ(row(17)[1], checkFingerprint(state));
+    EXPECT_EQ(row(19), sheet.columnTitles());
+    EXPECT_EQ(row(20),
         (QStringList { "0500", "=HYPERLINK(\"x\")", "2026-12-16 09:01:00", "2026-12-16 09:02:00", "2", "済",
-            "", "", "", "0500 が 2 秒間に 6 回変化しました（取消）" }));
-    EXPECT_EQ(row(18),
+            "", "", "", "0500 が 2 秒間に 6 回変化しました（取消）", "現場",
+            "済 2026-12-16 09:02:00（現場）" }));
+    EXPECT_EQ(row(21),
         (QStringList { "0501", "+24V 非常停止", "2026-12-16 09:01:01", "2026-12-16 09:02:01", "2", "NG",
-            "配線逆", "伊藤", "2026-12-16 09:03:00", "" }));
-    EXPECT_EQ(row(19)[1], "-予備");
-    EXPECT_EQ(row(19)[5], "対象外");
-    EXPECT_EQ(row(20).mid(0, 2), (QStringList { "0503", "@ランプ" }));
-    EXPECT_EQ(row(20)[5], "未確認");
-    EXPECT_EQ(row(19)[9], "0503 が変化しました (確認中: 0502)") << "the awaited device";
-    EXPECT_EQ(row(20)[9], "0503 が変化しました (確認中: 0502)") << "the device that changed";
+            "配線逆", "伊藤", "2026-12-16 09:03:00", "", "",
+            "済 2026-12-16 09:02:01（現場） → NG 2026-12-16 09:03:00 伊藤「配線逆」" }));
+    EXPECT_EQ(row(22)[1], "-予備");
+    EXPECT_EQ(row(22)[5], "対象外");
+    EXPECT_EQ(row(23).mid(0, 2), (QStringList { "0503", "@ランプ" }));
+    EXPECT_EQ(row(23)[5], "未確認");
+    EXPECT_EQ(row(22)[9], "0503 が変化しました (確認中: 0502)") << "the awaited device";
+    EXPECT_EQ(row(23)[9], "0503 が変化しました (確認中: 0502)") << "the device that changed";
     EXPECT_EQ(devices[u"types"].toArray(), QJsonArray { "s" }) << "every cell a string, no formula";
-    EXPECT_EQ(devices[u"frozen"].toString(), "A18");
-    EXPECT_EQ(devices[u"filter"].toString(), "A17:J21");
-    EXPECT_EQ(devices[u"repeated"].toString(), "$17:$17");
+    EXPECT_EQ(devices[u"frozen"].toString(), "A21");
+    EXPECT_EQ(devices[u"filter"].toString(), "A20:L24");
+    EXPECT_EQ(devices[u"repeated"].toString(), "$20:$20");
     EXPECT_EQ(devices[u"orientation"].toString(), "landscape");
     EXPECT_EQ(devices[u"paper"].toInt(), 9) << "A4";
     EXPECT_EQ(devices[u"footer"].toString(), "ページ &P / &N");
@@ -168,13 +170,18 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     for (const char *shown : { "I/Oチェックシート", "確認者", "立会者", "承認者", "日付",
              "コンベア1042 原点センサ", "未確認と NG のデバイス", "配線逆", "KV-8000" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
-    // 101 devices: four pages of the table, four of the devices still open, one of the list's
-    // changes, one of suspects.
+    // 101 devices: four pages of the table, four of the devices still open, one each of the
+    // list's changes, the suspects and the outages, numbered "x / 11".
+    const qsizetype pages = text.count(u'\f');
+    EXPECT_EQ(pages, 11);
     QStringList pageNumbers;
-    static const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?10\\b"));
+    QStringList expected;
+    const QRegularExpression pageNumber(QStringLiteral("\\b(\\d+) ?/ ?%1\\b").arg(pages));
     for (QRegularExpressionMatchIterator found = pageNumber.globalMatch(text); found.hasNext();)
         pageNumbers << found.next().captured(1);
-    EXPECT_EQ(pageNumbers, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
+    for (qsizetype page = 1; page <= pages; ++page)
+        expected << QString::number(page);
+    EXPECT_EQ(pageNumbers, expected);
     EXPECT_TRUE(text.contains(sheet.reportNumber));
     EXPECT_TRUE(text.contains(checkFingerprint(state)));
     EXPECT_FALSE(text.contains(u'\u2F74')) << "立 is no Kangxi radical when copied";
@@ -207,6 +214,69 @@ TEST_F(CheckSheetTest, ADeviceHeldThenCheckedShowsTheHoldBeforeTheCheck)
     EXPECT_EQ(sheet.rows[3].result, "済");
     EXPECT_EQ(sheet.rows[3].note, "保留 2026-12-16 09:06:00 伊藤: 真空ポンプ未設置 → 済 2026-12-16 09:41:00");
     EXPECT_EQ(sheet.rows[0].note, "済 2026-12-16 09:02:00 → 保留 2026-12-16 09:50:00 伊藤: 再確認");
+}
+
+// What the customer asks of the record, on both sheets: each mark in its place with who and
+// when, a device made 済 by the PC's 反転 told from one seen in the field, the link's outages
+// in a table of their own, the record's summary and the model the PLC answered to "?K".
+TEST_F(CheckSheetTest, BothSheetsTellTheMarksHistoryTheInversionsTheOutagesAndThePlcsAnswer)
+{
+    state.plcAnswer = QStringLiteral("KV-7500（?K 55）");
+    state.plcModel = QStringLiteral("KV-7000");
+    state.noteRhythm({ 250, 500 });
+    state.setMark(
+        503, { MarkKind::OnHold, QStringLiteral("真空ポンプ未設置"), QStringLiteral("田中 一郎"), at(6) });
+    state.noteInversion(at(40), 503);
+    state.noteEdge(at(40, 1), 503, true);
+    state.noteEdge(at(41), 503, false); // the field's OFF
+    state.noteInversion(at(42), 502);
+    state.noteEdge(at(42, 1), 502, true);
+    state.noteInversion(at(43), 502);
+    state.noteEdge(at(43, 1), 502, false);
+    state.noteLinkLost(at(44), QStringLiteral("PLC 192.168.0.10:8501 が応答しません"));
+    state.noteLinkBack(at(44, 36));
+    state.noteLinkLost(at(50), QStringLiteral("PLC 192.168.0.10:8501 に接続できません"));
+
+    const QString held = QStringLiteral("保留 2026-12-16 09:06:00 田中 一郎「真空ポンプ未設置」 → 済 "
+                                        "2026-12-16 09:41:00（ONはPCの反転、OFFは現場）");
+    const CheckSheet sheet = checkSheet(state, kPrinted);
+    EXPECT_EQ(sheet.rows[3].history, held);
+    EXPECT_EQ(sheet.rows[2].history,
+        QStringLiteral("対象外 2026-12-16 09:04:00 伊藤 → 済 2026-12-16 09:43:01（PCの反転）"));
+
+    const QString workbook = path(QStringLiteral("check.xlsx"));
+    writeCheckSheet(workbook, state);
+    const QJsonObject book = readWorkbook(workbook);
+    const QJsonArray devices = book[u"sheets"][0][u"rows"].toArray();
+    EXPECT_EQ(devices[6][1].toString(), "KV-7500（?K 55）　選択した機種: KV-7000");
+    EXPECT_EQ(devices[12][1].toString(), "変化 8 回　変化したデバイス 4 / 4　最多 0500 の 2 回");
+    EXPECT_EQ(devices[13][1].toString(), "250 ms（確実に捉えるパルス幅 500 ms 以上）");
+    EXPECT_EQ(devices[14][1].toString(), "2 回（計 36 秒）");
+    EXPECT_EQ(devices[19][10].toString(), "確認方法");
+    EXPECT_EQ(devices[20][10].toString(), "現場");
+    EXPECT_EQ(devices[23][10].toString(), "ONはPCの反転、OFFは現場");
+    EXPECT_EQ(devices[23][11].toString(), held);
+    EXPECT_EQ(devices[22][5].toString(), "対象外") << "a mark decides over the edges";
+    const QJsonArray outages = book[u"sheets"][4][u"rows"].toArray();
+    ASSERT_EQ(outages.size(), 4);
+    EXPECT_EQ(outages[0][0].toString(), "通信断 2 回（計 36 秒）");
+    EXPECT_EQ(outages[2].toArray(),
+        (QJsonArray {
+            "2026-12-16 09:44:00", "2026-12-16 09:44:36", "36 秒", "PLC 192.168.0.10:8501 が応答しません" }));
+    EXPECT_EQ(outages[3][2].toString(), "復帰なし") << "still lost when the sheet was made";
+
+    const QString pdf = path(QStringLiteral("check.pdf"));
+    writeCheckSheet(pdf, state);
+    // Blanks, the ideographic one among them, go where the lines wrap.
+    const QRegularExpression blanks(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
+    QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", pdf, "-" }));
+    raw.remove(blanks);
+    for (QString shown : { held, QStringLiteral("KV-7500（?K 55）　選択した機種: KV-7000"),
+             QStringLiteral("済 2026-12-16 09:43:01（PCの反転）"),
+             QStringLiteral("済 2026-12-16 09:02:00（現場）"), QStringLiteral("通信断と復帰"),
+             QStringLiteral("2026-12-16 09:44:36"), QStringLiteral("PLC 192.168.0.10:8501 に接続できません"),
+             QStringLiteral("最多 0500 の 2 回"), QStringLiteral("確実に捉えるパルス幅 500 ms 以上") })
+        EXPECT_TRUE(raw.contains(shown.remove(blanks))) << shown.toStdString();
 }
 
 // The list imported with its columns, revised twice, a sheet made between the revisions.
@@ -242,8 +312,8 @@ TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSh
     writeCheckSheet(workbook, state);
     const QJsonObject book = readWorkbook(workbook);
     const QJsonArray devices = book[u"sheets"][0][u"rows"].toArray();
-    EXPECT_EQ(devices[16][3].toString(), "端子");
-    EXPECT_EQ(devices[18][3].toString(), "X1-5");
+    EXPECT_EQ(devices[19][3].toString(), "端子");
+    EXPECT_EQ(devices[21][3].toString(), "X1-5");
     const QJsonArray changes = book[u"sheets"][3][u"rows"].toArray();
     EXPECT_EQ(changes[0][0].toString(), "I/Oリストの変更 1 件（前回のシート 2026-12-16 09:11:00 以降）");
     EXPECT_EQ(changes[2][5].toString(), "端子 X1-4 → X1-5");
@@ -278,13 +348,15 @@ TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
 
     const QStringList lines
         = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" })).split(u'\n');
-    // The device's row, not a suspect's text that begins with it.
+    // The device's rows (in the table and among the open devices, where the note stands on
+    // one line), not a suspect's text that begins with it.
     const auto lineOf = [&](const QString &device) {
         const QRegularExpression row(QStringLiteral("^\\s*%1\\s{2,}").arg(device));
+        QStringList rows;
         for (const QString &line : lines)
             if (row.match(line).hasMatch())
-                return line;
-        return QString();
+                rows << line;
+        return rows.join(u'\n');
     };
     EXPECT_TRUE(lineOf(QStringLiteral("0501")).contains(QStringLiteral("配線逆 要確認")))
         << lineOf(QStringLiteral("0501")).toStdString();
@@ -314,14 +386,14 @@ TEST_F(CheckSheetTest, BothSheetsNameTheMachineTheListAndThePeopleAndPrintLongTe
     writeCheckSheet(workbook, state);
     QStringList header;
     const QJsonArray rows = readWorkbook(workbook)[u"sheets"][0][u"rows"].toArray();
-    for (qsizetype row = 1; row <= 14; ++row)
+    for (qsizetype row = 1; row <= 17; ++row)
         header << rows[row][0].toString() + u'=' + rows[row][1].toString();
     EXPECT_EQ(header.mid(0, 4),
         (QStringList { "工事・機械=第3ライン 搬送装置", "客先=東邦精機株式会社", "図面番号=E-1234（改訂 C）",
             "I/Oリスト=io-list.csv" }));
     EXPECT_EQ(header[6], "PLCアドレス=192.168.0.10");
-    EXPECT_TRUE(header[12].startsWith(QStringLiteral("印刷日=") + QDate::currentDate().toString(Qt::ISODate)))
-        << header[12].toStdString();
+    EXPECT_TRUE(header[15].startsWith(QStringLiteral("印刷日=") + QDate::currentDate().toString(Qt::ISODate)))
+        << header[15].toStdString();
 
     const QString pdf = path(QStringLiteral("check.pdf"));
     writeCheckSheet(pdf, state);

@@ -1,5 +1,6 @@
 #include "KilledRecorder.h"
 #include "history/CheckJournal.h"
+#include "history/CheckSheet.h"
 #include "history/CheckStore.h"
 #include "history/Checklist.h"
 #include "support/TempFiles.h"
@@ -188,6 +189,116 @@ TEST_F(CheckStoreTest, WhatTheCheckIsOfLastsAndANewCheckOfTheListKeepsAllButTheN
     again.reset();
     EXPECT_EQ(CheckStore(folder()).read(listA)->header,
         (CheckHeader { "第3ライン", "東邦精機", "E-1234", "C", "192.168.0.10", "", "" }));
+}
+
+// What the sheet prints beyond progress and marks is kept with the check, so that a sheet
+// made after a restart, or of a compacted journal, prints the same: every mark with who and
+// when, the edges the PC's 反転 wrote, the outages, the list's digest as read, the PLC's
+// answer and the slowest reading.
+TEST_F(CheckStoreTest, WhatTheSheetPrintsComesBackAfterARestartAndAfterCompaction)
+{
+    const QString digest = QStringLiteral("ab").repeated(32);
+    CheckState before;
+    {
+        auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+        checklist->setIoList(list);
+        checklist->openList(listA, digest);
+        checklist->setPlcModel(QStringLiteral("KV-7000"));
+        checklist->setPlcAnswer(QStringLiteral("KV-7500（?K 55）"));
+        checklist->noteRhythm(250, 500);
+        checklist->noteRhythm(200, 400); // faster: the slowest stays
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+        const RelayNumber held = 501;
+        checklist->markRelays(
+            { &held, 1 }, MarkKind::OnHold, QStringLiteral("真空ポンプ未設置"), QStringLiteral("田中"));
+        checklist->noteInversion(500);
+        cycle(*checklist, now += 250, { { 500, true } });
+        checklist->noteInversion(500);
+        cycle(*checklist, now += 250, { { 500, false } });
+        cycle(*checklist, now += 6000, { { 501, true } }); // long after any 反転
+        cycle(*checklist, now += 250, { { 501, false } });
+        checklist->noteLinkLost(now += 1000, QStringLiteral("PLC が応答しません"));
+        checklist->noteLinkBack(now += 36000);
+        before = checklist->state();
+    }
+    EXPECT_EQ(before.device(500)->byInversion, FirstOnInverted | FirstOffInverted);
+    EXPECT_EQ(before.device(501)->byInversion, 0);
+    EXPECT_EQ(before.device(501)->result(), CheckResult::Done);
+    ASSERT_EQ(before.device(501)->marks.size(), 1U);
+    EXPECT_EQ(before.device(501)->marks[0].who, "田中");
+    ASSERT_EQ(before.outages().size(), 1U);
+    EXPECT_EQ(before.outages()[0].back - before.outages()[0].lost, 36000);
+    EXPECT_EQ(before.rhythm, (ReadRhythmKept { 250, 500 }));
+
+    now = at(600); // days later
+    auto again = open(listA, list);
+    EXPECT_TRUE(again->state() == before);
+    EXPECT_EQ(again->state().listDigest, digest);
+    EXPECT_EQ(again->state().plcAnswer, "KV-7500（?K 55）");
+    const CheckState compacted = readCheckFile(compactedCheckFile(before))->state;
+    EXPECT_TRUE(compacted == before);
+    EXPECT_EQ(checkSheet(compacted, now).rows[1].history, checkSheet(before, now).rows[1].history);
+
+    // A mark taken back and given again: the compacted journal keeps every step.
+    const RelayNumber relay = 502;
+    again->markRelays({ &relay, 1 }, MarkKind::Failed, QStringLiteral("断線"), QStringLiteral("田中"));
+    again->markRelays({ &relay, 1 }, MarkKind::None, {}, QStringLiteral("山田"));
+    again->markRelays({ &relay, 1 }, MarkKind::Excluded, {}, QStringLiteral("山田"));
+    const CheckState marked = again->state();
+    EXPECT_EQ(readCheckFile(compactedCheckFile(marked))->state.device(502)->marks, marked.device(502)->marks);
+    EXPECT_EQ(marked.device(502)->marks.size(), 3U);
+}
+
+// The same list copied to another folder has no check of its own: the check kept for its
+// devices is offered before anything is checked anew, and continued with what was noted
+// meanwhile; a list of other devices is offered nothing.
+TEST_F(CheckStoreTest, AListOpenedFromAnotherFolderIsOfferedTheCheckOfItsDevices)
+{
+    const CheckHeader header { "第3ライン", "東邦精機", "E-1234", "C", "192.168.0.10", "", "" };
+    {
+        auto checklist = open(listA, list);
+        checklist->setHeader(header);
+        exercise(*checklist, 500);
+    }
+    QDir().mkpath(path(QStringLiteral("usb")));
+    const QString copy = writeFile(QStringLiteral("usb/a.csv"), "0500,motor\r\n");
+    auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    QSignalSpy offered(checklist.get(), &Checklist::keptCheckFound);
+    checklist->setIoList(list);
+    checklist->openList(copy);
+    ASSERT_TRUE(offered.wait(5000)) << "a new check never begins without a word";
+    const auto kept = offered.first().first().value<KeptCheck>();
+    EXPECT_EQ(kept.header, header);
+    EXPECT_EQ(kept.listFile, listA);
+    EXPECT_EQ(kept.summary.done, 1);
+    EXPECT_EQ(checklist->summary().done, 0) << "nothing is taken before the answer";
+
+    exercise(*checklist, 502); // while the question waits
+    checklist->continueKeptCheck(kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    EXPECT_EQ(checklist->state().header, header);
+    EXPECT_EQ(checklist->state().listFile, copy);
+    EXPECT_TRUE(checklist->state().device(500)->seenOnAndOff());
+    EXPECT_TRUE(checklist->state().device(502)->seenOnAndOff()) << "what was noted meanwhile";
+    exercise(*checklist, 501);
+    checklist.reset();
+    EXPECT_EQ(CheckStore(folder()).read(copy)->summary(), (CheckSummary { 3, 0, 0, 0 }));
+    EXPECT_FALSE(CheckStore(folder()).read(listA)) << "one check, following its list";
+
+    // Back at the first place, the check is offered there again; another list gets none.
+    auto back = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    QSignalSpy offeredBack(back.get(), &Checklist::keptCheckFound);
+    back->setIoList(list);
+    back->openList(listA);
+    ASSERT_TRUE(offeredBack.wait(5000));
+    EXPECT_EQ(offeredBack.first().first().value<KeptCheck>().listFile, copy);
+    QSignalSpy offeredOther(back.get(), &Checklist::keptCheckFound);
+    back->openList(listB);
+    back->setIoList(std::vector<IoListRow> { { "0600", "別の機械" } });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !back->loading(); }, 5000));
+    back->waitWritten();
+    QTest::qWait(50);
+    EXPECT_EQ(offeredOther.size(), 0);
 }
 
 // A power cut leaves a record cut short at the end of the journal: it is dropped, and what

@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "history/CheckSheet.h"
 #include "plc/PlcLink.h"
 #include "support/PlcSimulatorProcess.h"
 #include "support/RecordingDialogs.h"
@@ -7,6 +8,7 @@
 #include "ui/MonitorGrid.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -56,7 +58,10 @@ protected:
     void runEvents()
     {
         QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        QTimer pause;
+        pause.setSingleShot(true);
+        QObject::connect(&pause, &QTimer::timeout, &loop, &QEventLoop::quit);
+        pause.start(5);
         loop.exec();
         if (form->ui.heartbeatMark->text() != heartbeat) {
             heartbeat = form->ui.heartbeatMark->text();
@@ -177,6 +182,38 @@ TEST_F(HostLinkMonitorTest, WithReconnectAReturningPlcIsMonitoredAgainWithNoClic
     ASSERT_THAT(gap, SizeIs(2));
     EXPECT_THAT(gap[0].toStdString(), HasSubstr("通信断 PLC 127.0.0.1:"));
     EXPECT_EQ(gap[1], QStringLiteral("復帰 "));
+    // The check keeps the outage for its sheet.
+    const std::vector<LinkOutage> &outages = form->history().checklist().state().outages();
+    ASSERT_THAT(outages, SizeIs(1));
+    EXPECT_THAT(outages[0].reason.toStdString(), HasSubstr("PLC 127.0.0.1:"));
+    EXPECT_GT(outages[0].back, outages[0].lost);
+}
+
+// The check names the model the PLC answered to ?K beside the entry chosen, and tells a
+// device the PC's 反転 switched from one switched in the field.
+TEST_F(HostLinkMonitorTest, TheCheckKeepsThePlcsOwnModelAndTheEdgesThePcWrote)
+{
+    QCoreApplication::processEvents();
+    const Checklist &checklist = form->history().checklist();
+    EXPECT_EQ(checklist.state().plcAnswer, QStringLiteral("KV-7500（?K 55）"));
+    EXPECT_EQ(checklist.state().plcModel, "KV-7000");
+    EXPECT_EQ(
+        checkSheet(checklist.state(), 0).plcModel, QStringLiteral("KV-7500（?K 55）　選択した機種: KV-7000"));
+
+    ASSERT_EQ(form->ui.selectedRelayEdit->text(), "0500");
+    for (const bool on : { true, false }) {
+        form->ui.invertButton->click();
+        EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0500", on ? "ON" : "OFF"); }, 2), 1);
+    }
+    simulator.command("set 501 1");
+    EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0501", "ON"); }, 2), 1);
+    simulator.command("set 501 0");
+    EXPECT_LE(cyclesUntil([&] { return lastChangeIs("0501", "OFF"); }, 2), 1);
+    ASSERT_NE(checklist.state().device(500), nullptr);
+    EXPECT_EQ(checklist.state().device(500)->byInversion, FirstOnInverted | FirstOffInverted);
+    ASSERT_NE(checklist.state().device(501), nullptr);
+    EXPECT_TRUE(checklist.state().device(501)->seenOnAndOff());
+    EXPECT_EQ(checklist.state().device(501)->byInversion, 0) << "seen in the field";
 }
 
 // With reconnecting on, a PLC still off when OPEN is pressed (the machine switched on

@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "history/CheckSheet.h"
 #include "history/CheckStore.h"
 #include "plc/ModelList.h"
 #include "support/FormUnderTest.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
@@ -482,6 +484,44 @@ TEST_F(HistoryTabTest, TheCheckFollowsTheCommentFileAndComesBackWithIt)
     EXPECT_EQ(form().ui.commentFileEdit->text(), listA);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
     EXPECT_EQ(tab().summaryLabel->text(), "済 1 / NG 0 / 対象外 0 / 未確認 2");
+}
+
+// The list copied to a stick and opened from there: the check of its devices is offered,
+// with what it is of, before anything is checked anew; Yes continues it there. The list's
+// SHA-256 is that of the bytes read, whatever the file holds later.
+TEST_F(HistoryTabTest, AListCopiedToAnotherFolderIsOfferedItsCheckWithItsHeader)
+{
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
+    const QString listA = t->dir.filePath("a.csv");
+    t->dialogs.chosenFiles.push_back(listA);
+    form().ui.saveCommentsButton->click();
+    cycleWith(3, 1);
+    cycleWith(3, 0);
+    cycleWith(3, 1);
+    form().history().checklist().setHeader({ "ラインA", "東邦精機", "E-1234", "C", "", "", "" });
+    form().history().checklist().waitWritten();
+
+    QDir(t->dir.path()).mkpath("usb");
+    const QString copy = t->dir.filePath("usb/a.csv");
+    ASSERT_TRUE(QFile::copy(listA, copy));
+    t->dialogs.answers = { true };
+    t->dialogs.chosenFiles.push_back(copy);
+    form().ui.loadCommentsButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t->dialogs.questions.isEmpty(); }, 5000))
+        << "a new check never begins without a word";
+    for (const char *told : { "同じデバイスのチェック", "ラインA", "東邦精機", "a.csv", "済 1 / NG 0" })
+        EXPECT_TRUE(t->dialogs.questions.last().contains(QString::fromUtf8(told))) << told;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab().summaryLabel->text().startsWith("済 1"); }, 5000))
+        << tab().summaryLabel->text().toStdString();
+    const CheckState &state = form().history().checklist().state();
+    EXPECT_EQ(state.header.project, "ラインA");
+    EXPECT_EQ(state.listFile, copy);
+    EXPECT_TRUE(tab().checkLabel->fullText().contains("a.csv"));
+
+    const QString read = QCryptographicHash::hash(test::readBytes(copy), QCryptographicHash::Sha256).toHex();
+    test::writeBytes(copy, "0003,changed after it was read\r\n");
+    EXPECT_EQ(checkSheet(form().history().checklist().state(), 0).listDigest, read);
 }
 
 TEST_F(HistoryTabTest, ANewCheckIsAskedForFirstAndTheOldOneStaysOnDisk)
