@@ -20,6 +20,7 @@ enum class RecordType : std::uint8_t {
     Details = 7,
     Import = 8,
     Sheet = 9,
+    Output = 10,
 };
 
 // A record's payload as it is built.
@@ -198,6 +199,8 @@ void readState(PayloadReader &payload, CheckState &state)
         read.restoreImport(import);
     for (const IssuedSheet &sheet : state.sheets())
         read.noteSheet(sheet);
+    for (const OutputWrite &write : state.outputWrites())
+        read.noteOutputWrite(write);
     state = std::move(read);
 }
 
@@ -312,6 +315,28 @@ void readImport(PayloadReader &payload, qint64 time, CheckState &state)
         state.applyImport(import);
 }
 
+void readOutputWrite(PayloadReader &payload, qint64 time, CheckState &state)
+{
+    OutputWrite write;
+    write.time = time;
+    write.relay = payload.relay().first;
+    const std::uint8_t action = payload.u8();
+    write.written = std::int32_t(payload.u32());
+    write.readBack = std::int32_t(payload.u32());
+    write.who = payload.text();
+    const quint64 count = payload.count(2);
+    for (quint64 i = 0; i < count && payload.ok(); ++i) {
+        const auto [relay, on] = payload.relay();
+        write.feedback.push_back({ relay, on, qint64(payload.varint()) });
+    }
+    // An action a later version finds is passed over.
+    if (payload.ok() && action >= std::uint8_t(OutputAction::HoldOn)
+        && action <= std::uint8_t(OutputAction::PulseEnd)) {
+        write.action = OutputAction(action);
+        state.noteOutputWrite(write);
+    }
+}
+
 // Applies one payload; a payload of an unknown type (a later version's) is passed over.
 void applyPayload(QByteArrayView bytes, CheckState &state)
 {
@@ -354,6 +379,9 @@ void applyPayload(QByteArrayView bytes, CheckState &state)
             state.noteSheet({ time, fingerprint });
         break;
     }
+    case RecordType::Output:
+        readOutputWrite(payload, time, state);
+        break;
     }
 }
 
@@ -473,6 +501,22 @@ QByteArray sheetRecord(const IssuedSheet &sheet)
     return payload.record();
 }
 
+QByteArray outputRecord(const OutputWrite &write)
+{
+    PayloadWriter payload(RecordType::Output, write.time);
+    payload.relay(write.relay);
+    payload.u8(std::uint8_t(write.action));
+    payload.u32(quint32(write.written));
+    payload.u32(quint32(write.readBack));
+    payload.text(write.who);
+    payload.varint(write.feedback.size());
+    for (const OutputFeedback &input : write.feedback) {
+        payload.relay(input.relay, input.on ? 1 : 0);
+        payload.varint(quint64(std::max<qint64>(input.afterMs, 0)));
+    }
+    return payload.record();
+}
+
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
 {
     PayloadWriter payload(RecordType::Meta, time);
@@ -518,6 +562,8 @@ QByteArray checkData(const CheckState &state)
             detailed.push_back(device);
     if (!detailed.empty())
         bytes += detailsRecord(state.lastChange, detailed);
+    for (const OutputWrite &write : state.outputWrites())
+        bytes += outputRecord(write);
     return bytes;
 }
 

@@ -40,13 +40,19 @@ namespace orvanel {
 //          5 type, 6 terminal, 7 panel, 8 drawing), relay, relay before (-1 for none),
 //          before, after. Applying it sets the devices its changes concern back to 要再確認.
 //   Sheet    a sign-off sheet made: the fingerprint of the data it showed.
+//   Output   an output written from a phone, or returned: relay, action (u8: 1 ON while
+//          held, 2 returned, 3 pulse ON, 4 pulse ended), the value written and the value
+//          read back (i32 each), who, then a varint count of the listed inputs that changed
+//          within 2 s after, each relay * 2 + 1 for ON (+ 0 for OFF) and the milliseconds
+//          after (varint). A record of the same time, relay and action replaces it (more
+//          feedback).
 //
 // A reader passes over a record of a type it does not know, so that a file a later version
 // wrote stays readable (a check from before imports reads as one without them). A
 // compacted file holds the newest edges, the imports, then a State, then the suspects, the
 // details and the sheets, so reading it replays the edges into the list of edges and the
 // imports into the list of imports (before any device is there to be set back), and the
-// State and the details set the devices as they are.
+// State and the details set the devices as they are; the outputs' writes follow.
 inline constexpr char kCheckFileMagic[] = "ORVCHK1\n";
 inline constexpr qsizetype kCheckFileMagicSize = 8;
 // A length beyond this is damage, not a record.
@@ -78,6 +84,7 @@ QByteArray suspectRecord(const Suspect &suspect);
 QByteArray detailsRecord(qint64 time, std::span<const DeviceCheck> devices);
 QByteArray importRecord(const ListImport &import);
 QByteArray sheetRecord(const IssuedSheet &sheet);
+QByteArray outputRecord(const OutputWrite &write);
 
 // The file that holds the check as it stands: its kept edges, then its state.
 QByteArray compactedCheckFile(const CheckState &state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/ListRevision.h"
+#include "history/OutputWrite.h"
 #include "history/SuspicionFinder.h"
 #include "monitor/RelayNumbers.h"
 
@@ -125,6 +126,8 @@ public:
     // Imports of the list and sheets made remembered: the newest.
     static constexpr std::size_t kKeptImports = 100;
     static constexpr std::size_t kKeptSheets = 1000;
+    // Writes of outputs from the phone remembered: the newest.
+    static constexpr std::size_t kKeptOutputWrites = 10'000;
 
     QString listFile; // the comment file; empty for a table never saved
     QString plcModel;
@@ -146,6 +149,8 @@ public:
     // Oldest first.
     const std::vector<ListImport> &imports() const { return imports_; }
     const std::vector<IssuedSheet> &sheets() const { return sheets_; }
+    // Oldest first.
+    const std::vector<OutputWrite> &outputWrites() const { return outputWrites_; }
 
     // Returns the device's index, or -1 when it is no longer kept.
     int noteEdge(qint64 time, RelayNumber relay, bool on);
@@ -162,6 +167,8 @@ public:
     // The revision number an import with or without changes gets.
     int nextRevision(bool changes) const;
     void noteSheet(const IssuedSheet &sheet);
+    // Keeps a write of an output, in place of the same write told before (sameWrite).
+    void noteOutputWrite(const OutputWrite &write);
 
     // Keeps a suspect found, unless the same one stands undismissed or was dismissed after
     // its evidence began, or kMaxSuspects are kept; whether it was kept.
@@ -190,6 +197,7 @@ private:
     std::vector<Suspect> suspects_;
     std::vector<ListImport> imports_;
     std::vector<IssuedSheet> sheets_;
+    std::vector<OutputWrite> outputWrites_;
 };
 
 // The I/O list of a comment table: the first row of each device number whose comment is

@@ -4,12 +4,14 @@
 #include "run/ConnectionView.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace orvanel {
 
 class Dialogs;
 class IniFile;
 class LinkThread;
+class PlcAccess;
 class RemotePort;
 
 // OPEN and CLOSE of the two independent links: the serial remote link at once, the PLC
@@ -28,10 +30,12 @@ public:
     // Serial part first, then the PLC part, which runs also when the port failed. The view
     // must outlive the PLC's answer.
     void open(ConnectionView &view);
+    // What must still reach the PLC before it is disconnected (an output to return).
+    using BeforeDisconnect = std::function<void(PlcAccess &)>;
     // The PLC part, then the port. A connect still waiting on the link ends at once.
-    void close(ConnectionView &view);
+    void close(ConnectionView &view, BeforeDisconnect before = {});
     // At the end of the run: the PLC link (its thread ends), then the port.
-    void shutdown();
+    void shutdown(BeforeDisconnect before = {});
 
 private:
     bool refuseSharedDevice(const ConnectionView &view);
