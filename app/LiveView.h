@@ -12,6 +12,7 @@ namespace orvanel {
 class Dialogs;
 class LiveServer;
 class MainWindow;
+class OutputTestsPane;
 class Run;
 class ServeTab;
 
@@ -37,10 +38,13 @@ private:
     void wireFeed(Run &run);
     void wireGuide(Run &run);
     void wireLinkFeed(Run &run);
+    void wireOutputs(Run &run, MainWindow &form);
+    void showOutputs(Run &run, MainWindow &form);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;
     ServeTab *tab_ = nullptr;
+    OutputTestsPane *outputsPane_ = nullptr;
     QString unreadPairings_; // why the kept pairings could not be read
 };
 
