@@ -2,10 +2,10 @@
 
 #include "history/HistoryRecorder.h"
 #include "monitor/RelayNumbers.h"
+#include "run/OutputTests.h"
 #include "run/Run.h"
 #include "serve/LiveServer.h"
 #include "serve/PairingStore.h"
-#include "run/OutputTests.h"
 #include "ui/MainWindow.h"
 #include "ui/OutputTestsPane.h"
 #include "ui/ServeTab.h"
@@ -284,7 +284,8 @@ void LiveView::wireOutputs(Run &run, MainWindow &form)
             if (!tests.enable(inspector))
                 outputsPane_->showProblem(QStringLiteral("確認者の名前を入れてください"));
         });
-    QObject::connect(outputsPane_, &OutputTestsPane::disableRequested, &tests, [&tests] { tests.disable({}); });
+    QObject::connect(
+        outputsPane_, &OutputTestsPane::disableRequested, &tests, [&tests] { tests.disable({}); });
     const auto changed = [this, &run, &form] { showOutputs(run, form); };
     QObject::connect(&tests, &OutputTests::enabledChanged, outputsPane_, changed);
     QObject::connect(&run.history().checklist(), &QAbstractItemModel::modelReset, outputsPane_, changed);
@@ -303,8 +304,8 @@ void LiveView::showOutputs(Run &run, MainWindow &form)
     const OutputTests &tests = run.outputTests();
     const LiveOutputs live = liveOutputs(tests);
     server_->publishOutputs(live);
-    outputsPane_->showState(
-        tests.enabled(), tests.inspector(), tests.offReason(), int(live.outputs.size()), tests.listHasTypes());
+    outputsPane_->showState(tests.enabled(), tests.inspector(), tests.offReason(), int(live.outputs.size()),
+        tests.listHasTypes());
     form.showPageCaption(tab_,
         tests.enabled() ? QStringLiteral(" スマホ表示 【出力テスト有効: %1】").arg(tests.inspector())
                         : QStringLiteral(" スマホ表示"),

@@ -405,7 +405,8 @@ void LiveServer::acceptBrowser(QWebSocket *socket, const Upgrading &upgraded)
             recent, checklist_, monitor_, watched_, guide_, paired != nullptr ? paired->name : QString()));
     if (!suspects_.empty())
         sendOne(socket, suspectsMessage(suspects_));
-    sendOne(socket, outputsMessage(outputs_));
+    if (outputs_ != LiveOutputs {})
+        sendOne(socket, outputsMessage(outputs_));
     emit browserCountChanged(browserCount());
 }
 
@@ -578,7 +579,8 @@ QString LiveServer::answerOutput(const Browser &browser, const BrowserRequest &r
             activity.outputsInSecond = 0;
         }
         if (++activity.outputsInSecond > limits_.maxOutputWritesPerSecond)
-            return QStringLiteral("出力を入れられるのは 1 秒に %1 回までです").arg(limits_.maxOutputWritesPerSecond);
+            return QStringLiteral("出力を入れられるのは 1 秒に %1 回までです")
+                .arg(limits_.maxOutputWritesPerSecond);
     }
     if (!outputHandler_)
         return QStringLiteral("この操作は受け付けていません");

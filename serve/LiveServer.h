@@ -112,7 +112,8 @@ public:
 
     // Takes a named phone's output request with who it is and the page it came from (each
     // page has a number of its own); returns why it was refused, or nothing.
-    using OutputHandler = std::function<QString(const BrowserRequest &request, const QString &who, quint64 page)>;
+    using OutputHandler
+        = std::function<QString(const BrowserRequest &request, const QString &who, quint64 page)>;
     void acceptOutputRequests(OutputHandler handler) { outputHandler_ = std::move(handler); }
     // Whether the phones may switch outputs, and which; a browser that connects gets it too.
     void publishOutputs(LiveOutputs outputs);

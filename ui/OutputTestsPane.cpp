@@ -64,14 +64,16 @@ void OutputTestsPane::showState(
     bool enabled, const QString &inspector, const QString &offReason, int outputs, bool listHasTypes)
 {
     enabled_ = enabled;
-    switchButton->setText(enabled ? QStringLiteral("出力テストを無効にする") : QStringLiteral("出力テストを有効にする"));
+    switchButton->setText(
+        enabled ? QStringLiteral("出力テストを無効にする") : QStringLiteral("出力テストを有効にする"));
     inspectorEdit->setEnabled(!enabled);
     rangesEdit->setEnabled(!enabled && !listHasTypes);
     if (enabled) {
         stateLabel->setStyleSheet(QStringLiteral("color: #ffffff; background: #c00000; padding: 4px"));
-        stateLabel->setText(QStringLiteral("出力テスト有効 (確認者: %1)　スマホから I/O リストの出力 %2 点を操作できます")
-                                .arg(inspector)
-                                .arg(outputs));
+        stateLabel->setText(
+            QStringLiteral("出力テスト有効 (確認者: %1)　スマホから I/O リストの出力 %2 点を操作できます")
+                .arg(inspector)
+                .arg(outputs));
         return;
     }
     stateLabel->setStyleSheet({});

@@ -18,8 +18,8 @@ public:
 
     // On under the inspector's name, or off and why (empty when switched off at the PC);
     // the ranges typed are asked for only when the list has no type column.
-    void showState(bool enabled, const QString &inspector, const QString &offReason, int outputs,
-        bool listHasTypes);
+    void showState(
+        bool enabled, const QString &inspector, const QString &offReason, int outputs, bool listHasTypes);
     void setInspector(const QString &name);
     // Why the tests could not be enabled.
     void showProblem(const QString &text);
