@@ -48,6 +48,17 @@ struct CheckSheet {
         QString dismissedAt;
         QString dismissalNote;
     };
+    // An output written from a phone, or returned, and the inputs that answered it.
+    struct OutputRow {
+        QString time;
+        QString device;
+        QString comment;
+        QString action; // "ON (押している間)"
+        QString who;
+        QString readBack; // "ON", "OFF", or that the PLC's program overwrote it
+        QString feedback; // "0001 ON +0.35 s"; "なし"
+        bool overridden = false;
+    };
     struct EdgeRow {
         QString time;
         QString device;
@@ -69,6 +80,7 @@ struct CheckSheet {
     std::vector<Row> rows;
     std::vector<SuspectRow> suspects; // in the order found
     std::vector<EdgeRow> edges; // oldest first
+    std::vector<OutputRow> outputs; // oldest first
     std::uint64_t edgesSeen = 0;
     // Which of type, terminal, drawing and panel any device has: the columns printed.
     std::array<bool, 4> detailColumns {};
@@ -84,6 +96,8 @@ struct CheckSheet {
     static QStringList edgeColumnTitles();
     static QStringList suspectColumnTitles();
     static QStringList suspectFields(const SuspectRow &row);
+    static QStringList outputColumnTitles();
+    static QStringList outputFields(const OutputRow &row);
     static QStringList changeColumnTitles();
     static QStringList changeFields(const ChangeRow &row);
     // Row texts in column order.
