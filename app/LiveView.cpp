@@ -273,7 +273,8 @@ void LiveView::wireOutputs(Run &run, MainWindow &form)
     outputsPane_ = new OutputTestsPane;
     tab_->addPane(outputsPane_);
     outputsPane_->setInspector(run.history().checklist().state().inspector);
-    QObject::connect(outputsPane_, &OutputTestsPane::enableRequested, outputsPane_,
+    // Through the server, which ends with this view, before the window and the run do.
+    QObject::connect(outputsPane_, &OutputTestsPane::enableRequested, server_.get(),
         [this, &tests](const QString &inspector, const QString &rangesText) {
             const std::optional<std::vector<RelayRange>> ranges = outputRangesOf(rangesText);
             if (!ranges) {
@@ -287,8 +288,8 @@ void LiveView::wireOutputs(Run &run, MainWindow &form)
     QObject::connect(
         outputsPane_, &OutputTestsPane::disableRequested, &tests, [&tests] { tests.disable({}); });
     const auto changed = [this, &run, &form] { showOutputs(run, form); };
-    QObject::connect(&tests, &OutputTests::enabledChanged, outputsPane_, changed);
-    QObject::connect(&run.history().checklist(), &QAbstractItemModel::modelReset, outputsPane_, changed);
+    QObject::connect(&tests, &OutputTests::enabledChanged, server_.get(), changed);
+    QObject::connect(&run.history().checklist(), &QAbstractItemModel::modelReset, server_.get(), changed);
     QObject::connect(&tests, &OutputTests::reported, server_.get(), [this](const OutputReport &report) {
         server_->publishOutput({ relayText(report.relay), report.on, report.who, report.problem });
     });

@@ -23,6 +23,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TestWindow.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWebSocket>
@@ -86,14 +87,18 @@ struct Page {
     explicit Page(LiveServer &server)
     {
         socket = bench::openBrowser(server, received);
-        QObject::connect(socket.get(), &QWebSocket::textMessageReceived,
-            [this](const QString &message) { refused = refused || message.contains(u"\"refused\""); });
+        QObject::connect(socket.get(), &QWebSocket::textMessageReceived, [this](const QString &message) {
+            if (!message.contains(u"\"refused\""))
+                return;
+            refused = true;
+        });
         send(QStringLiteral(R"({"type":"name","name":"ベンチ"})"));
     }
     void send(const QString &message) { socket->sendTextMessage(message); }
     void output(const char *action)
     {
-        send(QStringLiteral(R"({"type":"output","relay":"0500","action":"%1"})").arg(QLatin1StringView(action)));
+        send(QStringLiteral(R"({"type":"output","relay":"0500","action":"%1"})")
+                 .arg(QLatin1StringView(action)));
     }
 
     std::unique_ptr<QWebSocket> socket;
@@ -101,10 +106,12 @@ struct Page {
     bool refused = false;
 };
 
+// Sleeps between events rather than spinning, so that the link's thread has the core it
+// would have in the program.
 void waitFor(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_OutputReturn(benchmark::State &state)
@@ -118,7 +125,18 @@ void BM_OutputReturn(benchmark::State &state)
     Run &run = form.run();
     const std::vector<IoListRow> rows { { QStringLiteral("0500"), QStringLiteral("バルブ") },
         { QStringLiteral("0001"), QStringLiteral("前進端") } };
-    const std::vector<IoDetails> details { { QStringLiteral("出力"), {}, {}, {} }, { QStringLiteral("入力"), {}, {}, {} } };
+    const std::vector<IoDetails> details { { QStringLiteral("出力"), {}, {}, {} },
+        { QStringLiteral("入力"), {}, {}, {} } };
+    // As an import leaves them, once the window's check is read: the rows in the comment
+    // table, the types with the check.
+    waitFor([&] { return !run.history().checklist().loading(); });
+    CommentTable &table = run.commentTable();
+    table.setRowCount(int(rows.size()) + 1);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        table.setCell(0, int(row) + 1, rows[row].device);
+        table.setCell(1, int(row) + 1, rows[row].comment);
+    }
+    run.refreshIoList();
     run.history().checklist().importList(rows, details, ListImport {});
     plc.connect();
     form.fireMonitorTimer(); // monitoring on: its cycles go on by themselves from here
@@ -135,7 +153,8 @@ void BM_OutputReturn(benchmark::State &state)
             waitFor([&] { return plc.output == 1 || page->refused; });
             if (!page->refused)
                 break;
-            QThread::msleep(500);
+            // The bound counts writes in each second of the clock: the next one takes it.
+            QThread::msleep(1010 - QDateTime::currentMSecsSinceEpoch() % 1000);
         }
         page->output("keep");
         const std::int64_t lastKeepAlive = nowNs();
