@@ -16,6 +16,11 @@ LinkThread::LinkThread(PlcAccess &plc, QObject *parent)
 {
     thread_.setObjectName(QStringLiteral("PLC link"));
     worker_->moveToThread(&thread_);
+    // Signals, not invocations, carry the hops: a job to the link's thread, its answer back.
+    connect(
+        this, &LinkThread::posted, worker_, [this](quint64 number, const Job &job) { run(number, job); },
+        Qt::QueuedConnection);
+    connect(this, &LinkThread::answered, this, &LinkThread::deliver, Qt::QueuedConnection);
     plc_.setInterruption([this] { return running_ <= interruptedThrough_.load(); });
     thread_.start();
 }
@@ -26,37 +31,36 @@ LinkThread::~LinkThread()
     delete worker_;
 }
 
-void LinkThread::post(Job job)
+void LinkThread::post(const Job &job)
 {
     if (ended_)
         return;
-    const quint64 number = ++asked_;
     ++pending_;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, number, job = std::move(job)] {
-            running_ = number;
-            std::function<void()> answer;
-            try {
-                answer = job(plc_);
-            } catch (const std::exception &error) {
-                // Jobs catch what the PLC throws; this is a fault of the program's own.
-                qCWarning(lcPlc).noquote() << "a job on the link failed:" << exceptionMessage(error);
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this, answer = std::move(answer)] {
-                    if (ended_)
-                        return;
-                    --pending_;
-                    if (answer)
-                        answer();
-                    if (pending_ == 0)
-                        emit settled();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    emit posted(++asked_, job, QPrivateSignal());
+}
+
+void LinkThread::run(quint64 number, const Job &job)
+{
+    running_ = number;
+    std::function<void()> answer;
+    try {
+        answer = job(plc_);
+    } catch (const std::exception &error) {
+        // Jobs catch what the PLC throws; this is a fault of the program's own.
+        qCWarning(lcPlc).noquote() << "a job on the link failed:" << exceptionMessage(error);
+    }
+    emit answered(answer, QPrivateSignal());
+}
+
+void LinkThread::deliver(const std::function<void()> &answer)
+{
+    if (ended_)
+        return;
+    --pending_;
+    if (answer)
+        answer();
+    if (pending_ == 0)
+        emit settled();
 }
 
 void LinkThread::interrupt()
@@ -71,20 +75,17 @@ void LinkThread::end(const std::function<void(PlcAccess &)> &last)
     interrupt();
     ended_ = true;
     pending_ = 0;
-    const quint64 lastNumber = ++asked_;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, lastNumber, last] {
-            running_ = lastNumber;
-            try {
-                if (last)
-                    last(plc_);
-            } catch (const std::exception &error) {
-                qCInfo(lcPlc).noquote() << "at the end:" << exceptionMessage(error);
-            }
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    const Job lastJob = [last](PlcAccess &plc) {
+        try {
+            if (last)
+                last(plc);
+        } catch (const std::exception &error) {
+            qCInfo(lcPlc).noquote() << "at the end:" << exceptionMessage(error);
+        }
+        QThread::currentThread()->quit();
+        return std::function<void()>();
+    };
+    emit posted(++asked_, lastJob, QPrivateSignal());
     if (!thread_.wait(QDeadlineTimer(kEndGrace))) {
         interruptedThrough_ = std::numeric_limits<quint64>::max();
         thread_.wait();

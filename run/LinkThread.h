@@ -38,7 +38,7 @@ public:
     LinkThread(const LinkThread &) = delete;
     LinkThread &operator=(const LinkThread &) = delete;
 
-    void post(Job job);
+    void post(const Job &job);
     // A call on the link, its answer handed to done on the asking thread.
     template <class T>
     void ask(std::function<T(PlcAccess &)> call, std::function<void(const LinkAnswer<T> &)> done)
@@ -68,9 +68,13 @@ public:
 signals:
     // The answer of the last job asked was handled: the link has nothing more to do.
     void settled();
+    // The two hops of a job: asked, to the link's thread; its answer, back to the asking one.
+    void posted(quint64 number, const Job &job, QPrivateSignal);
+    void answered(const std::function<void()> &answer, QPrivateSignal);
 
 private:
-    bool interrupted() const;
+    void run(quint64 number, const Job &job);
+    void deliver(const std::function<void()> &answer);
 
     PlcAccess &plc_;
     QThread thread_;

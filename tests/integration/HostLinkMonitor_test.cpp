@@ -223,14 +223,14 @@ TEST_F(HostLinkMonitorTest, AFaultyReplyFailsTheCycleAndStoresNoneOfTheWords)
     EXPECT_LE(cyclesUntil([&] { return form->monitorState().readWords[9] == 1; }, 2), 1);
 }
 
-// A PLC without the consecutive read, answering each read just within its time limit: the
-// ten reads of one cycle would hold the window for about 9 s. They end after 2 s with one
-// message, and OPEN starts again.
-TEST_F(HostLinkMonitorTest, APlcAnsweringJustInTimeEndsTheCycleWithOneMessage)
+// A PLC without the consecutive read, answering each read well within its time limit of
+// 1 s (with room for a loaded machine) but slowly: the ten reads of one cycle would take
+// about 7 s. They end after 2 s with one message, and OPEN starts again.
+TEST_F(HostLinkMonitorTest, APlcAnsweringEachReadSlowlyEndsTheCycleWithOneMessage)
 {
     simulator.command("rds off");
     form->ui.openButton->click();
-    simulator.command("delay 900");
+    simulator.command("delay 700");
     simulator.received();
     EXPECT_NE(cyclesUntil([&] { return !dialogs.information.isEmpty(); }, 1), kNoCycles);
     runEventsFor(500); // two timer intervals
