@@ -11,9 +11,15 @@
 #include "ui/ServeTab.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTextStream>
+#include <algorithm>
+#include <utility>
 
 namespace orvanel {
+
+static_assert(kMaxPhoneNameCharacters == DeviceMark::kMaxNameCharacters,
+    "a phone's holder may take any name the PC lets one type");
 
 namespace {
 
@@ -42,18 +48,62 @@ std::vector<LiveChange> liveChanges(const RecordedCycle &cycle)
     return changes;
 }
 
-// The count and the first devices not yet done (済 or 対象外); the search ends as soon as a
-// message's worth is found, so a huge list costs no more than a small one.
+// When a 済 device was seen both ways (since a revised list set it back, if one did).
+qint64 doneAt(const DeviceCheck &device)
+{
+    const bool rechecked = device.recheck.since >= 0;
+    return std::max(rechecked ? device.recheck.firstOn : device.firstOn,
+        rechecked ? device.recheck.firstOff : device.firstOff);
+}
+
+// The devices that became 済 last, newest first.
+std::vector<UncheckedDevice> recentlyDone(std::span<const DeviceCheck> listed)
+{
+    std::vector<const DeviceCheck *> done;
+    for (const DeviceCheck &device : listed)
+        if (device.result() == CheckResult::Done)
+            done.push_back(&device);
+    const auto kept = std::min<std::size_t>(done.size(), kMaxDoneSent);
+    std::partial_sort(done.begin(), done.begin() + std::ptrdiff_t(kept), done.end(),
+        [](const DeviceCheck *a, const DeviceCheck *b) { return doneAt(*a) > doneAt(*b); });
+    std::vector<UncheckedDevice> live;
+    for (std::size_t i = 0; i < kept; ++i)
+        live.push_back({ relayText(done[i]->relay), done[i]->comment });
+    return live;
+}
+
+// The count, the first devices not 済 with their marks' notes (the search ends as soon as a
+// message's worth is found), and the devices done last.
 LiveChecklist liveChecklist(const Checklist &checklist)
 {
     const Checklist::Summary summary = checklist.summary();
-    LiveChecklist live { summary.done + summary.excluded, summary.total(), {} };
-    for (int row = 0; row < checklist.rowCount() && int(live.unchecked.size()) < kMaxUncheckedSent; ++row) {
-        const DeviceCheck &device = checklist.deviceAtRow(row);
-        if (!device.done())
-            live.unchecked.push_back({ relayText(device.relay), device.comment });
+    LiveChecklist live { summary.done + summary.excluded, summary.total(), {},
+        summary.total() - summary.done };
+    const std::span<const DeviceCheck> listed = checklist.state().listed();
+    for (const DeviceCheck &device : listed) {
+        if (int(live.unchecked.size()) == kMaxUncheckedSent)
+            break;
+        if (const CheckResult result = device.result(); result != CheckResult::Done)
+            live.unchecked.push_back(
+                { relayText(device.relay), device.comment, resultText(result), device.mark.note });
     }
+    live.done = recentlyDone(listed);
     return live;
+}
+
+// What remains when no listed device awaits its edges any longer; none while one does (the
+// guide's 次の確認 would bring it up) or for an empty list.
+std::optional<LiveFinished> finishedCheck(const CheckState &state)
+{
+    LiveFinished finished;
+    for (const DeviceCheck &device : state.listed()) {
+        const CheckResult result = device.result();
+        if (result == CheckResult::Unchecked || result == CheckResult::Recheck)
+            return std::nullopt;
+        finished.failed += result == CheckResult::Failed ? 1 : 0;
+        finished.onHold += result == CheckResult::OnHold ? 1 : 0;
+    }
+    return state.listed().empty() ? std::nullopt : std::optional(finished);
 }
 
 LiveGuide liveGuide(const Checklist &checklist, const GuidedCheck &guide, std::optional<RelayNumber> done)
@@ -62,10 +112,33 @@ LiveGuide liveGuide(const Checklist &checklist, const GuidedCheck &guide, std::o
     if (const std::optional<GuideStep> step = guide.step()) {
         live.awaited = UncheckedDevice { relayText(step->relay), step->comment };
         live.awaiting = step->awaiting == Awaiting::On ? QStringLiteral("ON") : QStringLiteral("OFF");
+    } else {
+        live.finished = finishedCheck(checklist.state());
     }
     if (const DeviceCheck *device = done ? checklist.state().device(*done) : nullptr)
         live.done = UncheckedDevice { relayText(device->relay), device->comment };
     return live;
+}
+
+// The names the check knows, first met first: its 確認者, who marked its devices and who
+// dismissed its suspects; only those a phone may take as its own.
+QStringList knownNames(const CheckState &state)
+{
+    QStringList names;
+    QSet<QString> seen;
+    const auto add = [&](const QString &name) {
+        if (names.size() < kMaxNamesSent && !seen.contains(name)) {
+            seen.insert(name);
+            if (phoneName(name) == name)
+                names << name;
+        }
+    };
+    add(state.inspector);
+    for (const DeviceCheck &device : state.listed())
+        add(device.mark.who);
+    for (const Suspect &suspect : state.suspects())
+        add(suspect.dismissedBy);
+    return names;
 }
 
 MarkKind markKind(BrowserRequest::Mark mark)
@@ -83,8 +156,15 @@ MarkKind markKind(BrowserRequest::Mark mark)
     return MarkKind::None;
 }
 
+// A page's mark as the checklist now has it, for the page's confirmation.
+LiveMark liveMark(const DeviceCheck &device, const BrowserRequest &request, const QString &who)
+{
+    return { relayText(device.relay), device.comment, markName(request.mark), request.note, who,
+        resultText(device.result()) };
+}
+
 // A page's request, taken into the checklist and its guide only; why not, when it is not.
-QString answerPhone(HistoryRecorder &history, const BrowserRequest &request, const QString &who)
+RequestOutcome answerPhone(HistoryRecorder &history, const BrowserRequest &request, const QString &who)
 {
     Checklist &checklist = history.checklist();
     const int index = checklist.state().indexOf(request.relay);
@@ -94,14 +174,14 @@ QString answerPhone(HistoryRecorder &history, const BrowserRequest &request, con
         return {};
     }
     if (!listed)
-        return QStringLiteral("%1 はチェックリストにありません").arg(relayText(request.relay));
+        return { QStringLiteral("%1 はチェックリストにありません").arg(relayText(request.relay)) };
     if (request.kind == BrowserRequest::Kind::Guide)
-        return history.guide().pick(request.relay)
-            ? QString()
-            : QStringLiteral("%1 は確認済みか対象外、NG です").arg(relayText(request.relay));
+        return { history.guide().pick(request.relay)
+                ? QString()
+                : QStringLiteral("%1 は確認済みか対象外、NG です").arg(relayText(request.relay)) };
     const RelayNumber relays[] { request.relay };
     checklist.markRelays(relays, markKind(request.mark), request.note, who);
-    return {};
+    return { {}, liveMark(*checklist.state().device(request.relay), request, who) };
 }
 
 // A phone's output request, to the run's output tests and nowhere else.
@@ -221,12 +301,16 @@ void LiveView::wireFeed(Run &run)
 {
     HistoryRecorder &history = run.history();
     const Checklist &checklist = history.checklist();
-    server_->publishChecklist(liveChecklist(checklist));
+    publishChecklist(checklist);
     QObject::connect(&history.checklist(), &Checklist::summaryChanged, server_.get(),
-        [this, &checklist] { server_->publishChecklist(liveChecklist(checklist)); });
+        [this, &checklist] { publishChecklist(checklist); });
     server_->publishSuspects(liveSuspects(checklist));
-    QObject::connect(&history.checklist(), &Checklist::suspectsChanged, server_.get(),
-        [this, &checklist] { server_->publishSuspects(liveSuspects(checklist)); });
+    // Another check's suspects were not raised now: the page does not alarm for them.
+    QObject::connect(&history.checklist(), &Checklist::checkOpened, server_.get(),
+        [this] { suspectsOfOtherCheck_ = true; });
+    QObject::connect(&history.checklist(), &Checklist::suspectsChanged, server_.get(), [this, &checklist] {
+        server_->publishSuspects(liveSuspects(checklist), std::exchange(suspectsOfOtherCheck_, false));
+    });
     QObject::connect(&history, &HistoryRecorder::cycleRecorded, server_.get(),
         [this](const RecordedCycle &cycle) { server_->publishChanges(liveChanges(cycle)); });
     QObject::connect(&run, &Run::cycleCompleted, server_.get(), [this] { server_->publishBeat(); });
@@ -250,14 +334,51 @@ void LiveView::wireLinkFeed(Run &run)
 void LiveView::wireGuide(Run &run)
 {
     HistoryRecorder &history = run.history();
-    server_->publishGuide(liveGuide(history.checklist(), history.guide(), std::nullopt));
+    publishGuide(history, std::nullopt);
     QObject::connect(&history.guide(), &GuidedCheck::stepChanged, server_.get(),
-        [this, &history](std::optional<RelayNumber> done) {
-            server_->publishGuide(liveGuide(history.checklist(), history.guide(), done));
-        });
+        [this, &history](std::optional<RelayNumber> done) { publishGuide(history, done); });
     server_->acceptRequests([&history](const BrowserRequest &request, const QString &who) {
         return answerPhone(history, request, who);
     });
+    wireCheckChanges(history);
+}
+
+// Sent when it changed: a count, or a mark that changes no count (保留 set or taken back).
+void LiveView::publishChecklist(const Checklist &checklist)
+{
+    LiveChecklist live = liveChecklist(checklist);
+    if (live == checklist_)
+        return;
+    checklist_ = live;
+    server_->publishChecklist(std::move(live));
+}
+
+void LiveView::publishGuide(HistoryRecorder &history, std::optional<RelayNumber> done)
+{
+    LiveGuide guide = liveGuide(history.checklist(), history.guide(), done);
+    server_->publishGuide(guide);
+    guide.done.reset();
+    guide_ = std::move(guide);
+}
+
+// A mark or an edge may end the check, change a device's note or bring a name it did not
+// know, without the guide moving or a count changing: what the phones show of them follows
+// the check's every change.
+void LiveView::wireCheckChanges(HistoryRecorder &history)
+{
+    const Checklist &checklist = history.checklist();
+    const auto follow = [this, &history] {
+        if (liveGuide(history.checklist(), history.guide(), std::nullopt) != guide_)
+            publishGuide(history, std::nullopt);
+        publishChecklist(history.checklist());
+        server_->publishNames(knownNames(history.checklist().state()));
+    };
+    follow();
+    QObject::connect(&checklist, &Checklist::dataChanged, server_.get(), follow);
+    QObject::connect(&checklist, &Checklist::rowsRemoved, server_.get(), follow);
+    QObject::connect(&checklist, &Checklist::rowsInserted, server_.get(), follow);
+    QObject::connect(&checklist, &Checklist::modelReset, server_.get(), follow);
+    QObject::connect(&checklist, &Checklist::suspectsChanged, server_.get(), follow);
 }
 
 } // namespace orvanel

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "monitor/RelayNumbers.h"
+#include "serve/LiveMessages.h"
 #include "serve/ServeAddress.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QTextStream;
 
 namespace orvanel {
 
 class Dialogs;
+class Checklist;
+class HistoryRecorder;
 class LiveServer;
 class MainWindow;
 class OutputTestsPane;
@@ -40,12 +45,18 @@ private:
     void wireLinkFeed(Run &run);
     void wireOutputs(Run &run, MainWindow &form);
     void showOutputs(Run &run, MainWindow &form);
+    void wireCheckChanges(HistoryRecorder &history);
+    void publishGuide(HistoryRecorder &history, std::optional<RelayNumber> done);
+    void publishChecklist(const Checklist &checklist);
 
     std::unique_ptr<LiveServer> server_;
     QString url_;
     ServeTab *tab_ = nullptr;
     OutputTestsPane *outputsPane_ = nullptr;
     QString unreadPairings_; // why the kept pairings could not be read
+    LiveChecklist checklist_; // as last published
+    LiveGuide guide_; // as last published, without the device done
+    bool suspectsOfOtherCheck_ = false; // the next suspects are those of a check just opened
 };
 
 } // namespace orvanel

@@ -99,15 +99,15 @@ bool hasStringFields(const QJsonObject &object, std::initializer_list<QStringVie
     return true;
 }
 
+constexpr std::array<std::pair<QStringView, BrowserRequest::Mark>, 4> kMarks { {
+    { u"excluded", BrowserRequest::Mark::Excluded },
+    { u"failed", BrowserRequest::Mark::Failed },
+    { u"onHold", BrowserRequest::Mark::OnHold },
+    { u"cancel", BrowserRequest::Mark::Cancel },
+} };
+
 std::optional<BrowserRequest::Mark> markOf(const QString &text)
 {
-    using Mark = BrowserRequest::Mark;
-    static const std::array<std::pair<QStringView, Mark>, 4> kMarks { {
-        { u"excluded", Mark::Excluded },
-        { u"failed", Mark::Failed },
-        { u"onHold", Mark::OnHold },
-        { u"cancel", Mark::Cancel },
-    } };
     for (const auto &[name, mark] : kMarks)
         if (text == name)
             return mark;
@@ -219,9 +219,11 @@ std::optional<QString> phoneName(const QString &typed)
     return name;
 }
 
-QString phoneLabel(const QString &name)
+QString markName(BrowserRequest::Mark mark)
 {
-    return QStringLiteral("スマホ: %1").arg(name);
+    const auto named = std::find_if(
+        kMarks.begin(), kMarks.end(), [mark](const auto &each) { return each.second == mark; });
+    return named->first.toString();
 }
 
 } // namespace orvanel

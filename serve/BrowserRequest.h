@@ -32,7 +32,8 @@ struct BrowserRequestReading {
     QString refusal;
 };
 
-inline constexpr qsizetype kMaxPhoneNameCharacters = 20;
+// A phone's holder is one of the check's people, whose names the PC bounds alike.
+inline constexpr qsizetype kMaxPhoneNameCharacters = 40;
 inline constexpr qsizetype kMaxNoteCharacters = 200;
 
 // Reads one text message strictly: a JSON object of a known type with exactly its fields,
@@ -43,7 +44,7 @@ BrowserRequestReading readBrowserRequest(QByteArrayView message);
 // or paragraph separator, no lone surrogate), at least one of them one that shows.
 std::optional<QString> phoneName(const QString &typed);
 
-// Who a phone's mark is recorded as: "スマホ: 山田".
-QString phoneLabel(const QString &name);
+// A mark as the page names it: "excluded", "failed", "onHold" or "cancel".
+QString markName(BrowserRequest::Mark mark);
 
 } // namespace orvanel

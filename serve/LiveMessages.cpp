@@ -60,18 +60,34 @@ QJsonObject countObject(const LiveChecklist &checklist)
     return { { QStringLiteral("checked"), checklist.checked }, { QStringLiteral("total"), checklist.total } };
 }
 
+QJsonObject listedObject(const UncheckedDevice &device)
+{
+    return { { QStringLiteral("relay"), device.device },
+        { QStringLiteral("comment"), boundedComment(device.comment) } };
+}
+
+// A device not 済, with its result and its mark's note, bounded as a comment is.
+QJsonObject notDoneObject(const UncheckedDevice &device)
+{
+    QJsonObject object = listedObject(device);
+    object.insert(QStringLiteral("result"), device.result);
+    object.insert(QStringLiteral("note"), boundedComment(device.note));
+    return object;
+}
+
 QJsonObject fullChecklistObject(const LiveChecklist &checklist)
 {
     QJsonObject object = countObject(checklist);
     QJsonArray unchecked;
     const auto sent = std::min<qsizetype>(qsizetype(checklist.unchecked.size()), kMaxUncheckedSent);
-    for (qsizetype i = 0; i < sent; ++i) {
-        const UncheckedDevice &device = checklist.unchecked[std::size_t(i)];
-        unchecked.append(QJsonObject { { QStringLiteral("relay"), device.device },
-            { QStringLiteral("comment"), boundedComment(device.comment) } });
-    }
+    for (qsizetype i = 0; i < sent; ++i)
+        unchecked.append(notDoneObject(checklist.unchecked[std::size_t(i)]));
     object.insert(QStringLiteral("unchecked"), unchecked);
-    object.insert(QStringLiteral("more"), std::max(0, checklist.total - checklist.checked - int(sent)));
+    object.insert(QStringLiteral("more"), std::max(0, checklist.notDone - int(sent)));
+    QJsonArray done;
+    for (std::size_t i = 0; i < std::min<std::size_t>(checklist.done.size(), kMaxDoneSent); ++i)
+        done.append(listedObject(checklist.done[i]));
+    object.insert(QStringLiteral("done"), done);
     return object;
 }
 
@@ -92,6 +108,10 @@ QJsonObject guideObject(const LiveGuide &guide)
         guide.awaited ? QJsonValue(awaited) : QJsonValue::Null } };
     if (guide.done)
         object.insert(QStringLiteral("done"), deviceObject(guide.done));
+    if (guide.finished && !guide.awaited)
+        object.insert(QStringLiteral("finished"),
+            QJsonObject { { QStringLiteral("failed"), guide.finished->failed },
+                { QStringLiteral("onHold"), guide.finished->onHold } });
     return object;
 }
 
@@ -133,6 +153,11 @@ QJsonObject watchedObject(const LiveWatched &watched)
         { QStringLiteral("more"), int(qsizetype(watched.ranges.size()) - sent) } };
 }
 
+QJsonArray namesArray(const QStringList &names)
+{
+    return QJsonArray::fromStringList(names.first(std::min<qsizetype>(names.size(), kMaxNamesSent)));
+}
+
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -141,15 +166,17 @@ QByteArray compact(const QJsonObject &object)
 } // namespace
 
 QByteArray helloMessage(std::span<const LiveChange> recent, const LiveChecklist &checklist,
-    const LinkStatus &monitor, const LiveWatched &watched, const LiveGuide &guide, const QString &phoneName)
+    const LinkStatus &monitor, const LiveWatched &watched, const LiveGuide &guide, const QString &phoneName,
+    const QStringList &names)
 {
     return compact({ { QStringLiteral("type"), QStringLiteral("hello") },
         { QStringLiteral("changes"), changeArray(recent) },
         { QStringLiteral("checklist"), fullChecklistObject(checklist) },
         { QStringLiteral("monitor"), monitorObject(monitor) },
         { QStringLiteral("watched"), watchedObject(watched) },
-        { QStringLiteral("guide"), guideObject({ guide.awaited, guide.awaiting, std::nullopt }) },
-        { QStringLiteral("name"), phoneName } });
+        { QStringLiteral("guide"),
+            guideObject({ guide.awaited, guide.awaiting, std::nullopt, guide.finished }) },
+        { QStringLiteral("name"), phoneName }, { QStringLiteral("names"), namesArray(names) } });
 }
 
 QByteArray changesMessage(std::span<const LiveChange> changes, const LiveChecklist &checklist)
@@ -165,7 +192,7 @@ QByteArray checklistMessage(const LiveChecklist &checklist)
         { QStringLiteral("checklist"), fullChecklistObject(checklist) } });
 }
 
-QByteArray suspectsMessage(std::span<const LiveSuspect> suspects)
+QByteArray suspectsMessage(std::span<const LiveSuspect> suspects, bool raised)
 {
     QJsonArray array;
     const std::span<const LiveSuspect> sent
@@ -176,7 +203,8 @@ QByteArray suspectsMessage(std::span<const LiveSuspect> suspects)
             { QStringLiteral("reason"), suspect.reason }, { QStringLiteral("time"), double(suspect.time) } });
     return compact(
         { { QStringLiteral("type"), QStringLiteral("suspects") }, { QStringLiteral("suspects"), array },
-            { QStringLiteral("more"), qint64(suspects.size() - sent.size()) } });
+            { QStringLiteral("more"), qint64(suspects.size() - sent.size()) },
+            { QStringLiteral("raised"), raised } });
 }
 
 QByteArray beatMessage()
@@ -199,6 +227,20 @@ QByteArray guideMessage(const LiveGuide &guide)
 QByteArray phoneMessage(const QString &name)
 {
     return compact({ { QStringLiteral("type"), QStringLiteral("phone") }, { QStringLiteral("name"), name } });
+}
+
+QByteArray markedMessage(const LiveMark &mark)
+{
+    return compact({ { QStringLiteral("type"), QStringLiteral("marked") },
+        { QStringLiteral("relay"), mark.relay }, { QStringLiteral("comment"), boundedComment(mark.comment) },
+        { QStringLiteral("mark"), mark.mark }, { QStringLiteral("note"), mark.note },
+        { QStringLiteral("who"), mark.who }, { QStringLiteral("result"), mark.result } });
+}
+
+QByteArray namesMessage(const QStringList &names)
+{
+    return compact({ { QStringLiteral("type"), QStringLiteral("names") },
+        { QStringLiteral("names"), namesArray(names) } });
 }
 
 QByteArray refusedMessage(const QString &reason)

@@ -401,8 +401,8 @@ void LiveServer::acceptBrowser(QWebSocket *socket, const Upgrading &upgraded)
     const std::vector<LiveChange> recent(recent_.begin(), recent_.end());
     const PairedBrowser *paired = pairings_.byDigest(upgraded.pairing);
     sendOne(socket,
-        helloMessage(
-            recent, checklist_, monitor_, watched_, guide_, paired != nullptr ? paired->name : QString()));
+        helloMessage(recent, checklist_, monitor_, watched_, guide_,
+            paired != nullptr ? paired->name : QString(), names_));
     if (!suspects_.empty())
         sendOne(socket, suspectsMessage(suspects_));
     if (outputs_ != LiveOutputs {})
@@ -540,7 +540,12 @@ QString LiveServer::answerRequest(Browser &browser, const QByteArray &message)
         return QStringLiteral("先にこの端末の名前を入れてください");
     if (!requestHandler_)
         return QStringLiteral("この操作は受け付けていません");
-    return requestHandler_(request, phoneLabel(paired->name));
+    QWebSocket *socket = browser.socket;
+    const RequestOutcome outcome = requestHandler_(request, paired->name);
+    // Taking it may have dropped the browser (its queue full of what it caused).
+    if (outcome.marked && findBrowser(socket) != browsers_.end())
+        sendOne(socket, markedMessage(*outcome.marked));
+    return outcome.refusal;
 }
 
 // The name is kept (and written to the file) only when it is new, a few times a minute.
@@ -584,7 +589,7 @@ QString LiveServer::answerOutput(const Browser &browser, const BrowserRequest &r
     }
     if (!outputHandler_)
         return QStringLiteral("この操作は受け付けていません");
-    return outputHandler_(request, phoneLabel(name), browser.page);
+    return outputHandler_(request, name, browser.page);
 }
 
 void LiveServer::publishOutputs(LiveOutputs outputs)
@@ -628,10 +633,21 @@ void LiveServer::publishWatched(LiveWatched watched)
     send(watchedMessage(watched_));
 }
 
-void LiveServer::publishSuspects(std::vector<LiveSuspect> suspects)
+void LiveServer::publishSuspects(std::vector<LiveSuspect> suspects, bool otherCheck)
 {
+    // Newest first: one raised since the last list stands at its head.
+    const bool raised = !otherCheck && !suspects.empty()
+        && std::find(suspects_.begin(), suspects_.end(), suspects.front()) == suspects_.end();
     suspects_ = std::move(suspects);
-    send(suspectsMessage(suspects_));
+    send(suspectsMessage(suspects_, raised));
+}
+
+void LiveServer::publishNames(QStringList names)
+{
+    if (names == names_)
+        return;
+    names_ = std::move(names);
+    send(namesMessage(names_));
 }
 
 void LiveServer::send(const QByteArray &message)

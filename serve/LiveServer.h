@@ -29,6 +29,13 @@ class QWebSocketServer;
 
 namespace orvanel {
 
+// What became of a page's request: why it was refused (empty when taken), and the mark it
+// set, which the page is told of.
+struct RequestOutcome {
+    QString refusal;
+    std::optional<LiveMark> marked {};
+};
+
 struct ServeLimits {
     GateLimits gate;
     int maxBrowsers = 16;
@@ -100,15 +107,19 @@ public:
     // The guided check moved; a new page gets it too (without the device done before).
     void publishGuide(LiveGuide guide);
 
-    // Takes a page's request with who the phone is ("スマホ: 山田") and returns why it was
-    // refused, or nothing when it was taken. The one way from a browser into the program.
-    using RequestHandler = std::function<QString(const BrowserRequest &request, const QString &who)>;
+    // Takes a page's request with who holds the phone (its name, one of the check's people)
+    // and says why it was refused, or what it did. The one way from a browser into the program.
+    using RequestHandler = std::function<RequestOutcome(const BrowserRequest &request, const QString &who)>;
     void acceptRequests(RequestHandler handler) { requestHandler_ = std::move(handler); }
     // Whether the cycles read the PLC, and what they watch; each sent when it changed.
     void publishMonitor(const LinkStatus &monitor);
     void publishWatched(LiveWatched watched);
     // The wiring suspects that stand, newest first; a browser that connects gets them too.
-    void publishSuspects(std::vector<LiveSuspect> suspects);
+    // A newest one that was not standing before is told as raised, unless another check was
+    // opened.
+    void publishSuspects(std::vector<LiveSuspect> suspects, bool otherCheck = false);
+    // The names the check knows, for a phone's holder to pick; sent when they changed.
+    void publishNames(QStringList names);
 
     // Takes a named phone's output request with who it is and the page it came from (each
     // page has a number of its own); returns why it was refused, or nothing.
@@ -211,6 +222,7 @@ private:
     OutputHandler outputHandler_;
     LiveOutputs outputs_;
     quint64 pages_ = 0;
+    QStringList names_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;
 };

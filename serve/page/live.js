@@ -69,12 +69,54 @@
   function showChecklist(checklist) {
     byId('progress').textContent = `確認済み ${checklist.checked} / ${checklist.total}`;
     if (!checklist.unchecked) return;
-    byId('unchecked-list').replaceChildren(...checklist.unchecked.map((device) => {
+    byId('unchecked-list').replaceChildren(...checklist.unchecked.map(notDoneItem));
+    byId('unchecked-more').textContent = checklist.more > 0 ? `ほかに ${checklist.more} 件` : '';
+    showDone(checklist.done);
+  }
+
+  const kResultClasses = { 'NG': 'failed', '保留': 'held', '対象外': 'excluded', '要再確認': 'recheck' };
+
+  // A device not 済: its result beside it, and the note of its mark below.
+  function notDoneItem(device) {
+    const item = document.createElement('li');
+    item.className = kResultClasses[device.result] || 'unchecked';
+    item.append(span('relay', device.relay), span('result', device.result), span('comment', device.comment));
+    if (device.note) item.append(span('note', device.note));
+    return item;
+  }
+
+  // The devices that became 済 last, newest first: one tapped can be marked NG with a note.
+  function showDone(done) {
+    byId('done').hidden = done.length === 0;
+    byId('done-list').replaceChildren(...done.map((device) => {
       const item = document.createElement('li');
+      item.dataset.relay = device.relay;
       item.append(span('relay', device.relay), span('comment', device.comment));
       return item;
     }));
-    byId('unchecked-more').textContent = checklist.more > 0 ? `ほかに ${checklist.more} 件` : '';
+    const form = byId('done-mark');
+    if (!done.some((device) => device.relay === form.dataset.relay)) form.hidden = true;
+  }
+
+  function doneTapped(event) {
+    const item = event.target.closest('li');
+    if (!item) return;
+    const form = byId('done-mark');
+    form.dataset.relay = item.dataset.relay;
+    byId('done-device').textContent = `${item.dataset.relay} ${item.querySelector('.comment').textContent}`;
+    form.hidden = false;
+    byId('done-note').focus();
+  }
+
+  function markDoneFailed(event) {
+    event.preventDefault();
+    const form = byId('done-mark');
+    const message = { type: 'mark', relay: form.dataset.relay, mark: 'failed' };
+    const note = byId('done-note').value.trim();
+    if (note) message.note = note;
+    if (!sendMark(message)) return;
+    byId('done-note').value = '';
+    form.hidden = true;
   }
 
   // The wiring suspects that stand, newest first; the section shows only while there are any.
@@ -144,6 +186,7 @@
     byId('monitor-reason').textContent = 'PC とつながっていません';
     document.body.classList.add('halted');
     monitoring = null;
+    clearGuide();
   }
 
   function onMessage(event) {
@@ -151,6 +194,7 @@
     const message = JSON.parse(event.data);
     switch (message.type) {
       case 'hello':
+        showNames(message.names);
         changes = [];
         addChanges(message.changes);
         showChecklist(message.checklist);
@@ -168,6 +212,7 @@
         break;
       case 'suspects':
         showSuspects(message.suspects, message.more);
+        if (message.raised) alarmSuspect();
         break;
       case 'changes':
         addChanges(message.changes);
@@ -188,6 +233,7 @@
         showPhone(message.name);
         break;
       case 'refused':
+        pendingMark = null;
         showRefused(message.reason);
         outputRefused();
         break;
@@ -196,6 +242,12 @@
         break;
       case 'output':
         showOutput(message);
+        break;
+      case 'marked':
+        showMarked(message);
+        break;
+      case 'names':
+        showNames(message.names);
         break;
       default:
         break;
@@ -226,6 +278,7 @@
     socket = null;
     if (ws) ws.close();
     showLink(false);
+    markUnanswered();
     clearStale();
     retryLater(kLongestRetryMs);
   }
@@ -264,8 +317,49 @@
   let audio = null;
   let refusedTimer = 0;
 
+  // Without the PC nothing is sent, and the page says so: a tap is never lost unseen.
   function request(message) {
-    if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
+    if (socket && socket.readyState === WebSocket.OPEN) {
+      socket.send(JSON.stringify(message));
+      return true;
+    }
+    showRefused('PC とつながっていないため送れませんでした。つながってからもう一度どうぞ');
+    return false;
+  }
+
+  // A mark is not queued for later: by then the device, the check or the PC may have moved
+  // on. One sent waits for the PC's answer (marked or refused); a link lost before it says
+  // that the mark may not have arrived.
+  let pendingMark = null;
+
+  function sendMark(message) {
+    if (!request(message)) return false;
+    pendingMark = message;
+    return true;
+  }
+
+  const kMarkNames = { excluded: '対象外', failed: 'NG', onHold: '保留', cancel: '取消' };
+
+  function markUnanswered() {
+    if (!pendingMark) return;
+    showRefused(`${pendingMark.relay} の${kMarkNames[pendingMark.mark]}は PC に届いたか分かりません。`
+      + 'つながったら一覧で確かめてください');
+    pendingMark = null;
+  }
+
+  let markedTimer = 0;
+
+  // The PC's answer to a mark: what it recorded and where the device stands now.
+  function showMarked(message) {
+    pendingMark = null;
+    byId('refused').hidden = true;
+    const line = byId('marked');
+    const note = message.note ? `（${message.note}）` : '';
+    line.textContent = `${kMarkNames[message.mark]}を記録しました: ${message.relay} ${message.comment}`
+      + ` → ${message.result}${note}`;
+    line.hidden = false;
+    clearTimeout(markedTimer);
+    markedTimer = setTimeout(() => { line.hidden = true; }, 8000);
   }
 
   // Phones let a page play sound only after a tap has started it once.
@@ -274,13 +368,14 @@
     if (audio && audio.state === 'suspended') audio.resume();
   }
 
-  // A short rising two-tone chime, made on the spot.
-  function chime() {
+  // Short tones made on the spot, one after the other.
+  function playTones(frequencies, spacing, wave) {
     if (!audio) return;
-    [880, 1320].forEach((frequency, index) => {
-      const start = audio.currentTime + index * 0.15;
+    frequencies.forEach((frequency, index) => {
+      const start = audio.currentTime + index * spacing;
       const tone = audio.createOscillator();
       const volume = audio.createGain();
+      tone.type = wave;
       tone.frequency.value = frequency;
       volume.gain.setValueAtTime(0.3, start);
       volume.gain.exponentialRampToValueAtTime(0.001, start + 0.3);
@@ -290,13 +385,24 @@
     });
   }
 
+  // A short rising two-tone chime.
+  function chime() {
+    playTones([880, 1320], 0.15, 'sine');
+  }
+
+  // A raised suspect is felt and heard at the machine: a falling, harsher chime than a
+  // device done.
+  function alarmSuspect() {
+    if (navigator.vibrate) navigator.vibrate([200, 100, 200, 100, 200]);
+    playTones([988, 659, 988, 659], 0.12, 'square');
+  }
+
   function showGuide(message) {
     const awaited = message.awaited;
     byId('guide-relay').textContent = awaited ? awaited.relay : '';
     byId('guide-comment').textContent = awaited ? awaited.comment : '';
-    byId('guide-waiting').textContent = awaited ? `${awaited.waiting} を待っています`
-      : '次の確認で、未確認のデバイスを順に案内します';
-    byId('guide-waiting').className = awaited ? awaited.waiting.toLowerCase() : '';
+    byId('guide-waiting').textContent = awaited ? `${awaited.waiting} を待っています` : idleText(message.finished);
+    byId('guide-waiting').className = awaited ? awaited.waiting.toLowerCase() : (message.finished ? 'finished' : '');
     byId('guide-marks').hidden = !awaited;
     if (message.done) {
       byId('guide-done').textContent = `済: ${message.done.relay} ${message.done.comment}`;
@@ -304,12 +410,52 @@
     }
   }
 
+  // With no device awaited: the check through, with what remains of it, or how to begin.
+  function idleText(finished) {
+    return finished ? `全デバイス確認済み: NG ${finished.failed} / 保留 ${finished.onHold}`
+      : '次の確認で、未確認のデバイスを順に案内します';
+  }
+
+  // Without the PC the awaited device and the devices done are not shown: a mark would go
+  // nowhere.
+  function clearGuide() {
+    byId('guide-relay').textContent = '';
+    byId('guide-comment').textContent = '';
+    byId('guide-waiting').textContent = 'PC とつながるのを待っています';
+    byId('guide-waiting').className = '';
+    byId('guide-marks').hidden = true;
+    byId('done').hidden = true;
+    byId('done-mark').hidden = true;
+  }
+
+  // The names the check knows, each a button: the phone's holder picks one, or types a new one.
+  function showNames(names) {
+    byId('name-choices').replaceChildren(...names.map((name) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = name;
+      return button;
+    }));
+  }
+
+  function nameChosen(event) {
+    const button = event.target.closest('button');
+    if (button) request({ type: 'name', name: button.textContent });
+  }
+
+  function askName() {
+    byId('name-form').hidden = false;
+    byId('rename').hidden = true;
+  }
+
   function showPhone(name) {
+    byId('rename').hidden = name === '';
     byId('name-form').hidden = name !== '';
     byId('phone-label').textContent = name ? `この端末の名前: ${name}` : '';
   }
 
   function showRefused(reason) {
+    byId('marked').hidden = true;
     const line = byId('refused');
     line.textContent = reason;
     line.hidden = false;
@@ -324,8 +470,7 @@
     const message = { type: 'mark', relay, mark };
     const note = byId('guide-note').value.trim();
     if (note && (mark === 'failed' || mark === 'onHold')) message.note = note;
-    request(message);
-    byId('guide-note').value = '';
+    if (sendMark(message)) byId('guide-note').value = '';
   }
 
   function guideTapped(event) {
@@ -434,6 +579,11 @@
   byId('guide-marks').addEventListener('click', markAwaited);
   byId('unchecked-list').addEventListener('click', guideTapped);
   byId('name-form').addEventListener('submit', sendName);
+  byId('name-choices').addEventListener('click', nameChosen);
+  byId('rename').addEventListener('click', askName);
+  byId('done-list').addEventListener('click', doneTapped);
+  byId('done-mark').addEventListener('submit', markDoneFailed);
+  byId('done-close').addEventListener('click', () => { byId('done-mark').hidden = true; });
   document.addEventListener('click', startAudio, { capture: true });
   // A network that vanished does not always close the socket: silence does.
   setInterval(() => {

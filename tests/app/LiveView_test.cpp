@@ -330,13 +330,20 @@ TEST_F(WindowServing, APhoneMarksUnderItsNameAndAnythingElseIsRefused)
         EXPECT_EQ(ask(request, QStringLiteral("refused"))[u"reason"].toString(), QString::fromUtf8(reason));
     EXPECT_EQ(checklist.state(), before) << "nothing refused reached the check";
 
-    ask(R"({"type":"mark","relay":"0004","mark":"failed","note":"配線逆"})", QStringLiteral("checklist"));
+    const QJsonObject marked
+        = ask(R"({"type":"mark","relay":"0004","mark":"failed","note":"配線逆"})", QStringLiteral("marked"));
+    EXPECT_EQ(marked,
+        (QJsonObject { { "type", "marked" }, { "relay", "0004" }, { "comment", "原点センサ" },
+            { "mark", "failed" }, { "note", "配線逆" }, { "who", "山田" }, { "result", "NG" } }))
+        << "the page is told what the checklist took";
     const DeviceMark &failed = checklist.state().device(4)->mark;
     EXPECT_EQ(failed.kind, MarkKind::Failed);
     EXPECT_EQ(failed.note, "配線逆");
-    EXPECT_EQ(failed.who, "スマホ: 山田") << "recorded as the PC's marks are, with the phone's name";
+    EXPECT_EQ(failed.who, "山田") << "recorded as the PC's marks are, under the phone's name";
     EXPECT_GT(failed.when, 0);
-    ask(R"({"type":"mark","relay":"0004","mark":"cancel"})", QStringLiteral("checklist"));
+    EXPECT_EQ(ask(R"({"type":"mark","relay":"0004","mark":"cancel"})", QStringLiteral("marked"))[u"result"]
+                  .toString(),
+        "未");
     EXPECT_EQ(checklist.state().device(4)->mark.kind, MarkKind::None);
 
     const QByteArray oversized
@@ -382,10 +389,72 @@ TEST_F(WindowServing, ThePhoneGuidesTheCheckAndHearsEachDeviceDone)
         = ask(R"({"type":"mark","relay":"0004","mark":"onHold","note":"部品待ち"})", QStringLiteral("guide"));
     EXPECT_TRUE(guide[u"awaited"].isNull()) << "保留 passes the device over, and none is left";
     EXPECT_FALSE(guide.contains(u"done"));
+    EXPECT_EQ(guide[u"finished"].toObject(), (QJsonObject { { "failed", 0 }, { "onHold", 1 } }))
+        << "the page says the check is through, with what remains";
     guide = ask(R"({"type":"guide","relay":"0004"})", QStringLiteral("guide"));
     EXPECT_EQ(guide[u"awaited"][u"relay"].toString(), "0004") << "a held device picked on the phone";
+    EXPECT_FALSE(guide.contains(u"finished"));
     EXPECT_EQ(ask(R"({"type":"guide","relay":"0003"})", QStringLiteral("refused"))[u"reason"].toString(),
         "0003 は確認済みか対象外、NG です");
+}
+
+// A device that became 済 without being awaited (shorted to the awaited one) is among the
+// devices done last, and the phone can mark it NG; the list of devices not 済 then shows it
+// with its note, and the check through says what remains, even when the guide did not move.
+TEST_F(WindowServing, ThePhoneMarksADoneDeviceNgAndSeesWhatRemains)
+{
+    listSecondDevice();
+    openBrowser();
+    open();
+    ask(R"({"type":"name","name":"山田"})", QStringLiteral("phone"));
+    ask(R"({"type":"next"})", QStringLiteral("guide"));
+    plc.setRelay(4, 1); // the short: 0004 moves with the awaited 0003
+    cycleWith(3, 1);
+    plc.setRelay(4, 0);
+    cycleWith(3, 0);
+    QJsonObject checklist = received(QStringLiteral("checklist")).last()[u"checklist"].toObject();
+    EXPECT_EQ(checklist[u"checked"].toInt(), 2);
+    EXPECT_TRUE(checklist[u"unchecked"].toArray().isEmpty());
+    EXPECT_EQ(checklist[u"done"].toArray().size(), 2);
+    QJsonObject guide = received(QStringLiteral("guide")).last();
+    EXPECT_EQ(guide[u"finished"].toObject(), (QJsonObject { { "failed", 0 }, { "onHold", 0 } }));
+
+    const QJsonObject marked = ask(
+        R"({"type":"mark","relay":"0004","mark":"failed","note":"0003 と短絡"})", QStringLiteral("marked"));
+    EXPECT_EQ(marked[u"result"].toString(), "NG");
+    (void)QTest::qWaitFor([&] { return received(QStringLiteral("guide")).last() != guide; }, 5000);
+    guide = received(QStringLiteral("guide")).last();
+    EXPECT_EQ(guide[u"finished"].toObject(), (QJsonObject { { "failed", 1 }, { "onHold", 0 } }))
+        << "the counts follow a mark though the guide did not move";
+    checklist = received(QStringLiteral("checklist")).last()[u"checklist"].toObject();
+    const QJsonObject failed { { "relay", "0004" }, { "comment", "原点センサ" }, { "result", "NG" },
+        { "note", "0003 と短絡" } };
+    EXPECT_EQ(checklist[u"unchecked"].toArray(), QJsonArray { failed });
+    const QJsonObject done { { "relay", "0003" }, { "comment", "非常停止" } };
+    EXPECT_EQ(checklist[u"done"].toArray(), QJsonArray { done });
+}
+
+// The phone's holder is offered the names the check knows: the PC's 確認者 and who marked
+// from other phones; a name picked records the phone's marks as the same person.
+TEST_F(WindowServing, ThePhonesHolderPicksANameTheCheckKnows)
+{
+    listSecondDevice();
+    Checklist &checklist = form().history().checklist();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist.loading(); }, 5000));
+    const RelayNumber first[] { 3 };
+    checklist.markRelays(first, MarkKind::OnHold, QStringLiteral("後で"), QStringLiteral("田中 一郎"));
+    openBrowser();
+    EXPECT_EQ(messages.first()[u"names"].toArray(), QJsonArray { "田中 一郎" });
+
+    ask(R"({"type":"name","name":"山田"})", QStringLiteral("phone"));
+    const QJsonObject names
+        = ask(R"({"type":"mark","relay":"0004","mark":"excluded"})", QStringLiteral("names"));
+    EXPECT_EQ(names[u"names"].toArray(), (QJsonArray { "田中 一郎", "山田" }))
+        << "a name added is known from then";
+    ask(R"({"type":"name","name":"田中 一郎"})", QStringLiteral("phone"));
+    ask(R"({"type":"mark","relay":"0004","mark":"failed"})", QStringLiteral("marked"));
+    EXPECT_EQ(checklist.state().device(4)->mark.who, checklist.state().device(3)->mark.who)
+        << "one person, one name on the sheet";
 }
 
 // Each change of whether the cycles read the PLC goes out within the cycle or the click that

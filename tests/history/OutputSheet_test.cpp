@@ -36,7 +36,7 @@ protected:
         const std::vector<ListedDevice> list { { 500, QStringLiteral("バルブ1 前進") },
             { 501, QStringLiteral("ランプ") }, { 1, QStringLiteral("バルブ1 前進端") } };
         state.setList(list, at(0));
-        const QString who = QStringLiteral("スマホ: 山田");
+        const QString who = QStringLiteral("山田");
         state.noteOutputWrite({ at(10), 500, OutputAction::HoldOn, 1, 1, who, { { 1, true, 350 } } });
         state.noteOutputWrite({ at(12), 500, OutputAction::Release, 0, 0, who, { { 1, false, 1200 } } });
         state.noteOutputWrite({ at(20), 501, OutputAction::PulseOn, 1, 0, who, {} });
@@ -66,10 +66,10 @@ print(json.dumps([[cell.value for cell in row] for row in ws.iter_rows(min_row=2
     };
     EXPECT_EQ(row(0), "日時|デバイス|コメント|操作|操作者|読み戻し|2 秒以内に変化した入力");
     EXPECT_EQ(
-        row(1), "2026-12-16 10:00:10|0500|バルブ1 前進|ON (押している間)|スマホ: 山田|ON|0001 ON +0.35 s");
-    EXPECT_EQ(row(2), "2026-12-16 10:00:12|0500|バルブ1 前進|戻す|スマホ: 山田|OFF|0001 OFF +1.20 s");
+        row(1), "2026-12-16 10:00:10|0500|バルブ1 前進|ON (押している間)|山田|ON|0001 ON +0.35 s");
+    EXPECT_EQ(row(2), "2026-12-16 10:00:12|0500|バルブ1 前進|戻す|山田|OFF|0001 OFF +1.20 s");
     EXPECT_EQ(row(3),
-        "2026-12-16 10:00:20|0501|ランプ|パルス ON|スマホ: 山田|PLC プログラムが出力を上書きしています|なし");
+        "2026-12-16 10:00:20|0501|ランプ|パルス ON|山田|PLC プログラムが出力を上書きしています|なし");
 }
 
 TEST_F(OutputSheetTest, ThePdfPrintsTheOutputsAndACheckWithoutThemPrintsNoSuchTable)
@@ -80,7 +80,7 @@ TEST_F(OutputSheetTest, ThePdfPrintsTheOutputsAndACheckWithoutThemPrintsNoSuchTa
     const QString text
         = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", file, "-" })).remove(u'\n');
     for (const char *shown : { "スマホからの出力の確認", "0001 ON +0.35 s", "0001 OFF +1.20 s",
-             "PLC プログラムが出力を上書きしています", "スマホ: 山田" })
+             "PLC プログラムが出力を上書きしています", "山田" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
 
     const QString plain = path(QStringLiteral("plain.pdf"));

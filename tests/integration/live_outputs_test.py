@@ -53,7 +53,7 @@ def named_page_at_the_output(window, relay):
     seconds_until(lambda: driver.find_element(By.ID, "name-form").is_displayed(), 2.0)
     if driver.find_element(By.ID, "name-form").is_displayed():
         driver.find_element(By.ID, "phone-name").send_keys("山田")
-        driver.find_element(By.CSS_SELECTOR, "#name-form button").click()
+        driver.find_element(By.CSS_SELECTOR, "#name-form button[type=submit]").click()
     # A tap in the unchecked list brings the output up.
     driver.find_element(By.ID, "progress").click()
     seconds_until(lambda: relay in text(driver, "unchecked-list"), 3.0)

@@ -5,10 +5,14 @@ suspect (a chattering device) as it is found; a page opened without it, or with 
 one, shows nothing but how to pair; a page shows within a second that the PLC vanished, and
 forgets what it showed when the program goes; a page paired on a chosen port comes back by
 itself after the program is restarted, and even after a run that did not know it told it to
-scan the QR code again.
+scan the QR code again. A mark is confirmed with the PC's answer, a device that became 済
+by itself is marked NG from the page, the end of the list says what remains, and a tap
+without the PC, or a mark it never answered, is said on the page.
 
 Usage: live_page_test.py PATH/TO/live_page_window
 """
+import os
+import signal
 import socket
 import sys
 import tempfile
@@ -77,10 +81,12 @@ def page_shows_a_chattering_device(window):
         driver.get(window.url)
         check(seconds_until(driver, lambda d: text(d, "link") == "接続中") is not None, "the page connects")
         check(not driver.find_element(By.ID, "suspects").is_displayed(), "no suspect is shown before one is found")
+        driver.execute_script("window.vibrations = []; navigator.vibrate = (p) => window.vibrations.push(p) > 0;")
         window.command("toggle 6 8")
         shown = seconds_until(driver, lambda d: "0006 が 2 秒間に 6 回変化しました" in text(d, "suspect-list"), 6.0)
         check(shown is not None, f"the chattering device shows as a suspect (took {shown})")
         check(driver.find_element(By.ID, "suspects").is_displayed(), "in a section of its own")
+        check(driver.execute_script("return window.vibrations.length") >= 1, "and the phone vibrates as it is raised")
     finally:
         browser.close()
 
@@ -128,19 +134,60 @@ def guided_check_and_marks_from_the_page(window):
         driver.find_element(By.CSS_SELECTOR, "#guide-marks [data-mark=onHold]").click()
         passed = seconds_until(driver, lambda d: text(d, "guide-relay") == "", 2.0)
         check(passed is not None, "保留 set on the page passes the device over")
+        confirmed = seconds_until(driver, lambda d: text(d, "marked") == "保留を記録しました: 0006 シリンダA 前進 → 保留（後で）", 2.0)
+        check(confirmed is not None, f"the page shows what the PC recorded: {text(driver, 'marked')!r}")
         mark = window.ask("mark 6")
-        check(mark == "保留|保留|後で|スマホ: 山田", f"the mark is recorded under the phone's name: {mark}")
+        check(mark == "保留|保留|後で|山田", f"the mark is recorded under the phone's name: {mark}")
+        driver.find_element(By.ID, "progress").click()
+        held = driver.find_element(By.CSS_SELECTOR, "#unchecked-list li").text.split("\n")
+        check(held == ["0006", "保留", "シリンダA 前進", "後で"], f"the list shows the device held, with its note: {held}")
+        driver.find_element(By.ID, "progress").click()
 
         driver.find_element(By.ID, "progress").click()
         driver.find_element(By.CSS_SELECTOR, "#unchecked-list li").click()
         picked = seconds_until(driver, lambda d: text(d, "guide-relay") == "0006", 2.0)
         check(picked is not None, "a tap in the unchecked list brings the held device up")
-        for command, shown in (("on 6", "OFF を待っています"), ("off 6", "次の確認で、未確認のデバイスを順に案内します")):
+        for command, shown in (("on 6", "OFF を待っています"), ("off 6", "全デバイス確認済み: NG 0 / 保留 0")):
             window.command(command)
             took = seconds_until(driver, lambda d: text(d, "guide-waiting") == shown, 2.0)
             check(took is not None, f"after '{command}' the page shows {shown!r} ({text(driver, 'guide-waiting')!r})")
         check(text(driver, "guide-done") == "済: 0006 シリンダA 前進", f"and 0006 済: {text(driver, 'guide-done')!r}")
         check(window.ask("mark 6").startswith("済|"), "the checklist has it 済")
+    finally:
+        browser.close()
+
+
+def done_device_marked_ng_and_the_end_of_the_list(window):
+    """A second phone picks the name the check knows; a device that became 済 by itself is
+    marked NG from the list of devices done last, the PC's answer shows, and the end of the
+    list says what remains."""
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        offered = seconds_until(driver, lambda d: [b.text for b in d.find_elements(By.CSS_SELECTOR, "#name-choices button")]
+                                == ["山田"], 2.0)
+        check(offered is not None, "the page offers the name the check knows")
+        driver.find_element(By.CSS_SELECTOR, "#name-choices button").click()
+        named = seconds_until(driver, lambda d: text(d, "phone-label") == "この端末の名前: 山田", 2.0)
+        check(named is not None, "a tap on it names the phone")
+        check(text(driver, "guide-waiting") == "全デバイス確認済み: NG 0 / 保留 0",
+              f"every device 済: the page says so ({text(driver, 'guide-waiting')!r})")
+        done = [item.text.split("\n")[0] for item in driver.find_elements(By.CSS_SELECTOR, "#done-list li")]
+        check(done == ["0006", "0005"], f"the devices done last, newest first: {done}")
+
+        driver.find_element(By.CSS_SELECTOR, "#done-list li[data-relay='0005']").click()
+        check(text(driver, "done-device") == "0005 原点センサ", f"a tap offers NG for it: {text(driver, 'done-device')!r}")
+        driver.find_element(By.ID, "done-note").send_keys("0006 と短絡")
+        driver.find_element(By.CSS_SELECTOR, "#done-mark button[type=submit]").click()
+        confirmed = seconds_until(driver, lambda d: text(d, "marked") == "NGを記録しました: 0005 原点センサ → NG（0006 と短絡）", 2.0)
+        check(confirmed is not None, f"the PC's answer shows: {text(driver, 'marked')!r}")
+        mark = window.ask("mark 5")
+        check(mark == "NG|NG|0006 と短絡|山田", f"the 済 device is NG in the checklist: {mark}")
+        ended = seconds_until(driver, lambda d: text(d, "guide-waiting") == "全デバイス確認済み: NG 1 / 保留 0", 2.0)
+        check(ended is not None, f"the end of the list counts it ({text(driver, 'guide-waiting')!r})")
+        done = [item.text.split("\n")[0] for item in driver.find_elements(By.CSS_SELECTOR, "#done-list li")]
+        check(done == ["0006"], f"and it leaves the devices done: {done}")
     finally:
         browser.close()
 
@@ -183,11 +230,43 @@ def page_forgets_what_it_showed_when_the_program_goes(binary):
         window.command("on 5")
         shown = seconds_until(driver, lambda d: text(d, "relay") == "0005" and text(d, "progress") == "確認済み 0 / 1")
         check(shown is not None, "the page shows the last change and the count")
+        driver.find_element(By.ID, "next-check").click()
+        check(seconds_until(driver, lambda d: text(d, "guide-relay") == "0005", 2.0) is not None, "the guide awaits 0005")
         window.close()
         cleared = seconds_until(driver, lambda d: text(d, "relay") == "----" and "0 / 1" not in text(d, "progress"))
         check(cleared is not None and cleared <= 2.0,
               f"with the program gone it shows neither any longer (took {cleared}): {text(driver, 'progress')}")
         check(class_of(driver, "monitor") == "unknown", "and does not claim the PC monitors")
+        check(not driver.find_element(By.ID, "guide-marks").is_displayed(), "nor offers marks that would go nowhere")
+        driver.find_element(By.ID, "next-check").click()
+        check("PC とつながっていないため送れませんでした" in text(driver, "refused"),
+              f"a tap without the PC is refused on the page: {text(driver, 'refused')!r}")
+    finally:
+        browser.close()
+        window.close()
+
+
+def a_mark_the_pc_never_answered_is_named(binary):
+    """A mark sent as the PC stops answering is not lost unseen: when the link goes, the page
+    names it as perhaps not received."""
+    window = WindowProgram(binary, "--comment", "0005=原点センサ")
+    browser = Browser()
+    try:
+        driver = browser.driver
+        driver.get(window.url)
+        check(seconds_until(driver, lambda d: d.find_element(By.ID, "name-form").is_displayed()) is not None,
+              "the page asks for the phone's name")
+        driver.find_element(By.ID, "phone-name").send_keys("山田")
+        driver.find_element(By.CSS_SELECTOR, "#name-form button[type=submit]").click()
+        check(seconds_until(driver, lambda d: text(d, "phone-label") != "", 2.0) is not None, "the phone is named")
+        driver.find_element(By.ID, "next-check").click()
+        check(seconds_until(driver, lambda d: text(d, "guide-relay") == "0005", 2.0) is not None, "the guide awaits 0005")
+        os.kill(window.process.pid, signal.SIGSTOP)
+        driver.find_element(By.CSS_SELECTOR, "#guide-marks [data-mark=failed]").click()
+        os.kill(window.process.pid, signal.SIGKILL)
+        window.process.wait()
+        named = seconds_until(driver, lambda d: "0005 のNGは PC に届いたか分かりません" in text(d, "refused"), 5.0)
+        check(named is not None, f"the unanswered mark is named on the page: {text(driver, 'refused')!r}")
     finally:
         browser.close()
         window.close()
@@ -239,11 +318,13 @@ def main():
         paired_page_follows_the_plc(window)
         unpaired_page_shows_nothing(window)
         guided_check_and_marks_from_the_page(window)
+        done_device_marked_ng_and_the_end_of_the_list(window)
         page_shows_a_stopped_monitor_at_once(window)
         page_shows_a_chattering_device(window)
     finally:
         window.close()
     page_forgets_what_it_showed_when_the_program_goes(sys.argv[1])
+    a_mark_the_pc_never_answered_is_named(sys.argv[1])
     paired_page_comes_back_after_a_restart(sys.argv[1])
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0

@@ -6,7 +6,7 @@
 // each of the next COUNT monitor cycles (a chattering contact), "drop" drops the PLC's link
 // as a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
 // Each answers "ok". "mark RELAY" answers the device's result, mark, note and who in the
-// checklist, with "|" between them ("保留|保留|後で|スマホ: 山田").
+// checklist, with "|" between them ("保留|保留|後で|山田").
 // "outputs NAME RANGES" enables the output tests under the inspector's name with the output
 // ranges of a list without types; "get RELAY" answers the relay's value in the PLC, "force
 // RELAY 0|1" holds it as a running PLC program would, "release RELAY" lets it go.

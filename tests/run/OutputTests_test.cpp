@@ -16,7 +16,7 @@
 namespace orvanel {
 namespace {
 
-const QString kWho = QStringLiteral("スマホ: 山田");
+const QString kWho = QStringLiteral("山田");
 constexpr OutputPage kPage = 7;
 
 struct NoView : ConnectionView {

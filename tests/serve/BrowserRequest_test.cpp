@@ -43,6 +43,8 @@ TEST(BrowserRequests, EachKnownRequestIsReadWithItsFields)
     // Colons and braces in a value are no members; a name of a Hangul letter is seen.
     EXPECT_EQ(read(R"({"type":"name","name":"\"{a:b}"})").name, "\"{a:b}");
     EXPECT_EQ(read(R"({"type":"name","name":"\u3164한"})").name, u"\u3164한");
+    // As long a name as the PC lets one type, so that the phone can take it.
+    EXPECT_EQ(read(R"({"type":"name","name":"1234567890123456789012345678901234567890"})").name.size(), 40);
 }
 
 TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
@@ -65,9 +67,9 @@ TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
         { R"({"type":"guide","relay":"00012345678901"})", "0001234567 はリレーの番号ではありません" },
         { R"({"type":"mark","relay":"0005","mark":"failed","note":"a\u0007b"})",
             "メモは 200 文字まで、制御文字なしで書いてください" },
-        { R"({"type":"name","name":""})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
-        { R"({"type":"name","name":"123456789012345678901"})",
-            "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":""})", "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"12345678901234567890123456789012345678901"})",
+            "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
         { R"({"type":"name","name":"山田","device":"PC"})", "メッセージの項目が違います" },
         // Two members of one name, however written: QJsonObject would keep the last.
         { R"({"type":"next","type":"mark","relay":"0005","mark":"excluded"})", "メッセージの項目が違います" },
@@ -81,12 +83,12 @@ TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
             "メモは 200 文字まで、制御文字なしで書いてください" },
         { R"({"type":"mark","relay":"0005","mark":"onHold","note":"a\u2029b"})",
             "メモは 200 文字まで、制御文字なしで書いてください" },
-        { R"({"type":"name","name":"山\udc00"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
-        { R"({"type":"name","name":"山\u2028田"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
-        { R"({"type":"name","name":"\u3164"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"山\udc00"})", "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"山\u2028田"})", "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"\u3164"})", "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
         { R"({"type":"name","name":"\u3164\u2800\uFFA0"})",
-            "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
-        { R"({"type":"name","name":"\u0301\u20DD"})", "名前は 1 〜 20 文字で、制御文字なしで書いてください" },
+            "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
+        { R"({"type":"name","name":"\u0301\u20DD"})", "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
         // An output is switched by its device and one of four actions, nothing more.
         { R"({"type":"output","relay":"0500","action":"on"})", "知らない出力の操作です" },
         { R"({"type":"output","relay":"0500","action":"hold","value":"1"})", "メッセージの項目が違います" },

@@ -18,17 +18,27 @@ QJsonObject parse(const QByteArray &message)
 
 TEST(LiveMessages, AHugeTableOrCommentMakesNoHugeMessage)
 {
-    LiveChecklist checklist { 1000, 6000, {} };
-    for (int i = 0; i < 5000; ++i)
-        checklist.unchecked.push_back({ QString::number(i), QString(1000, u'字') });
+    LiveChecklist checklist { 1000, 6000, {}, 5000 };
+    for (int i = 0; i < 5000; ++i) {
+        checklist.unchecked.push_back(
+            { QString::number(i), QString(1000, u'字'), QStringLiteral("NG"), QString(1000, u'x') });
+        checklist.done.push_back({ QString::number(i), QString(1000, u'字') });
+    }
     const QByteArray message = checklistMessage(checklist);
     const QJsonObject sent = parse(message)[u"checklist"].toObject();
     EXPECT_EQ(sent[u"unchecked"].toArray().size(), kMaxUncheckedSent);
     EXPECT_EQ(sent[u"more"].toInt(), 5000 - kMaxUncheckedSent);
-    const QString comment = sent[u"unchecked"][0][u"comment"].toString();
-    EXPECT_EQ(comment.size(), kMaxCommentSent);
-    EXPECT_TRUE(comment.endsWith(u'…'));
-    EXPECT_LT(message.size(), 100'000);
+    EXPECT_EQ(sent[u"done"].toArray().size(), kMaxDoneSent);
+    for (const QString &text : { sent[u"unchecked"][0][u"comment"].toString(),
+             sent[u"unchecked"][0][u"note"].toString(), sent[u"done"][0][u"comment"].toString() }) {
+        EXPECT_EQ(text.size(), kMaxCommentSent);
+        EXPECT_TRUE(text.endsWith(u'…'));
+    }
+    EXPECT_LT(message.size(), 200'000);
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names << QString(40, u'名');
+    EXPECT_EQ(parse(namesMessage(names))[u"names"].toArray().size(), kMaxNamesSent);
 }
 
 TEST(LiveMessages, StartingStatesAreShownButNotSpoken)

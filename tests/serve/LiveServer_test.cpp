@@ -443,16 +443,80 @@ TEST_F(Server, SuspectsReachEveryBrowserAndOneThatConnectsLaterRightAfterItsHell
     Browser browser(port, paired);
     ASSERT_TRUE(browser.opens());
     browser.next();
-    server->publishSuspects({ { QStringLiteral("chattering"), QStringLiteral("0014"), QString(),
-        QStringLiteral("0014 が 2 秒間に 6 回変化しました"), 1000 } });
+    const LiveSuspect chattering { QStringLiteral("chattering"), QStringLiteral("0014"), QString(),
+        QStringLiteral("0014 が 2 秒間に 6 回変化しました"), 1000 };
+    server->publishSuspects({ chattering });
     const QJsonObject suspects = browser.next();
     EXPECT_EQ(suspects[u"type"].toString(), "suspects");
     EXPECT_EQ(suspects[u"suspects"][0][u"reason"].toString(), "0014 が 2 秒間に 6 回変化しました");
+    EXPECT_TRUE(suspects[u"raised"].toBool()) << "a new suspect: the page alarms";
 
     Browser later(port, paired);
     ASSERT_TRUE(later.opens());
     EXPECT_EQ(later.next()[u"type"].toString(), "hello");
-    EXPECT_EQ(later.next()[u"suspects"][0][u"relay"].toString(), "0014");
+    const QJsonObject standing = later.next();
+    EXPECT_EQ(standing[u"suspects"][0][u"relay"].toString(), "0014");
+    EXPECT_FALSE(standing[u"raised"].toBool()) << "one that stood before the page came";
+
+    // Newest first: one raised comes at the head. One dismissed is no alarm, nor are the
+    // suspects of another check opened.
+    LiveSuspect other = chattering;
+    other.relay = QStringLiteral("0015");
+    const std::pair<std::vector<LiveSuspect>, bool> steps[] {
+        { { other, chattering }, true },
+        { { chattering }, false },
+        { {}, false },
+    };
+    for (const auto &[standingNow, raised] : steps) {
+        server->publishSuspects(standingNow);
+        EXPECT_EQ(browser.next()[u"raised"].toBool(), raised) << standingNow.size();
+    }
+    server->publishSuspects({ chattering }, true);
+    EXPECT_FALSE(browser.next()[u"raised"].toBool());
+}
+
+// A mark the program took is confirmed to the page that asked, with what the checklist now
+// has; other pages hear nothing of it, and a refusal says why and confirms nothing.
+TEST_F(Server, AMarkTakenIsConfirmedToThePageThatAskedAlone)
+{
+    server->acceptRequests([](const BrowserRequest &request, const QString &who) {
+        if (request.relay == 9)
+            return RequestOutcome { QStringLiteral("0009 はチェックリストにありません") };
+        return RequestOutcome { {},
+            LiveMark { QStringLiteral("0006"), QStringLiteral("シリンダA 前進"), markName(request.mark),
+                request.note, who, QStringLiteral("NG") } };
+    });
+    Browser browser(port, paired);
+    Browser other(port, paired);
+    ASSERT_TRUE(browser.opens() && other.opens());
+    browser.next();
+    other.next();
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"name","name":"田中 一郎"})"));
+    EXPECT_EQ(browser.next()[u"name"].toString(), "田中 一郎");
+    browser.socket.sendTextMessage(
+        QStringLiteral(R"({"type":"mark","relay":"0006","mark":"failed","note":"配線逆"})"));
+    EXPECT_EQ(browser.next(),
+        (QJsonObject { { "type", "marked" }, { "relay", "0006" }, { "comment", "シリンダA 前進" },
+            { "mark", "failed" }, { "note", "配線逆" }, { "who", "田中 一郎" }, { "result", "NG" } }))
+        << "recorded under the name itself, as the PC records its own";
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"mark","relay":"0009","mark":"excluded"})"));
+    EXPECT_EQ(browser.next()[u"type"].toString(), "refused");
+    QTest::qWait(100);
+    EXPECT_EQ(other.messages.size(), other.read) << "the other page was told nothing";
+}
+
+// The names the check knows reach a page with its hello and whenever they change.
+TEST_F(Server, TheNamesTheCheckKnowsComeWithTheHelloAndWhenTheyChange)
+{
+    server->publishNames({ QStringLiteral("田中 一郎") });
+    Browser browser(port, paired);
+    ASSERT_TRUE(browser.opens());
+    EXPECT_EQ(browser.next()[u"names"].toArray(), QJsonArray { "田中 一郎" });
+    server->publishNames({ QStringLiteral("田中 一郎") });
+    server->publishNames({ QStringLiteral("田中 一郎"), QStringLiteral("山田") });
+    const QJsonObject names = browser.next();
+    EXPECT_EQ(names[u"type"].toString(), "names") << "the same names again sent nothing";
+    EXPECT_EQ(names[u"names"].toArray(), (QJsonArray { "田中 一郎", "山田" }));
 }
 
 TEST_F(Server, TheLast50ChangesAreKept)
@@ -744,7 +808,7 @@ TEST_F(Server, APagesRequestsReachTheHandlerWithItsNameAndAFloodIsRefused)
     std::vector<QString> taken;
     server->acceptRequests([&](const BrowserRequest &request, const QString &who) {
         taken.push_back(who + (request.kind == BrowserRequest::Kind::Next ? " next" : " other"));
-        return QString();
+        return RequestOutcome();
     });
     Browser browser(port, paired);
     ASSERT_TRUE(browser.opens());
@@ -753,7 +817,7 @@ TEST_F(Server, APagesRequestsReachTheHandlerWithItsNameAndAFloodIsRefused)
     EXPECT_EQ(browser.next()[u"type"].toString(), "phone");
     browser.socket.sendTextMessage(QStringLiteral(R"({"type":"next"})"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, kWaitMs));
-    EXPECT_EQ(taken, (std::vector<QString> { "スマホ: 山田 next" }));
+    EXPECT_EQ(taken, (std::vector<QString> { "山田 next" }));
 
     // Of 45 in one second, 20 are taken.
     now += 1000;
@@ -800,12 +864,12 @@ TEST_F(Server, OutputRequestsNeedANameStayWithinTheirBoundAndThePageGoingIsTold)
     browser.socket.sendTextMessage(QStringLiteral(R"({"type":"output","relay":"0500","action":"pulse"})"));
     EXPECT_EQ(send("pulse"), "出力を入れられるのは 1 秒に 2 回までです");
     ASSERT_EQ(taken.size(), 4U);
-    EXPECT_EQ(taken[0].first, "スマホ: 山田 0");
-    EXPECT_EQ(taken[1].first, "スマホ: 山田 1");
-    EXPECT_EQ(taken[2].first, "スマホ: 山田 2");
-    EXPECT_EQ(taken[3].first, "スマホ: 山田 3");
+    EXPECT_EQ(taken[0].first, "山田 0");
+    EXPECT_EQ(taken[1].first, "山田 1");
+    EXPECT_EQ(taken[2].first, "山田 2");
+    EXPECT_EQ(taken[3].first, "山田 3");
 
-    server->publishOutput({ QStringLiteral("0500"), true, QStringLiteral("スマホ: 山田"), {} });
+    server->publishOutput({ QStringLiteral("0500"), true, QStringLiteral("山田"), {} });
     const QJsonObject output = browser.next();
     EXPECT_EQ(output[u"type"].toString(), "output");
     EXPECT_EQ(output[u"state"].toString(), "ON");
@@ -912,7 +976,7 @@ TEST_F(Server, OnePairingCannotTakeEveryPlaceNorPassTheRequestBoundWithMorePages
     int taken = 0;
     server->acceptRequests([&](const BrowserRequest &, const QString &) {
         ++taken;
-        return QString();
+        return RequestOutcome();
     });
     for (const auto &page : pages)
         for (int i = 0; i < 10; ++i)
@@ -1001,7 +1065,7 @@ TEST_F(Server, ANameFloodNeverWaitsForTheDisk)
     int nexts = 0;
     server->acceptRequests([&](const BrowserRequest &, const QString &) {
         ++nexts;
-        return QString();
+        return RequestOutcome();
     });
     std::vector<std::unique_ptr<Browser>> pages;
     for (int i = 0; i < ServeLimits {}.maxPagesPerPairing; ++i) {
@@ -1041,7 +1105,7 @@ TEST_F(Server, UnmaskedFramesAndRepeatedMembersAreRefused)
     int taken = 0;
     server->acceptRequests([&](const BrowserRequest &, const QString &) {
         ++taken;
-        return QString();
+        return RequestOutcome();
     });
     RawBrowser split(port, paired);
     ASSERT_TRUE(split.handshakeAnswer().startsWith("HTTP/1.1 101"));

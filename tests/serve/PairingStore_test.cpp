@@ -48,7 +48,7 @@ TEST_F(Pairings, AKeptPairingOutlivesTheStoreInAFileForItsOwnerOnly)
         store.seen(store.find(value)->digest, 5000);
         EXPECT_TRUE(store.setName(store.find(value)->digest, QStringLiteral(" 山田 ")));
         for (const QString &wrong :
-            { QString(), QStringLiteral("   "), QString(21, u'x'), QStringLiteral("山\n田") })
+            { QString(), QStringLiteral("   "), QString(41, u'x'), QStringLiteral("山\n田") })
             EXPECT_FALSE(store.setName(store.find(value)->digest, wrong)) << wrong.toStdString();
         EXPECT_FALSE(store.setName(QByteArray(64, '0'), QStringLiteral("田中"))) << "no such pairing";
         store.pair(QStringLiteral("Android"), 2000);
