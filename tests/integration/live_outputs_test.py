@@ -107,8 +107,9 @@ def closed_browser_returns_the_output(window):
         check(seconds_until(lambda: window.ask("get 502") == "1", 3.0) is not None, "held again")
     finally:
         browser.close()
-    check(seconds_until(lambda: window.ask("get 502") == "0", 1.0) is not None,
-          "the browser closed while holding, the output returns within a second")
+    # How soon is the benchmark's to say (bench/OutputRelease_bench); here only that it does.
+    check(seconds_until(lambda: window.ask("get 502") == "0", 5.0) is not None,
+          "the browser closed while holding, the output returns")
 
 
 def main():
