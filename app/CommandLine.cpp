@@ -213,9 +213,11 @@ struct Options {
             .arg(serialBaudList()),
         QStringLiteral("device[:baud]") };
     QCommandLineOption reconnect { QStringLiteral("reconnect"),
-        text(u"Try a failed PLC link again every 2 s and go on monitoring once it is back, with no click; "
-             u"the record notes the gap. As the settings' [PLC] Reconnect=1.",
-            u"切れた PLC との接続を 2 秒ごとに試し、\n"
+        text(
+            u"Try a failed PLC link (or an OPEN that found no PLC) again every 2 s and go on monitoring once "
+            u"it is back, with no click; the record notes the gap. As the settings' [PLC] Reconnect=1.",
+            u"切れた PLC との接続と、PLC が\n"
+            u"見つからなかった OPEN を 2 秒ごとに試し、\n"
             u"戻ればクリックなしで監視を続けます。\n"
             u"途切れた間は記録に残ります。\n設定の [PLC] Reconnect=1 と同じです。") };
     QCommandLineOption settings { QStringLiteral("settings"),

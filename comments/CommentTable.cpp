@@ -1,27 +1,11 @@
 #include "comments/CommentTable.h"
 
-#include "core/IntegerParsing.h"
 #include "core/ShownText.h"
-#include "monitor/RelayNumbers.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace orvanel {
-
-namespace {
-
-// A device text's value for the lookup: its integer value, or the relay that a text with
-// the "R" prefix names, so that "R501" finds relay 0501 as "0501" does. X/Y notation is not
-// read here: "X10F" keeps its hexadecimal value, as the comment file's readers have it.
-std::int32_t lookupValue(QStringView text)
-{
-    if (const std::optional<RelayNumber> relay = relayOfDecimalText(text, kLastShownRelay))
-        return std::int32_t(*relay);
-    return integerOr(text, 0);
-}
-
-} // namespace
 
 CommentTable::CommentTable(QObject *parent)
     : QAbstractTableModel(parent)
@@ -175,25 +159,34 @@ void CommentTable::restore(const CommentHistory::Step &step)
     setRowCount(step.rowCount);
 }
 
-QString CommentTable::commentOf(const QString &devStr) const
+void CommentTable::setLastRelay(RelayNumber lastRelay)
 {
-    if (!indexValid_)
-        buildIndex();
-    const auto found = firstRowOfDevice_.constFind(lookupValue(devStr));
-    return found == firstRowOfDevice_.cend() ? QString() : cell(1, *found);
+    if (lastRelay == lastRelay_)
+        return;
+    lastRelay_ = lastRelay;
+    invalidateIndex();
 }
 
+QString CommentTable::commentOf(const QString &devStr) const
+{
+    const std::optional<RelayNumber> relay = relayOfDeviceText(devStr, lastRelay_);
+    if (!relay)
+        return {};
+    if (!indexValid_)
+        buildIndex();
+    const auto found = firstRowOfRelay_.constFind(*relay);
+    return found == firstRowOfRelay_.cend() ? QString() : cell(1, *found);
+}
+
+// The I/O list's rule (listedDevices): the first row that names a relay gives its comment.
 void CommentTable::buildIndex() const
 {
-    firstRowOfDevice_.clear();
+    firstRowOfRelay_.clear();
     const int lastRow = std::min<int>(rowCount_, int(cells_.size()));
     for (int row = 1; row < lastRow; ++row) {
-        const QString &device = cells_[row][0];
-        if (device.isEmpty())
-            continue;
-        const std::int32_t value = lookupValue(device);
-        if (!firstRowOfDevice_.contains(value))
-            firstRowOfDevice_.insert(value, row);
+        const std::optional<RelayNumber> relay = relayOfDeviceText(cells_[row][0], lastRelay_);
+        if (relay && !firstRowOfRelay_.contains(*relay))
+            firstRowOfRelay_.insert(*relay, row);
     }
     indexValid_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include "comments/CommentHistory.h"
 #include "monitor/MonitorCycle.h"
+#include "monitor/RelayNumbers.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -84,9 +85,13 @@ public:
     void noteFileNameBefore(const QString &fileName) { history_.recordFileName(fileName); }
     const CommentHistory &undoHistory() const { return history_; }
 
-    // The comment of the first table row whose device text has the integer value of
-    // devStr; empty when none. Empty device cells never match. A text that names a relay
-    // with the "R" prefix ("R501") has that relay's number as its value.
+    // Device texts name relays as an I/O list's do (relayOfDeviceText: "0500", "R501",
+    // "X10F"), up to this one: the PLC model's last relay, by default the last any model has.
+    void setLastRelay(RelayNumber lastRelay);
+
+    // The comment of the first table row whose device text names the relay that devStr
+    // names; empty when none. A text that names no relay (a header row, a note, a blank)
+    // neither finds nor is found.
     QString commentOf(const QString &devStr) const override;
 
     // Qt model interface.
@@ -120,8 +125,9 @@ private:
     int changedRight_ = -1;
     std::vector<std::array<QString, kColumns>> cells_;
     CommentHistory history_;
-    // First table row for each device value; rebuilt on the first lookup after an edit.
-    mutable QHash<std::int32_t, int> firstRowOfDevice_;
+    RelayNumber lastRelay_ = kLastRelayOfAnyModel;
+    // First table row of each relay; rebuilt on the first lookup after an edit.
+    mutable QHash<RelayNumber, int> firstRowOfRelay_;
     mutable bool indexValid_ = false;
 };
 

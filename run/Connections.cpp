@@ -53,12 +53,12 @@ QStringList Connections::portEntries(const IniFile &settings)
     return buildPortList(ports_, canOpenSerialDevice);
 }
 
-void Connections::open(ConnectionView &view)
+void Connections::open(ConnectionView &view, const PlcOpenFailed &failed)
 {
     if (refuseSharedDevice(view))
         return;
     openSerial(view);
-    openPlc(view);
+    openPlc(view, failed);
 }
 
 // Both protocols on one line would garble each other, and the second open would fail in a
@@ -102,7 +102,7 @@ void Connections::openSerial(ConnectionView &view)
 }
 
 // A connect that CLOSE or the end interrupted says nothing: whoever interrupted knows.
-void Connections::openPlc(ConnectionView &view)
+void Connections::openPlc(ConnectionView &view, const PlcOpenFailed &failed)
 {
     const std::int32_t code = view.selectedModelCode();
     if (code < 0)
@@ -114,13 +114,17 @@ void Connections::openPlc(ConnectionView &view)
             plc.connect();
             return plc.isActive();
         },
-        [this, &view](const LinkAnswer<bool> &answer) {
+        [this, &view, failed](const LinkAnswer<bool> &answer) {
             runInformationGuarded(dialogs_, [&] {
                 try {
                     if (answer.failure)
                         std::rethrow_exception(answer.failure);
                 } catch (const PlcInterrupted &) {
                     return;
+                } catch (const std::exception &error) {
+                    if (failed && failed(error))
+                        return;
+                    throw;
                 }
                 view.setModelListEnabled(!answer.value);
                 view.setMonitorTimerEnabled(answer.value);

@@ -4,6 +4,7 @@
 #include "run/ConnectionView.h"
 
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 namespace orvanel {
@@ -25,11 +26,17 @@ public:
     // link's thread began to call it).
     Connections(LinkThread &link, QString plcDevice, RemotePort &port, Dialogs &dialogs, PortMap ports = {});
 
+    // Whoever takes a connect of OPEN that failed, instead of the "情報" box: true when it
+    // took it.
+    using PlcOpenFailed = std::function<bool(const std::exception &error)>;
+
     // The port list's entries for the serial ports the settings name or the system has.
     QStringList portEntries(const IniFile &settings);
     // Serial part first, then the PLC part, which runs also when the port failed. The view
     // must outlive the PLC's answer.
-    void open(ConnectionView &view);
+    void open(ConnectionView &view, const PlcOpenFailed &failed = {});
+    // OPEN's PLC part alone: the model chosen now, the connect, and the view set by its answer.
+    void openPlc(ConnectionView &view, const PlcOpenFailed &failed = {});
     // What must still reach the PLC before it is disconnected (an output to return).
     using BeforeDisconnect = std::function<void(PlcAccess &)>;
     // The PLC part, then the port. A connect still waiting on the link ends at once.
@@ -40,7 +47,6 @@ public:
 private:
     bool refuseSharedDevice(const ConnectionView &view);
     void openSerial(ConnectionView &view);
-    void openPlc(ConnectionView &view);
 
     LinkThread &link_;
     QString plcDevice_;

@@ -1,5 +1,6 @@
 #include "run/RemoteAnswers.h"
 
+#include "monitor/RelayNumbers.h"
 #include "remote/RemotePort.h"
 #include "run/RunState.h"
 
@@ -39,9 +40,11 @@ void RemoteAnswers::showCommandLine(const QString &text)
     state_.showRemoteLine(text);
 }
 
+// Before the first change the display holds its starting text, which names no relay: RD
+// has always answered it with relay 0000's comment.
 QString RemoteAnswers::deviceComment(const QString &devStr) const
 {
-    return comments_.commentOf(devStr);
+    return comments_.commentOf(devStr == kDisplaysStartingText ? relayText(0) : devStr);
 }
 
 void RemoteAnswers::sendReply(const QByteArray &bytes)

@@ -125,7 +125,10 @@ void Run::refreshIoList()
 {
     // Relays up to the chosen model's last one; with none chosen, to the last any model has.
     const std::optional<DeviceRanges> ranges = entryRanges(state_.plcModelCode());
-    history_.checklist().setLastRelay(ranges ? ranges->lastRelay : kLastRelayOfAnyModel);
+    const RelayNumber lastRelay = ranges ? ranges->lastRelay : kLastRelayOfAnyModel;
+    // The lookup reads the rows as the checklist does: one relay per row, or none.
+    commentTable_.setLastRelay(lastRelay);
+    history_.checklist().setLastRelay(lastRelay);
     history_.checklist().setIoList(ioListRows(commentTable_));
     if (monitor_.setListedRelays(history_.checklist().relays()))
         emit watchedRelaysChanged();
@@ -142,8 +145,12 @@ void Run::setMonitoring(bool on)
 {
     if (!on) {
         monitorTimer_->stop();
+        // A connect tried again that answered without a link is tried again too.
+        if (reopening_)
+            retryLinkTimer_->start();
         return;
     }
+    reopening_ = nullptr;
     retryLinkTimer_->stop();
     monitor_.linkOpened();
     history_.checklist().setPlcModel(state_.plcModelText());
@@ -160,6 +167,7 @@ void Run::setRemoteListening(bool on)
 void Run::close(ConnectionView &view)
 {
     ++closes_;
+    reopening_ = nullptr;
     connections_.close(view, outputTests_.switchOffBeforeDisconnect(QStringLiteral("CLOSE")));
     setLinkStatus({ LinkStatus::Kind::Stopped, notConnectedReason() });
 }
@@ -244,9 +252,34 @@ void Run::cycleFailed(const std::exception &error)
         dialogs_.showInformation(informationText(error));
         return;
     }
-    if (state_.linkStatus().kind != LinkStatus::Kind::Reconnecting) {
-        setLinkStatus({ LinkStatus::Kind::Reconnecting, reason });
+    if (state_.linkStatus().kind != LinkStatus::Kind::Reconnecting)
         history_.noteLinkLost(reason);
+    retryLater(error);
+}
+
+// With reconnecting on, a PLC still off when OPEN is pressed (a machine switched on later)
+// is waited for as one that went away: no OK to click, and monitoring begins by itself. A
+// failure answered after CLOSE is dropped: CLOSE ended the tries.
+Connections::PlcOpenFailed Run::openFailure(ConnectionView &view)
+{
+    return [this, &view, closes = closes_](const std::exception &error) {
+        if (!reconnect_)
+            return false;
+        if (closes == closes_) {
+            // A tick left running by CLOSE would read nothing and call the link stopped.
+            monitorTimer_->stop();
+            reopening_ = &view;
+            retryLater(error);
+        }
+        return true;
+    };
+}
+
+// The box once a gap, without waiting for its OK, and a try every kRetryLinkMs.
+void Run::retryLater(const std::exception &error)
+{
+    if (state_.linkStatus().kind != LinkStatus::Kind::Reconnecting) {
+        setLinkStatus({ LinkStatus::Kind::Reconnecting, exceptionMessage(error) });
         dialogs_.showNotice(informationText(error));
     }
     retryLinkTimer_->start();
@@ -256,6 +289,10 @@ void Run::cycleFailed(const std::exception &error)
 // Whatever fails here (a PLC still gone, a laptop just resumed) only waits for the next try.
 void Run::retryLink()
 {
+    if (reopening_) {
+        connections_.openPlc(*reopening_, openFailure(*reopening_));
+        return;
+    }
     link_.ask<bool>(
         [](PlcAccess &plc) {
             if (!plc.isActive()) {

@@ -65,12 +65,14 @@ public:
 
     // On: a failed read shows its box without waiting, the link is tried again every
     // kRetryLinkMs, and the box closes and monitoring goes on by itself once it is back; the
-    // record notes the gap. Off (the default): the box, and monitoring waits for OPEN.
+    // record notes the gap. A connect of OPEN that fails is tried again so too, as OPEN
+    // would, until it connects or CLOSE. Off (the default): the box, and monitoring waits
+    // for OPEN.
     void setReconnect(bool on) { reconnect_ = on; }
 
     // OPEN and CLOSE; the view must outlive the run's link.
     QStringList portEntries(const IniFile &settings) { return connections_.portEntries(settings); }
-    void open(ConnectionView &view) { connections_.open(view); }
+    void open(ConnectionView &view) { connections_.open(view, openFailure(view)); }
     void close(ConnectionView &view);
     // OPEN's answer: monitoring runs exactly while the link it opened is active, and a
     // link it opened starts the record afresh.
@@ -103,6 +105,8 @@ private:
     void cycleRead(const LinkAnswer<std::optional<CycleReads>> &answer, quint64 closes);
     void readCycle(const std::optional<CycleReads> &reads);
     void cycleFailed(const std::exception &error);
+    Connections::PlcOpenFailed openFailure(ConnectionView &view);
+    void retryLater(const std::exception &error);
     void retryLink();
     void setLinkStatus(const LinkStatus &status);
     void applyHead();
@@ -126,6 +130,8 @@ private:
     QTimer *ioListTimer_;
     LineDetector *lineDetector_;
     bool reconnect_ = false;
+    // The view of an OPEN whose connect failed and is tried again, until it connects or CLOSE.
+    ConnectionView *reopening_ = nullptr;
     // From the end of a cycle that hands an announcement to the voice until the voice has
     // finished: no cycle runs meanwhile.
     bool speaking_ = false;

@@ -19,7 +19,7 @@ inline constexpr int kGridColumns = kBitsPerChannel + 1;
 inline constexpr int kGridRows = kWindowChannels + 1;
 
 // What both last-change displays show before the first change: the form's own text, kept
-// because RD answers from it (it names no relay, so RD reads it as relay 0).
+// because RD answers from it (it names no relay; RD reads it as relay 0000).
 inline constexpr QStringView kDisplaysStartingText = u"Edit2";
 
 // The last change as the displays show it: its relay and "ON" or "OFF" (both the

@@ -1,11 +1,15 @@
 #include "app/LiveView.h"
+#include "core/AnsiCodePage.h"
 #include "history/HistoryRecorder.h"
 #include "plc/SimulatedPlc.h"
+#include "remote/RemoteProtocol.h"
+#include "run/RemoteAnswers.h"
 #include "serve/LiveServer.h"
 #include "serve/ServeAddress.h"
 #include "speech/Announcer.h"
 #include "support/FakeVoice.h"
 #include "support/LinkWaits.h"
+#include "support/Printers.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
@@ -297,6 +301,63 @@ TEST_F(WindowServing, RelaysOnWhenTheRecordBeginsAreStartingStates)
     const QJsonObject start = received(QStringLiteral("changes")).value(0)[u"changes"][0].toObject();
     EXPECT_EQ(start[u"relay"].toString(), "0003");
     EXPECT_EQ(start[u"state"].toString(), "START_ON");
+}
+
+// A list that begins with its designer's header row: the header names no relay, so relay
+// 0000's comment is its own row's wherever it shows. RD before the first change reads
+// relay 0000 too.
+TEST_F(WindowServing, RelayZeroOfAListWithAHeaderRowHasItsOwnCommentEverywhere)
+{
+    const QString own = QStringLiteral("非常停止PB (B接点)");
+    CommentTable &table = form().commentTable();
+    table.setCell(0, 1, QStringLiteral("デバイス"));
+    table.setCell(1, 1, QStringLiteral("コメント"));
+    table.setCell(0, 2, QStringLiteral("0000"));
+    table.setCell(1, 2, own);
+    form().refreshIoList();
+    // The remote unit, answered from the run's state and table as on the serial line.
+    struct RemoteUnit : RemoteAnswers {
+        using RemoteAnswers::RemoteAnswers;
+        void sendReply(const QByteArray &bytes) override { reply = bytes; }
+        QByteArray reply;
+    } remote { form().run().state(), table, form().remotePort(), {} };
+    RemoteProtocol protocol { form().monitorState() };
+    const auto rdComment = [&] {
+        protocol.handleLine(remote, "RD\r\n");
+        QByteArray comment = remote.reply.mid(80 + 6); // the words, " 0000 "
+        comment.chop(2);
+        return fromAnsi(comment);
+    };
+    const QString rdAtStart = rdComment();
+
+    openBrowser();
+    open();
+    form().ui.speechCheck->setChecked(true);
+    form().ui.speakCommentCheck->setChecked(true);
+    cycleWith(0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return voice->texts().size() == 1; }, 5000));
+
+    QString recorded;
+    const HistoryRecord &record = form().history().record();
+    for (std::size_t k = 0; k < record.size(); ++k)
+        if (record.entry(k).relay == 0 && record.entry(k).change == Change::On)
+            recorded = record.entry(k).comment;
+    const auto phoned = [this] {
+        for (const QJsonObject &message : received(QStringLiteral("changes")))
+            for (const QJsonValue change : message[u"changes"].toArray())
+                if (change[u"relay"].toString() == "0000" && change[u"state"].toString() == "ON")
+                    return change[u"comment"].toString();
+        return QStringLiteral("(none)");
+    };
+    (void)QTest::qWaitFor([&] { return phoned() != "(none)"; }, 5000);
+    // "ゼロ ゼロ ゼロ ゼロ <comment>\r、オオン"
+    const QString spoken = voice->texts().value(0).section(u'\r', 0, 0).section(u' ', 4);
+
+    const std::pair<const char *, QString> places[] { { "display", form().ui.lastCommentEdit->text() },
+        { "speech", spoken }, { "RD at start", rdAtStart }, { "RD", rdComment() }, { "record", recorded },
+        { "phone", phoned() } };
+    for (const auto &[place, comment] : places)
+        EXPECT_EQ(comment, own) << place;
 }
 
 // A phone's marks go into the checklist under the name it gave once; a request of an

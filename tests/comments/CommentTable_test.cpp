@@ -1,4 +1,5 @@
 #include "comments/CommentTable.h"
+#include "support/Printers.h"
 
 #include <QAbstractItemModelTester>
 #include <QRect>
@@ -21,32 +22,55 @@ protected:
     CommentTable table;
 };
 
-TEST_F(CommentLookup, MatchesByIntegerValueAndTakesTheUpperRow)
+// Rows name relays as an I/O list's do: relay numbers with or without "R", and X/Y
+// notation with the bit in hexadecimal last.
+TEST_F(CommentLookup, FindsTheUpperRowOfTheRelayATextNames)
 {
-    rows({ { u"00500", u"upper" }, { u"500", u"lower" }, { u" 600", u"blank ahead" },
-        { u"700 ", u"blank behind" } });
+    rows({ { u"00500", u"upper" }, { u"500", u"lower" }, { u" 600", u"blank ahead" }, { u"R501", u"valve" },
+        { u"X10F", u"origin" }, { u"Y3", u"lamp" } });
     EXPECT_EQ(table.commentOf("0500"), "upper");
     EXPECT_EQ(table.commentOf("0600"), "blank ahead");
-    EXPECT_EQ(table.commentOf("0700"), "");
-    EXPECT_EQ(table.commentOf("0000"), "blank behind") << "a text that is no number counts as 0";
-}
-
-// Relays written with the "R" prefix are found; until they were, such a row stood for
-// relay 0000 as any text that is no number does.
-TEST_F(CommentLookup, DeviceTextsWithTheRPrefixNameTheirRelay)
-{
-    rows({ { u"R501", u"valve" }, { u"R0503", u"pump" }, { u"X10F", u"hexadecimal 271" } });
     EXPECT_EQ(table.commentOf("0501"), "valve");
-    EXPECT_EQ(table.commentOf("0503"), "pump");
-    EXPECT_EQ(table.commentOf("R0503"), "pump");
-    EXPECT_EQ(table.commentOf("0271"), "hexadecimal 271") << "other texts keep their integer value";
-    EXPECT_EQ(table.commentOf("0000"), "");
+    EXPECT_EQ(table.commentOf("R0501"), "valve");
+    EXPECT_EQ(table.commentOf("1015"), "origin");
+    EXPECT_EQ(table.commentOf("0271"), "") << "X10F is no hexadecimal number";
+    EXPECT_EQ(table.commentOf("0003"), "lamp");
 }
 
-TEST_F(CommentLookup, EmptyDeviceCellsNeverMatch)
+// A designer's header row, a note or a blank names no relay: it never stands for relay
+// 0000, and a text that names none finds nothing.
+TEST_F(CommentLookup, ARowThatNamesNoRelayIsNeverFound)
 {
-    rows({ { u"", u"orphan" }, { u"0", u"zero" } });
-    EXPECT_EQ(table.commentOf("Edit2"), "zero");
+    const std::initializer_list<const char16_t *> noRelay { u"デバイス", u"", u" ", u"700 ", u"$1F4",
+        u"0x1F4", u"-5", u"DM100", u"0516", u"X1G", u"R", u"Edit2", u"99999999999" };
+    table.setRowCount(int(noRelay.size()) + 2);
+    int row = 1;
+    for (const char16_t *device : noRelay) {
+        table.setCell(0, row, QString::fromUtf16(device));
+        table.setCell(1, row++, QStringLiteral("wrong"));
+    }
+    table.setCell(0, row, QStringLiteral("0000"));
+    table.setCell(1, row, QStringLiteral("非常停止PB"));
+
+    EXPECT_EQ(table.commentOf("0000"), "非常停止PB");
+    EXPECT_EQ(table.commentOf("0500"), "");
+    for (const char16_t *device : noRelay)
+        EXPECT_EQ(table.commentOf(QString::fromUtf16(device)), "")
+            << QString::fromUtf16(device).toStdString();
+}
+
+// Past the PLC model's last relay a row names no relay, as the I/O list skips it.
+TEST_F(CommentLookup, RowsPastTheModelsLastRelayNameNone)
+{
+    rows({ { u"60000", u"past" }, { u"X600F", u"past too" }, { u"59915", u"last" } });
+    table.setLastRelay(kKvNanoRanges.lastRelay);
+    EXPECT_EQ(table.commentOf("60000"), "");
+    EXPECT_EQ(table.commentOf("60015"), "");
+    EXPECT_EQ(table.commentOf("59915"), "last");
+
+    table.setLastRelay(kKv7000Ranges.lastRelay);
+    EXPECT_EQ(table.commentOf("60000"), "past");
+    EXPECT_EQ(table.commentOf("60015"), "past too");
 }
 
 TEST_F(CommentLookup, RowsBeyondTheRowCountKeepTheirTextsButAreNotSearched)

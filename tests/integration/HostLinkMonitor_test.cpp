@@ -179,6 +179,34 @@ TEST_F(HostLinkMonitorTest, WithReconnectAReturningPlcIsMonitoredAgainWithNoClic
     EXPECT_EQ(gap[1], QStringLiteral("復帰 "));
 }
 
+// With reconnecting on, a PLC still off when OPEN is pressed (the machine switched on
+// later): one box that does not wait, and once the PLC is up monitoring begins with no
+// click, as OPEN would have begun it.
+TEST_F(HostLinkMonitorTest, WithReconnectAPlcStillOffAtOpenIsMonitoredOnceItComesUp)
+{
+    form->ui.closeButton->click();
+    simulator.kill();
+    form->setReconnect(true);
+    form->ui.openButton->click();
+    runEventsFor(2500); // a try that found no PLC
+    EXPECT_THAT(dialogs.notices, SizeIs(1));
+    EXPECT_TRUE(dialogs.noticeOpen);
+    EXPECT_TRUE(dialogs.information.isEmpty());
+    EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Reconnecting);
+
+    simulator.restart();
+    simulator.command("set 107 1");
+    const QDeadlineTimer deadline(10000);
+    while (!lastChangeIs("0107", "ON") && !deadline.hasExpired())
+        runEvents();
+    EXPECT_TRUE(lastChangeIs("0107", "ON"));
+    EXPECT_FALSE(dialogs.noticeOpen) << "the box closed by itself";
+    EXPECT_TRUE(dialogs.information.isEmpty());
+    EXPECT_FALSE(form->ui.modelList->isEnabled());
+    EXPECT_EQ(form->linkStatus().kind, LinkStatus::Kind::Monitoring);
+    runCycles(2);
+}
+
 TEST_F(HostLinkMonitorTest, TheWindowIsReadInOneRequestACycle)
 {
     simulator.received();

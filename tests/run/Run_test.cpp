@@ -50,18 +50,22 @@ TEST_F(RunTest, ReadsOfAHeadLeftWhileTheLinkReadAreDropped)
     EXPECT_EQ(run.state().linkStatus().kind, LinkStatus::Kind::Monitoring);
 }
 
+// OPEN's view with a model chosen, or none.
+struct ModelView : ConnectionView {
+    QString portListText() const override { return {}; }
+    std::int32_t selectedModelCode() const override { return model; }
+    void setPortListEnabled(bool) override { }
+    void setModelListEnabled(bool) override { }
+    void setMonitorTimerEnabled(bool) override { }
+    void setLineDetectorEnabled(bool) override { }
+    std::int32_t model = -1;
+};
+
 // A cycle asked before CLOSE belongs to the link CLOSE left: its words are not shown and
 // the status stays stopped.
 TEST_F(RunTest, ACycleAskedBeforeCloseIsDropped)
 {
-    struct NoView : ConnectionView {
-        QString portListText() const override { return {}; }
-        std::int32_t selectedModelCode() const override { return -1; }
-        void setPortListEnabled(bool) override { }
-        void setModelListEnabled(bool) override { }
-        void setMonitorTimerEnabled(bool) override { }
-        void setLineDetectorEnabled(bool) override { }
-    } view;
+    ModelView view;
     plc.setRelay(3, 1);
     tick();
     run.close(view);
@@ -89,6 +93,37 @@ TEST_F(RunTest, TheChosenModelBoundsTheListedRelays)
 
     run.state().setPlcModel({}, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return run.listedRelays().size() == 2; }, 5000));
+}
+
+// With reconnecting on, a connect of OPEN that fails is tried again; CLOSE ends the tries,
+// also when the failure is answered after it.
+TEST_F(RunTest, WithReconnectCloseEndsTheTriesOfAnOpenThatFailed)
+{
+    const auto *retry = run.findChild<QTimer *>(QStringLiteral("retryLinkTimer"));
+    run.setReconnect(true);
+    plc.disconnect();
+    plc.setConnectOutcome(SimulatedPlc::ConnectOutcome::Throws);
+    ModelView view;
+    view.model = 0x020D;
+    run.open(view);
+    test::waitForLink(run.link());
+    EXPECT_EQ(run.state().linkStatus().kind, LinkStatus::Kind::Reconnecting);
+    EXPECT_TRUE(retry->isActive());
+    EXPECT_EQ(dialogs.notices, QStringList { "PlcError\r\nPLC に接続できません" });
+    EXPECT_TRUE(dialogs.information.isEmpty());
+
+    run.close(view);
+    test::waitForLink(run.link());
+    EXPECT_EQ(run.state().linkStatus().kind, LinkStatus::Kind::Stopped);
+    EXPECT_FALSE(retry->isActive());
+
+    run.open(view);
+    run.close(view); // before the failed connect is answered
+    test::waitForLink(run.link());
+    EXPECT_EQ(run.state().linkStatus().kind, LinkStatus::Kind::Stopped);
+    EXPECT_FALSE(retry->isActive());
+    EXPECT_EQ(dialogs.notices.size(), 1);
+    EXPECT_TRUE(dialogs.information.isEmpty());
 }
 
 } // namespace

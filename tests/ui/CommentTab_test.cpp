@@ -314,7 +314,7 @@ TEST_F(CommentTabTest, ClipboardKeysActOnTheSelectedCells)
     EXPECT_EQ(table().cell(0, 5), "a");
     EXPECT_EQ(table().cell(1, 4), "d");
     EXPECT_EQ(form.ui.commentGrid->model()->index(4, 0).data().toString(), "a");
-    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("a")), "b"); // "a" looks up relay 0
+    EXPECT_EQ(form.commentTable().commentOf(QStringLiteral("0000")), "") << "a row of \"a\" names no relay";
 
     select(0, 3, 1, 4);
     EXPECT_TRUE(pressKey(form.ui.commentGrid, Qt::Key_X, Qt::ControlModifier));

@@ -125,8 +125,8 @@ TEST_F(RemoteCommands, ReadReportsBothWordSetsInUpperCaseHexThenCountsTheCurrent
     EXPECT_EQ(send("RD\r\n"), current + current + " 0000\r\n");
 }
 
-// "Edit2" is the last-change box's text before the first change: not a number, so it
-// looks up relay 0.
+// "Edit2" is the last-change box's text before the first change: it names no relay, and
+// RD reads it as relay 0000.
 TEST_F(RemoteCommands, ReadAddsTheLastChangesCommentInCodePage932)
 {
     setComment(1, "0", QStringLiteral("原点"));
