@@ -2,10 +2,12 @@
 
 #include "history/HistoryRecorder.h"
 #include "monitor/RelayNumbers.h"
+#include "run/OutputTests.h"
 #include "run/Run.h"
 #include "serve/LiveServer.h"
 #include "serve/PairingStore.h"
 #include "ui/MainWindow.h"
+#include "ui/OutputTestsPane.h"
 #include "ui/ServeTab.h"
 
 #include <QDateTime>
@@ -182,6 +184,30 @@ RequestOutcome answerPhone(HistoryRecorder &history, const BrowserRequest &reque
     return { {}, liveMark(*checklist.state().device(request.relay), request, who) };
 }
 
+// A phone's output request, to the run's output tests and nowhere else.
+QString answerOutput(OutputTests &tests, const BrowserRequest &request, const QString &who, quint64 page)
+{
+    switch (request.output) {
+    case BrowserRequest::Output::Hold:
+        return tests.hold(request.relay, who, page);
+    case BrowserRequest::Output::Keep:
+        return tests.keepAlive(request.relay, page);
+    case BrowserRequest::Output::Release:
+        return tests.release(request.relay, page);
+    case BrowserRequest::Output::Pulse:
+        break;
+    }
+    return tests.pulse(request.relay, who, page);
+}
+
+LiveOutputs liveOutputs(const OutputTests &tests)
+{
+    LiveOutputs live { tests.enabled(), tests.inspector(), tests.offReason(), {} };
+    for (const RelayNumber relay : tests.outputs())
+        live.outputs.push_back(relayText(relay));
+    return live;
+}
+
 LiveWatched liveWatched(const Run &run)
 {
     const std::vector<RelayNumber> &listed = run.listedRelays();
@@ -230,6 +256,7 @@ LiveView::LiveView(Run &run, MainWindow &form, Dialogs &dialogs, const ServeAddr
     showTab(form, dialogs, where);
     wireFeed(run);
     wireGuide(run);
+    wireOutputs(run, form);
 }
 
 void LiveView::showTab(MainWindow &form, Dialogs &dialogs, const ServeAddress &where)
@@ -352,6 +379,59 @@ void LiveView::wireCheckChanges(HistoryRecorder &history)
     QObject::connect(&checklist, &Checklist::rowsInserted, server_.get(), follow);
     QObject::connect(&checklist, &Checklist::modelReset, server_.get(), follow);
     QObject::connect(&checklist, &Checklist::suspectsChanged, server_.get(), follow);
+}
+
+} // namespace orvanel
+
+namespace orvanel {
+
+// The PC's switch in the phone tab, the tab's caption in red while the tests are on, and
+// the phones told of both and of every test; a phone's output request goes to the tests,
+// and a page that goes returns what it held.
+void LiveView::wireOutputs(Run &run, MainWindow &form)
+{
+    OutputTests &tests = run.outputTests();
+    outputsPane_ = new OutputTestsPane;
+    tab_->addPane(outputsPane_);
+    outputsPane_->setInspector(run.history().checklist().state().inspector);
+    // Through the server, which ends with this view, before the window and the run do.
+    QObject::connect(outputsPane_, &OutputTestsPane::enableRequested, server_.get(),
+        [this, &tests](const QString &inspector, const QString &rangesText) {
+            const std::optional<std::vector<RelayRange>> ranges = outputRangesOf(rangesText);
+            if (!ranges) {
+                outputsPane_->showProblem(QStringLiteral("出力の範囲が読めません: %1").arg(rangesText));
+                return;
+            }
+            tests.setDeclaredRanges(*ranges);
+            if (!tests.enable(inspector))
+                outputsPane_->showProblem(QStringLiteral("確認者の名前を入れてください"));
+        });
+    QObject::connect(
+        outputsPane_, &OutputTestsPane::disableRequested, &tests, [&tests] { tests.disable({}); });
+    const auto changed = [this, &run, &form] { showOutputs(run, form); };
+    QObject::connect(&tests, &OutputTests::enabledChanged, server_.get(), changed);
+    QObject::connect(&run.history().checklist(), &QAbstractItemModel::modelReset, server_.get(), changed);
+    QObject::connect(&tests, &OutputTests::reported, server_.get(), [this](const OutputReport &report) {
+        server_->publishOutput({ relayText(report.relay), report.on, report.who, report.problem });
+    });
+    QObject::connect(server_.get(), &LiveServer::pageGone, &tests, &OutputTests::pageGone);
+    server_->acceptOutputRequests([&tests](const BrowserRequest &request, const QString &who, quint64 page) {
+        return answerOutput(tests, request, who, page);
+    });
+    showOutputs(run, form);
+}
+
+void LiveView::showOutputs(Run &run, MainWindow &form)
+{
+    const OutputTests &tests = run.outputTests();
+    const LiveOutputs live = liveOutputs(tests);
+    server_->publishOutputs(live);
+    outputsPane_->showState(tests.enabled(), tests.inspector(), tests.offReason(), int(live.outputs.size()),
+        tests.listHasTypes());
+    form.showPageCaption(tab_,
+        tests.enabled() ? QStringLiteral(" スマホ表示 【出力テスト有効: %1】").arg(tests.inspector())
+                        : QStringLiteral(" スマホ表示"),
+        tests.enabled() ? QColor(0xc0, 0, 0) : QColor());
 }
 
 } // namespace orvanel

@@ -17,6 +17,7 @@ class Checklist;
 class HistoryRecorder;
 class LiveServer;
 class MainWindow;
+class OutputTestsPane;
 class Run;
 class ServeTab;
 
@@ -42,6 +43,8 @@ private:
     void wireFeed(Run &run);
     void wireGuide(Run &run);
     void wireLinkFeed(Run &run);
+    void wireOutputs(Run &run, MainWindow &form);
+    void showOutputs(Run &run, MainWindow &form);
     void wireCheckChanges(HistoryRecorder &history);
     void publishGuide(HistoryRecorder &history, std::optional<RelayNumber> done);
     void publishChecklist(const Checklist &checklist);
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<LiveServer> server_;
     QString url_;
     ServeTab *tab_ = nullptr;
+    OutputTestsPane *outputsPane_ = nullptr;
     QString unreadPairings_; // why the kept pairings could not be read
     LiveChecklist checklist_; // as last published
     LiveGuide guide_; // as last published, without the device done

@@ -25,6 +25,7 @@ enum class RecordType : std::uint8_t {
     Inversion = 11,
     Inverted = 12,
     Link = 13,
+    Output = 14,
 };
 
 enum class LinkEvent : std::uint8_t { Lost = 1, Back = 2 };
@@ -217,6 +218,8 @@ void readState(PayloadReader &payload, CheckState &state)
     read.plcAnswer = state.plcAnswer;
     read.listDigest = state.listDigest;
     read.rhythm = state.rhythm;
+    for (const OutputWrite &write : state.outputWrites())
+        read.noteOutputWrite(write);
     state = std::move(read);
 }
 
@@ -382,6 +385,28 @@ void readImport(PayloadReader &payload, qint64 time, CheckState &state)
         state.applyImport(import);
 }
 
+void readOutputWrite(PayloadReader &payload, qint64 time, CheckState &state)
+{
+    OutputWrite write;
+    write.time = time;
+    write.relay = payload.relay().first;
+    const std::uint8_t action = payload.u8();
+    write.written = std::int32_t(payload.u32());
+    write.readBack = std::int32_t(payload.u32());
+    write.who = payload.text();
+    const quint64 count = payload.count(2);
+    for (quint64 i = 0; i < count && payload.ok(); ++i) {
+        const auto [relay, on] = payload.relay();
+        write.feedback.push_back({ relay, on, qint64(payload.varint()) });
+    }
+    // An action a later version finds is passed over.
+    if (payload.ok() && action >= std::uint8_t(OutputAction::HoldOn)
+        && action <= std::uint8_t(OutputAction::PulseEnd)) {
+        write.action = OutputAction(action);
+        state.noteOutputWrite(write);
+    }
+}
+
 // Applies one payload; a payload of an unknown type (a later version's) is passed over.
 void applyPayload(QByteArrayView bytes, CheckState &state)
 {
@@ -438,6 +463,9 @@ void applyPayload(QByteArrayView bytes, CheckState &state)
         break;
     case RecordType::Link:
         readLink(payload, time, state);
+        break;
+    case RecordType::Output:
+        readOutputWrite(payload, time, state);
         break;
     }
 }
@@ -587,6 +615,22 @@ QByteArray rhythmRecords(qint64 time, const ReadRhythmKept &rhythm)
         + metaRecord(time, CheckMeta::SurePulse, QString::number(rhythm.surePulse));
 }
 
+QByteArray outputRecord(const OutputWrite &write)
+{
+    PayloadWriter payload(RecordType::Output, write.time);
+    payload.relay(write.relay);
+    payload.u8(std::uint8_t(write.action));
+    payload.u32(quint32(write.written));
+    payload.u32(quint32(write.readBack));
+    payload.text(write.who);
+    payload.varint(write.feedback.size());
+    for (const OutputFeedback &input : write.feedback) {
+        payload.relay(input.relay, input.on ? 1 : 0);
+        payload.varint(quint64(std::max<qint64>(input.afterMs, 0)));
+    }
+    return payload.record();
+}
+
 QByteArray metaRecord(qint64 time, CheckMeta key, const QString &value)
 {
     PayloadWriter payload(RecordType::Meta, time);
@@ -689,6 +733,8 @@ QByteArray checkData(const CheckState &state)
     // What earlier versions did not keep is written only where there is some, so that their
     // checks keep the bytes and the fingerprint their sheets printed.
     bytes += laterData(state);
+    for (const OutputWrite &write : state.outputWrites())
+        bytes += outputRecord(write);
     return bytes;
 }
 

@@ -50,13 +50,20 @@ namespace orvanel {
 //   Inverted devices' edges that count written by 反転: a varint count, then relay and the
 //          InvertedEdge bits (u8). Each replaces the device's own; written by compaction.
 //   Link     the link lost (u8 1, and the reason) or back (u8 2, an empty text).
+//   Output   an output written from a phone, or returned: relay, action (u8: 1 ON while
+//          held, 2 returned, 3 pulse ON, 4 pulse ended), the value written and the value
+//          read back (i32 each), who, then a varint count of the listed inputs that changed
+//          within 2 s after, each relay * 2 + 1 for ON (+ 0 for OFF) and the milliseconds
+//          after (varint). A record of the same time, relay and action replaces it (more
+//          feedback).
 //
 // A reader passes over a record of a type it does not know, so that a file a later version
 // wrote stays readable (a check from before imports reads as one without them). A
 // compacted file holds the newest edges, the imports, then a State, then the suspects, the
-// details, the marks, the inverted edges, the outages and the sheets, so reading it replays the edges into
-// the list of edges and the imports into the list of imports (before any device is there to be set back), and
-// the State and the details set the devices as they are.
+// details, the marks, the inverted edges, the outages and the sheets, so reading it replays
+// the edges into the list of edges and the imports into the list of imports (before any
+// device is there to be set back), and the State and the details set the devices as they
+// are; the outputs' writes follow.
 inline constexpr char kCheckFileMagic[] = "ORVCHK1\n";
 inline constexpr qsizetype kCheckFileMagicSize = 8;
 // A length beyond this is damage, not a record.
@@ -97,6 +104,7 @@ QByteArray linkLostRecord(qint64 time, const QString &reason);
 QByteArray linkBackRecord(qint64 time);
 // The Meta records of the rhythm.
 QByteArray rhythmRecords(qint64 time, const ReadRhythmKept &rhythm);
+QByteArray outputRecord(const OutputWrite &write);
 
 // The file that holds the check as it stands: its kept edges, then its state.
 QByteArray compactedCheckFile(const CheckState &state);

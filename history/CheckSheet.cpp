@@ -214,6 +214,19 @@ void addChanges(CheckSheet &sheet, const CheckState &state)
     }
 }
 
+void addOutputs(CheckSheet &sheet, const CheckState &state)
+{
+    for (const OutputWrite &write : state.outputWrites()) {
+        const DeviceCheck *device = state.device(write.relay);
+        const QString readBack = write.overridden()
+            ? overriddenText()
+            : (write.readBack == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        sheet.outputs.push_back({ sheetTime(write.time), relayText(write.relay),
+            device ? device->comment : QString(), outputActionText(write.action), write.who, readBack,
+            outputFeedbackText(write.feedback), write.overridden() });
+    }
+}
+
 CheckSheet::SuspectRow sheetSuspect(const Suspect &suspect)
 {
     const QString devices = suspect.other < 0
@@ -294,6 +307,18 @@ QStringList CheckSheet::suspectColumnTitles()
         QStringLiteral("取消者"), QStringLiteral("取消日時"), QStringLiteral("取消の理由") };
 }
 
+QStringList CheckSheet::outputColumnTitles()
+{
+    return { QStringLiteral("日時"), QStringLiteral("デバイス"), QStringLiteral("コメント"),
+        QStringLiteral("操作"), QStringLiteral("操作者"), QStringLiteral("読み戻し"),
+        QStringLiteral("2 秒以内に変化した入力") };
+}
+
+QStringList CheckSheet::outputFields(const OutputRow &row)
+{
+    return { row.time, row.device, row.comment, row.action, row.who, row.readBack, row.feedback };
+}
+
 QStringList CheckSheet::suspectFields(const SuspectRow &row)
 {
     return { row.found, row.devices, row.reason, row.dismissedBy, row.dismissedAt, row.dismissalNote };
@@ -370,6 +395,7 @@ CheckSheet checkSheet(const CheckState &state, qint64 printed, SheetEdges edges)
     }
     addChanges(sheet, state);
     addOutages(sheet, state);
+    addOutputs(sheet, state);
     // Beside each device, the suspects that name it.
     QHash<RelayNumber, QStringList> suspectsOf;
     for (const Suspect &suspect : state.suspects()) {

@@ -59,6 +59,17 @@ struct CheckSheet {
         QString dismissedAt;
         QString dismissalNote;
     };
+    // An output written from a phone, or returned, and the inputs that answered it.
+    struct OutputRow {
+        QString time;
+        QString device;
+        QString comment;
+        QString action; // "ON (押している間)"
+        QString who;
+        QString readBack; // "ON", "OFF", or that the PLC's program overwrote it
+        QString feedback; // "0001 ON +0.35 s"; "なし"
+        bool overridden = false;
+    };
     struct EdgeRow {
         QString time;
         QString device;
@@ -84,6 +95,7 @@ struct CheckSheet {
     std::vector<SuspectRow> suspects; // in the order found
     std::vector<OutageRow> outages; // oldest first
     std::vector<EdgeRow> edges; // oldest first
+    std::vector<OutputRow> outputs; // oldest first
     std::uint64_t edgesSeen = 0;
     // Which of type, terminal, drawing and panel any device has: the columns printed.
     std::array<bool, 4> detailColumns {};
@@ -99,6 +111,8 @@ struct CheckSheet {
     static QStringList edgeColumnTitles();
     static QStringList suspectColumnTitles();
     static QStringList suspectFields(const SuspectRow &row);
+    static QStringList outputColumnTitles();
+    static QStringList outputFields(const OutputRow &row);
     static QStringList changeColumnTitles();
     static QStringList changeFields(const ChangeRow &row);
     static QStringList outageColumnTitles();

@@ -233,6 +233,20 @@ void CheckState::noteSheet(const IssuedSheet &sheet)
     sheets_.push_back(sheet);
 }
 
+void CheckState::noteOutputWrite(const OutputWrite &write)
+{
+    // A write told again is among the last few: its feedback comes within seconds.
+    const auto same = std::find_if(outputWrites_.rbegin(), outputWrites_.rend(),
+        [&write](const OutputWrite &kept) { return kept.sameWrite(write); });
+    if (same != outputWrites_.rend()) {
+        *same = write;
+        return;
+    }
+    if (outputWrites_.size() >= kKeptOutputWrites)
+        outputWrites_.erase(outputWrites_.begin());
+    outputWrites_.push_back(write);
+}
+
 void CheckState::restoreDevices(std::vector<DeviceCheck> devices, std::size_t listedCount)
 {
     devices_ = std::move(devices);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/ListRevision.h"
+#include "history/OutputWrite.h"
 #include "history/SuspicionFinder.h"
 #include "monitor/RelayNumbers.h"
 
@@ -162,6 +163,8 @@ public:
     static constexpr std::size_t kKeptOutages = 1000;
     // An edge of a relay this soon after the PC's 反転 wrote it is the inversion's.
     static constexpr qint64 kInversionEdgeMs = 5000;
+    // Writes of outputs from the phone remembered: the newest.
+    static constexpr std::size_t kKeptOutputWrites = 10'000;
 
     QString listFile; // the comment file; empty for a table never saved
     QString plcModel; // the model list's entry chosen
@@ -189,6 +192,7 @@ public:
     const std::vector<IssuedSheet> &sheets() const { return sheets_; }
     // Oldest first.
     const std::vector<LinkOutage> &outages() const { return outages_; }
+    const std::vector<OutputWrite> &outputWrites() const { return outputWrites_; }
 
     // Returns the device's index, or -1 when it is no longer kept. The relay's first edge
     // within kInversionEdgeMs after noteInversion is the inversion's.
@@ -213,6 +217,8 @@ public:
     // The revision number an import with or without changes gets.
     int nextRevision(bool changes) const;
     void noteSheet(const IssuedSheet &sheet);
+    // Keeps a write of an output, in place of the same write told before (sameWrite).
+    void noteOutputWrite(const OutputWrite &write);
 
     // Keeps a suspect found, unless the same one stands undismissed or was dismissed after
     // its evidence began, or kMaxSuspects are kept; whether it was kept.
@@ -247,6 +253,7 @@ private:
     std::vector<LinkOutage> outages_;
     // Relays the PC's 反転 wrote, and when, until their next edge.
     QHash<RelayNumber, qint64> inversions_;
+    std::vector<OutputWrite> outputWrites_;
 };
 
 // The I/O list of a comment table: the first row of each device number whose comment is

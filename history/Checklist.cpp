@@ -273,6 +273,12 @@ void Checklist::noteSheetMade(const QString &fingerprint)
     keep(sheetRecord(sheet));
 }
 
+void Checklist::noteOutputWrite(const OutputWrite &write)
+{
+    state_.noteOutputWrite(write);
+    keep(outputRecord(write));
+}
+
 void Checklist::applyIoList()
 {
     const qint64 now = clock_();

@@ -105,6 +105,8 @@ public:
     void importList(std::span<const IoListRow> rows, std::span<const IoDetails> details, ListImport import);
     // A sign-off sheet of the data of that fingerprint was made.
     void noteSheetMade(const QString &fingerprint);
+    // An output was written from a phone, or told again with more feedback.
+    void noteOutputWrite(const OutputWrite &write);
     void noteChanges(std::span<const HistoryEntry> entries);
     // Marks the devices shown in the rows; MarkKind::None takes the marks back.
     void mark(std::span<const int> rows, MarkKind kind, const QString &note, const QString &who);

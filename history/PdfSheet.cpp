@@ -181,6 +181,18 @@ PrintedTable outageTable(const CheckSheet &sheet)
     return table;
 }
 
+// The outputs switched from a phone; an overwritten one in red.
+PrintedTable outputTable(const CheckSheet &sheet)
+{
+    PrintedTable table { QStringLiteral("スマホからの出力の確認"), CheckSheet::outputColumnTitles(),
+        { 34, 17, 48, 28, 30, 60, 60 }, {}, {}, { 2, 5, 6 } };
+    for (const CheckSheet::OutputRow &row : sheet.outputs) {
+        table.rows.push_back(CheckSheet::outputFields(row));
+        table.failed.push_back(row.overridden);
+    }
+    return table;
+}
+
 class SheetPainter {
 public:
     SheetPainter(QPagedPaintDevice &device, QPainter &painter, const CheckSheet &sheet)
@@ -462,11 +474,16 @@ bool paintCheckSheet(QPagedPaintDevice &device, const CheckSheet &sheet)
     PrintedTable changes = changeTable(sheet);
     PrintedTable suspects = suspectTable(sheet);
     PrintedTable outages = outageTable(sheet);
+    PrintedTable outputs = outputTable(sheet);
     SheetPainter sheetPainter(device, painter, sheet);
     sheetPainter.measureHeader();
-    for (PrintedTable *table : { &devices, &open, &changes, &suspects, &outages })
+    std::vector<PrintedTable *> tables { &devices, &open, &changes, &suspects, &outages };
+    // A check without outputs switched from a phone prints as it did before.
+    if (!outputs.rows.empty())
+        tables.push_back(&outputs);
+    for (PrintedTable *table : tables)
         sheetPainter.measure(*table);
-    sheetPainter.paint(sheetPainter.plan({ &devices, &open, &changes, &suspects, &outages }));
+    sheetPainter.paint(sheetPainter.plan({ tables.begin(), tables.end() }));
     return painter.end();
 }
 

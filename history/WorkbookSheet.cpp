@@ -170,6 +170,20 @@ void writeOutages(Workbook &book, const CheckSheet &sheet)
         book.write(outages, row++, CheckSheet::outageFields(outage));
 }
 
+// Only a check whose outputs were switched from a phone has the sheet.
+void writeOutputs(Workbook &book, const CheckSheet &sheet)
+{
+    if (sheet.outputs.empty())
+        return;
+    lxw_worksheet *outputs = book.addSheet(QStringLiteral("出力の確認"), { 20, 10, 30, 16, 16, 36, 40 });
+    book.cell(
+        outputs, 0, 0, QStringLiteral("スマホからの出力の操作 %1 件").arg(sheet.outputs.size()), book.label_);
+    book.headerRow(outputs, 1, CheckSheet::outputColumnTitles(), 1 + lxw_row_t(sheet.outputs.size()));
+    lxw_row_t row = 2;
+    for (const CheckSheet::OutputRow &output : sheet.outputs)
+        book.write(outputs, row++, CheckSheet::outputFields(output));
+}
+
 } // namespace
 
 QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
@@ -184,6 +198,7 @@ QString writeWorkbook(const QString &fileName, const CheckSheet &sheet)
         writeSuspects(book, sheet);
         writeChanges(book, sheet);
         writeOutages(book, sheet);
+        writeOutputs(book, sheet);
     } catch (const std::invalid_argument &error) {
         return QString::fromUtf8(error.what());
     }

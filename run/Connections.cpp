@@ -14,6 +14,20 @@ namespace orvanel {
 
 namespace {
 
+// What fails before the disconnect is logged, and the disconnect still comes.
+void runBeforeDisconnect(const Connections::BeforeDisconnect &before, PlcAccess &plc)
+{
+    if (!before)
+        return;
+    try {
+        before(plc);
+    } catch (const PlcInterrupted &) {
+        throw;
+    } catch (const std::exception &error) {
+        qCWarning(lcPlc).noquote() << "before disconnecting:" << exceptionMessage(error);
+    }
+}
+
 // The device a path stands for, links (such as /dev/serial/by-id/...) followed.
 QString canonicalDevice(const QString &path)
 {
@@ -118,13 +132,14 @@ void Connections::openPlc(ConnectionView &view, const PlcOpenFailed &failed)
         });
 }
 
-void Connections::close(ConnectionView &view)
+void Connections::close(ConnectionView &view, BeforeDisconnect before)
 {
     link_.interrupt();
     link_.ask<std::optional<bool>>(
-        [](PlcAccess &plc) -> std::optional<bool> {
+        [before = std::move(before)](PlcAccess &plc) -> std::optional<bool> {
             if (!plc.isActive())
                 return std::nullopt;
+            runBeforeDisconnect(before, plc);
             plc.disconnect();
             return plc.isActive();
         },
@@ -140,11 +155,13 @@ void Connections::close(ConnectionView &view)
     view.setPortListEnabled(true);
 }
 
-void Connections::shutdown()
+void Connections::shutdown(BeforeDisconnect before)
 {
-    link_.end([](PlcAccess &plc) {
-        if (plc.isActive())
-            plc.disconnect();
+    link_.end([before = std::move(before)](PlcAccess &plc) {
+        if (!plc.isActive())
+            return;
+        runBeforeDisconnect(before, plc);
+        plc.disconnect();
     });
     port_.close();
 }

@@ -12,6 +12,7 @@ namespace orvanel {
 class Dialogs;
 class IniFile;
 class LinkThread;
+class PlcAccess;
 class RemotePort;
 
 // OPEN and CLOSE of the two independent links: the serial remote link at once, the PLC
@@ -36,10 +37,12 @@ public:
     void open(ConnectionView &view, const PlcOpenFailed &failed = {});
     // OPEN's PLC part alone: the model chosen now, the connect, and the view set by its answer.
     void openPlc(ConnectionView &view, const PlcOpenFailed &failed = {});
+    // What must still reach the PLC before it is disconnected (an output to return).
+    using BeforeDisconnect = std::function<void(PlcAccess &)>;
     // The PLC part, then the port. A connect still waiting on the link ends at once.
-    void close(ConnectionView &view);
+    void close(ConnectionView &view, BeforeDisconnect before = {});
     // At the end of the run: the PLC link (its thread ends), then the port.
-    void shutdown();
+    void shutdown(BeforeDisconnect before = {});
 
 private:
     bool refuseSharedDevice(const ConnectionView &view);

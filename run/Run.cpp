@@ -71,6 +71,7 @@ Run::Run(PlcAccess &plc, RemotePort &port, Announcer &voice, Dialogs &dialogs, c
     , lineDetector_(new LineDetector(LineDetector::kTimeoutMs, this))
     , link_(plc)
     , connections_(link_, plc.serialDevice(), port, dialogs)
+    , outputTests_(link_, history_.checklist(), state_)
 {
     monitorTimer_->setObjectName(QStringLiteral("monitorTimer"));
     monitorTimer_->setInterval(kCycleIntervalMs);
@@ -116,6 +117,7 @@ void Run::wireHistory()
     connect(&commentTable_, &QAbstractItemModel::rowsRemoved, this, tableChanged);
     // Another model may end its relays elsewhere.
     connect(&state_, &RunState::plcModelChanged, this, tableChanged);
+    connect(&history_, &HistoryRecorder::cycleRecorded, &outputTests_, &OutputTests::cycleRecorded);
 }
 
 // The comment table's rows as the checklist's I/O list, whose relays the cycles watch.
@@ -136,7 +138,7 @@ void Run::end()
 {
     monitorTimer_->stop();
     retryLinkTimer_->stop();
-    connections_.shutdown();
+    connections_.shutdown(outputTests_.switchOffBeforeDisconnect(QStringLiteral("プログラムの終了")));
 }
 
 void Run::setMonitoring(bool on)
@@ -175,7 +177,7 @@ void Run::close(ConnectionView &view)
 {
     ++closes_;
     reopening_ = nullptr;
-    connections_.close(view);
+    connections_.close(view, outputTests_.switchOffBeforeDisconnect(QStringLiteral("CLOSE")));
     setLinkStatus({ LinkStatus::Kind::Stopped, notConnectedReason() });
 }
 
@@ -253,6 +255,7 @@ void Run::readCycle(const std::optional<CycleReads> &reads)
 void Run::cycleFailed(const std::exception &error)
 {
     const QString reason = exceptionMessage(error);
+    outputTests_.disable(QStringLiteral("PLC との通信に失敗しました: %1").arg(reason));
     if (!reconnect_) {
         setLinkStatus({ LinkStatus::Kind::Stopped, reason });
         dialogs_.showInformation(informationText(error));

@@ -7,6 +7,7 @@
 #include "remote/RemoteProtocol.h"
 #include "run/Connections.h"
 #include "run/LinkThread.h"
+#include "run/OutputTests.h"
 #include "run/RemoteAnswers.h"
 #include "run/RunState.h"
 
@@ -59,6 +60,8 @@ public:
     // The listed relays the cycles watch besides the window (sorted).
     const std::vector<RelayNumber> &listedRelays() const { return monitor_.listedRelays(); }
     RemotePort &remotePort() { return port_; }
+    // Outputs switched from a phone, while the PC allows it.
+    OutputTests &outputTests() { return outputTests_; }
 
     // On: a failed read shows its box without waiting, the link is tried again every
     // kRetryLinkMs, and the box closes and monitoring goes on by itself once it is back; the
@@ -140,6 +143,8 @@ private:
     // Last: its thread ends first, before anything its jobs use.
     LinkThread link_;
     Connections connections_;
+    // After the link: its answers are dropped once the link has ended.
+    OutputTests outputTests_;
 };
 
 } // namespace orvanel

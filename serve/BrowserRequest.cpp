@@ -156,6 +156,27 @@ BrowserRequestReading readName(const QJsonObject &object)
     return { request, {} };
 }
 
+BrowserRequestReading readOutput(const QJsonObject &object)
+{
+    using Output = BrowserRequest::Output;
+    static const std::array<std::pair<QStringView, Output>, 4> kActions { {
+        { u"hold", Output::Hold },
+        { u"keep", Output::Keep },
+        { u"release", Output::Release },
+        { u"pulse", Output::Pulse },
+    } };
+    if (!hasStringFields(object, { u"type", u"relay", u"action" }))
+        return refused(wrongFields());
+    BrowserRequest request = requestOf(BrowserRequest::Kind::Output);
+    const QString action = object.value(u"action").toString();
+    const auto known = std::find_if(
+        kActions.begin(), kActions.end(), [&action](const auto &each) { return action == each.first; });
+    if (known == kActions.end())
+        return refused(QStringLiteral("知らない出力の操作です"));
+    request.output = known->second;
+    return readDevice(object, request);
+}
+
 } // namespace
 
 BrowserRequestReading readBrowserRequest(QByteArrayView message)
@@ -173,6 +194,8 @@ BrowserRequestReading readBrowserRequest(QByteArrayView message)
         return readMark(object);
     if (type == u"name")
         return readName(object);
+    if (type == u"output")
+        return readOutput(object);
     if (type == u"guide") {
         if (!hasStringFields(object, { u"type", u"relay" }))
             return refused(wrongFields());

@@ -8,10 +8,10 @@
 
 namespace orvanel {
 
-// What a paired page may ask over /live: a device's mark, 次の確認, a device to guide, or
-// the phone's name. Nothing else is read.
+// What a paired page may ask over /live: a device's mark, 次の確認, a device to guide, the
+// phone's name, or an output test. Nothing else is read.
 struct BrowserRequest {
-    enum class Kind { Mark, Next, Guide, Name };
+    enum class Kind { Mark, Next, Guide, Name, Output };
     // 対象外, NG, 保留 and 取消 (the mark taken back); 済 comes from the edges only.
     enum class Mark { Excluded, Failed, OnHold, Cancel };
 
@@ -20,6 +20,10 @@ struct BrowserRequest {
     Mark mark = Mark::Excluded;
     QString note; // NG and 保留 only, may be empty
     QString name; // Name
+    // Output: ON while held (and kept alive, at least every OutputTests' bound), let go, or
+    // a pulse.
+    enum class Output { Hold, Keep, Release, Pulse };
+    Output output = Output::Hold;
 };
 
 // A request as read, or why it was refused, in words the page shows.

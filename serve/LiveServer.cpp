@@ -382,6 +382,7 @@ void LiveServer::acceptBrowser(QWebSocket *socket, const Upgrading &upgraded)
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
     browsers_.push_back({ socket, upgraded.connection, upgraded.pairing, now() });
+    browsers_.back().page = ++pages_;
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     connect(socket, &QWebSocket::textMessageReceived, this,
         [this, socket](const QString &message) { hear(socket, message); });
@@ -404,6 +405,8 @@ void LiveServer::acceptBrowser(QWebSocket *socket, const Upgrading &upgraded)
             paired != nullptr ? paired->name : QString(), names_));
     if (!suspects_.empty())
         sendOne(socket, suspectsMessage(suspects_));
+    if (outputs_ != LiveOutputs {})
+        sendOne(socket, outputsMessage(outputs_));
     emit browserCountChanged(browserCount());
 }
 
@@ -531,6 +534,8 @@ QString LiveServer::answerRequest(Browser &browser, const QByteArray &message)
     const PairedBrowser *paired = pairings_.byDigest(pairing);
     if (paired == nullptr)
         return QStringLiteral("この端末のペアリングは取り消されました");
+    if (request.kind == BrowserRequest::Kind::Output)
+        return answerOutput(browser, request, paired->name);
     if (request.kind == BrowserRequest::Kind::Mark && paired->name.isEmpty())
         return QStringLiteral("先にこの端末の名前を入れてください");
     if (!requestHandler_)
@@ -564,6 +569,40 @@ QString LiveServer::rename(Browser &browser, const QString &name)
     }
     sendOne(browser.socket, phoneMessage(name));
     return {};
+}
+
+// An output is switched only by a phone that said who holds it, a few times a second at most.
+QString LiveServer::answerOutput(const Browser &browser, const BrowserRequest &request, const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("先にこの端末の名前を入れてください");
+    if (request.output == BrowserRequest::Output::Hold || request.output == BrowserRequest::Output::Pulse) {
+        Activity &activity = activity_[browser.pairing];
+        const qint64 second = now() / 1000;
+        if (second != activity.outputSecond) {
+            activity.outputSecond = second;
+            activity.outputsInSecond = 0;
+        }
+        if (++activity.outputsInSecond > limits_.maxOutputWritesPerSecond)
+            return QStringLiteral("出力を入れられるのは 1 秒に %1 回までです")
+                .arg(limits_.maxOutputWritesPerSecond);
+    }
+    if (!outputHandler_)
+        return QStringLiteral("この操作は受け付けていません");
+    return outputHandler_(request, name, browser.page);
+}
+
+void LiveServer::publishOutputs(LiveOutputs outputs)
+{
+    if (outputs == outputs_)
+        return;
+    outputs_ = std::move(outputs);
+    send(outputsMessage(outputs_));
+}
+
+void LiveServer::publishOutput(const LiveOutput &output)
+{
+    send(outputMessage(output));
 }
 
 // The pages of one pairing share their requests' bound.
@@ -666,6 +705,7 @@ void LiveServer::drop(QWebSocket *socket)
     if (found == browsers_.end())
         return;
     QTcpSocket *connection = found->connection;
+    const quint64 page = found->page;
     browsers_.erase(found);
     socket->disconnect(this);
     connection->disconnect(this);
@@ -673,6 +713,7 @@ void LiveServer::drop(QWebSocket *socket)
     socket->deleteLater();
     connection->deleteLater();
     qCInfo(lcServe) << "browser gone, now" << browserCount();
+    emit pageGone(page);
     emit browserCountChanged(browserCount());
 }
 

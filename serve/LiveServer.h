@@ -3,6 +3,7 @@
 #include "serve/BrowserRequest.h"
 #include "serve/ClientFrames.h"
 #include "serve/LiveMessages.h"
+#include "serve/OutputMessages.h"
 #include "serve/Pairing.h"
 #include "serve/PairingStore.h"
 #include "serve/PeerHost.h"
@@ -56,6 +57,9 @@ struct ServeLimits {
     int maxRequestsPerSecond = 20;
     // New names one pairing may give itself in a minute.
     int maxNamesPerMinute = 3;
+    // Outputs one pairing may switch ON (held or pulsed) in a second, so that no page can
+    // chatter a contactor.
+    int maxOutputWritesPerSecond = 2;
 };
 
 // The web server that shows the last change on a phone. It pairs a browser that shows the
@@ -117,10 +121,22 @@ public:
     // The names the check knows, for a phone's holder to pick; sent when they changed.
     void publishNames(QStringList names);
 
+    // Takes a named phone's output request with who it is and the page it came from (each
+    // page has a number of its own); returns why it was refused, or nothing.
+    using OutputHandler
+        = std::function<QString(const BrowserRequest &request, const QString &who, quint64 page)>;
+    void acceptOutputRequests(OutputHandler handler) { outputHandler_ = std::move(handler); }
+    // Whether the phones may switch outputs, and which; a browser that connects gets it too.
+    void publishOutputs(LiveOutputs outputs);
+    // What a test did to its output.
+    void publishOutput(const LiveOutput &output);
+
 signals:
     void browserCountChanged(int count);
     // A browser was paired, revoked, named or seen in a new minute, or the file written.
     void pairingsChanged();
+    // A page closed or was dropped: an output it held must not wait for its keep-alives.
+    void pageGone(quint64 page);
 
 private:
     struct Browser {
@@ -131,6 +147,7 @@ private:
         QByteArray pingPayload {}; // of the last ping: only its answer counts as heard
         ClientFrames frames {}; // what it sent, frame by frame
         qsizetype unread = 0; // bytes of it the WebSocket left in the connection
+        quint64 page = 0; // its number, from 1
     };
     // A connection in its WebSocket handshake: it holds a browser's place already.
     struct Upgrading {
@@ -145,6 +162,8 @@ private:
         int requestsInSecond = 0;
         qint64 nameMinute = 0; // the minute of the last new names, and how many
         int namesInMinute = 0;
+        qint64 outputSecond = 0; // the second of the last outputs switched ON, and how many
+        int outputsInSecond = 0;
     };
 
     qint64 now() const;
@@ -178,6 +197,7 @@ private:
     QString answerRequest(Browser &browser, const QByteArray &message);
     QString rename(Browser &browser, const QString &name);
     bool tooManyRequests(const QByteArray &pairing);
+    QString answerOutput(const Browser &browser, const BrowserRequest &request, const QString &name);
 
     Pairing pairing_;
     ServeLimits limits_;
@@ -199,6 +219,9 @@ private:
     LinkStatus monitor_ { LinkStatus::Kind::Stopped, notConnectedReason() };
     LiveWatched watched_;
     std::vector<LiveSuspect> suspects_;
+    OutputHandler outputHandler_;
+    LiveOutputs outputs_;
+    quint64 pages_ = 0;
     QStringList names_;
     QTimer *idleTimer_;
     QTimer *pingTimer_;

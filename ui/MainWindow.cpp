@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -207,6 +208,13 @@ void MainWindow::nameControls()
 void MainWindow::addPage(QWidget *page, const QString &caption)
 {
     ui_.tabs->addTab(page, caption);
+}
+
+void MainWindow::showPageCaption(QWidget *page, const QString &caption, const QColor &colour)
+{
+    const int index = ui_.tabs->indexOf(page);
+    ui_.tabs->setTabText(index, caption);
+    ui_.tabs->tabBar()->setTabTextColor(index, colour);
 }
 
 void MainWindow::wireHandlers()

@@ -115,6 +115,8 @@ public:
     void showSimulatedPlcMark(bool simulated);
     // A page of the program's own after the window's tabs; the window takes it.
     void addPage(QWidget *page, const QString &caption);
+    // A page's caption and its colour (invalid: the tab bar's own), seen from every tab.
+    void showPageCaption(QWidget *page, const QString &caption, const QColor &colour);
 
     // Imports an I/O list from an xlsx, ods or CSV file: what the import button, a file
     // dropped onto the comment tab and --import do.

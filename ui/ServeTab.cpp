@@ -44,7 +44,8 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
                        "コードを読み取ると、最後の変化とチェックリストが表示されます。スマホからは、"
                        "デバイスに印 (対象外・NG・保留) を付けたり取り消したり、次の確認を進めたり、"
                        "確認するデバイスを選んだりできます。印にはスマホで入れた名前が記入者として残ります。"
-                       "PLC のリレー、コメント表、設定はスマホからは変えられません。"));
+                       "PC で出力テストを有効にしたときだけ、I/O リストの出力を押している間 ON にできます。"
+                       "ほかの PLC のリレー、コメント表、設定はスマホからは変えられません。"));
     warningLabel = wrappedLabel();
     warningLabel->setFont(uiFont(16, true));
     warningLabel->setStyleSheet(QStringLiteral("color: #c00000"));
@@ -75,6 +76,11 @@ ServeTab::ServeTab(int maxBrowsers, Dialogs &dialogs, QWidget *parent)
     layout->addWidget(warningLabel);
     layout->addLayout(panes, 1);
     showBrowserCount(0);
+}
+
+void ServeTab::addPane(QWidget *pane)
+{
+    layout()->addWidget(pane);
 }
 
 QWidget *ServeTab::buildPairingPane()

@@ -43,6 +43,8 @@ public:
     void showPairingProblem(const QString &text);
     // Asks, then revokes the pairings selected in the list.
     void revokeSelected();
+    // A pane of another part of the phone view, below the others.
+    void addPane(QWidget *pane);
 
     QLabel *warningLabel;
     QrCodeView *qrCode;

@@ -227,6 +227,7 @@
         break;
       case 'guide':
         showGuide(message);
+        showOutputControls();
         break;
       case 'phone':
         showPhone(message.name);
@@ -234,6 +235,13 @@
       case 'refused':
         pendingMark = null;
         showRefused(message.reason);
+        outputRefused();
+        break;
+      case 'outputs':
+        showOutputs(message);
+        break;
+      case 'output':
+        showOutput(message);
         break;
       case 'marked':
         showMarked(message);
@@ -491,6 +499,74 @@
     panel.hidden = !panel.hidden;
     byId('progress').setAttribute('aria-expanded', String(!panel.hidden));
   }
+
+  // Output tests: the awaited device, when the PC allows it and the list says it is an
+  // output, can be held ON or pulsed. While held the page keeps it alive; whatever stops
+  // that (the finger lifts, the page hides, the link goes) lets the program return it.
+  const kKeepAliveMs = 100;
+  let outputs = { enabled: false, outputs: [] };
+  let held = null; // { relay, timer }
+
+  function showOutputs(message) {
+    outputs = message;
+    byId('outputs').hidden = !message.enabled && !message.offReason;
+    byId('outputs-state').textContent = message.enabled
+      ? `出力テスト有効（確認者: ${message.inspector}）` : `出力テストは無効です: ${message.offReason}`;
+    document.body.classList.toggle('outputs-on', message.enabled);
+    if (!message.enabled) letGo();
+    showOutputControls();
+  }
+
+  function showOutputControls() {
+    const relay = byId('guide-relay').textContent;
+    byId('output-controls').hidden = !(outputs.enabled && relay && outputs.outputs.includes(relay));
+  }
+
+  function showOutput(message) {
+    const result = byId('output-result');
+    const state = `${message.relay} ${message.state}`;
+    result.textContent = message.problem ? `${state}: ${message.problem}` : `${state}（${message.who}）`;
+    result.className = message.problem ? 'problem' : message.state.toLowerCase();
+  }
+
+  function holdOutput(event) {
+    event.preventDefault();
+    const relay = byId('guide-relay').textContent;
+    if (held || !relay) return;
+    byId('output-hold').setPointerCapture(event.pointerId);
+    byId('output-hold').classList.add('held');
+    request({ type: 'output', relay, action: 'hold' });
+    held = { relay, timer: setInterval(() => request({ type: 'output', relay, action: 'keep' }), kKeepAliveMs) };
+  }
+
+  function letGo() {
+    if (!held) return;
+    clearInterval(held.timer);
+    request({ type: 'output', relay: held.relay, action: 'release' });
+    held = null;
+    byId('output-hold').classList.remove('held');
+  }
+
+  // A refused keep-alive means the output was returned already: stop holding.
+  function outputRefused() {
+    if (!held) return;
+    clearInterval(held.timer);
+    held = null;
+    byId('output-hold').classList.remove('held');
+  }
+
+  function pulseOutput() {
+    const relay = byId('guide-relay').textContent;
+    if (relay) request({ type: 'output', relay, action: 'pulse' });
+  }
+
+  const hold = byId('output-hold');
+  hold.addEventListener('pointerdown', holdOutput);
+  for (const ending of ['pointerup', 'pointercancel', 'lostpointercapture']) hold.addEventListener(ending, letGo);
+  hold.addEventListener('contextmenu', (event) => event.preventDefault());
+  byId('output-pulse').addEventListener('click', pulseOutput);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) letGo(); });
+  window.addEventListener('pagehide', letGo);
 
   if ('speechSynthesis' in window) {
     byId('speech').addEventListener('click', toggleSpeech);

@@ -8,10 +8,12 @@
 #include "serve/ServeAddress.h"
 #include "speech/Announcer.h"
 #include "support/FakeVoice.h"
+#include "support/LinkWaits.h"
 #include "support/Printers.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempFiles.h"
 #include "support/TestWindow.h"
+#include "ui/OutputTestsPane.h"
 #include "ui/ServeTab.h"
 
 #include <QCheckBox>
@@ -22,10 +24,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -570,6 +574,53 @@ TEST_F(WindowServing, TheBrowserKnowsWhichRelaysAreWatched)
     form().ui.headUpSmallButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received(QStringLiteral("watched")).isEmpty(); }, 5000));
     EXPECT_EQ(received(QStringLiteral("watched")).last()[u"watched"][u"window"].toString(), "1000-1915");
+}
+
+// The PC's switch in the phone tab: not without the inspector's name; on, every phone is
+// told and the tab's caption is red from every tab; a phone's hold reaches the PLC, and the
+// output returns when the page goes.
+TEST_F(WindowServing, OutputsAreSwitchedFromThePhoneOnlyOnceThePcEnablesThem)
+{
+    form().refreshIoList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().history().checklist().loading(); }, 5000));
+    open();
+    openBrowser();
+    ask(R"({"type":"name","name":"山田"})", QStringLiteral("phone"));
+    const QByteArray hold = R"({"type":"output","relay":"0003","action":"hold"})";
+    EXPECT_EQ(
+        ask(hold, QStringLiteral("refused"))[u"reason"].toString(), "出力テストは PC で有効にされていません");
+
+    auto *pane = form().findChild<OutputTestsPane *>();
+    ASSERT_NE(pane, nullptr);
+    pane->rangesEdit->setText(QStringLiteral("0003"));
+    pane->inspectorEdit->clear();
+    pane->switchButton->click();
+    EXPECT_EQ(pane->stateLabel->text(), "確認者の名前を入れてください");
+    pane->inspectorEdit->setText(QStringLiteral("検査員"));
+    pane->switchButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(QStringLiteral("outputs")).isEmpty(); }, 5000));
+    const QJsonObject outputs = received(QStringLiteral("outputs")).last();
+    EXPECT_TRUE(outputs[u"enabled"].toBool());
+    EXPECT_EQ(outputs[u"inspector"].toString(), "検査員");
+    EXPECT_EQ(outputs[u"outputs"].toArray(), QJsonArray { QStringLiteral("0003") });
+    auto *tabs = form().findChild<QTabWidget *>();
+    const int tab = tabs->indexOf(view->tab());
+    EXPECT_EQ(tabs->tabText(tab), " スマホ表示 【出力テスト有効: 検査員】");
+    EXPECT_EQ(tabs->tabBar()->tabTextColor(tab), QColor(0xc0, 0, 0));
+
+    EXPECT_EQ(ask(hold, QStringLiteral("output"))[u"state"].toString(), "ON");
+    test::waitForLink(form().run().link());
+    EXPECT_EQ(plc.relay(3), 1);
+    const qsizetype before = messages.size();
+    browser->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().run().outputTests().testing(); }, 5000));
+    test::waitForLink(form().run().link());
+    EXPECT_EQ(plc.relay(3), 0);
+    EXPECT_EQ(messages.size(), before);
+
+    pane->switchButton->click();
+    EXPECT_FALSE(form().run().outputTests().enabled());
+    EXPECT_EQ(tabs->tabText(tab), " スマホ表示");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 // as a PLC that vanished, "relink" connects it again behind the window's back, "quit" ends.
 // Each answers "ok". "mark RELAY" answers the device's result, mark, note and who in the
 // checklist, with "|" between them ("保留|保留|後で|山田").
+// "outputs NAME RANGES" enables the output tests under the inspector's name with the output
+// ranges of a list without types; "get RELAY" answers the relay's value in the PLC, "force
+// RELAY 0|1" holds it as a running PLC program would, "release RELAY" lets it go.
 // --comments FILE loads a comment file first; --comment DEVICE=TEXT adds a row. --port PORT
 // serves on that port and --data FOLDER keeps the data (the pairings among it) there, so
 // that a second run can follow the first.
@@ -92,6 +95,27 @@ void obey(const std::string &line, SimulatedPlc &plc, const Checklist &checklist
     }
 }
 
+// The output tests' commands; false for a line that is none of them.
+bool obeyOutputs(const std::string &line, Run &run, SimulatedPlc &plc)
+{
+    const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
+    if (words.size() == 3 && words[0] == u"outputs") {
+        run.outputTests().setDeclaredRanges(outputRangesOf(words[2]).value_or(std::vector<RelayRange> {}));
+        answer(run.outputTests().enable(words[1]) ? "ok" : "not enabled");
+    } else if (words.size() == 2 && words[0] == u"get") {
+        answer(std::to_string(plc.relay(words[1].toLongLong())).c_str());
+    } else if (words.size() == 3 && words[0] == u"force") {
+        plc.force(words[1].toLongLong(), words[2].toInt());
+        answer("ok");
+    } else if (words.size() == 2 && words[0] == u"release") {
+        plc.release(words[1].toLongLong());
+        answer("ok");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Into the first free row of the comment table.
 void addComment(CommentTable &table, const QString &row)
 {
@@ -157,7 +181,8 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
             return;
         }
-        obey(line, plc, form.history().checklist(), chatter);
+        if (!obeyOutputs(line, form.run(), plc))
+            obey(line, plc, form.history().checklist(), chatter);
     });
     return QApplication::exec();
 }

@@ -30,6 +30,16 @@ TEST(BrowserRequests, EachKnownRequestIsReadWithItsFields)
     const BrowserRequest name = read(R"({"type":"name","name":"  山田 太郎 "})");
     EXPECT_EQ(name.kind, Kind::Name);
     EXPECT_EQ(name.name, "山田 太郎");
+    const BrowserRequest output = read(R"({"type":"output","relay":"0500","action":"hold"})");
+    EXPECT_EQ(output.kind, Kind::Output);
+    EXPECT_EQ(output.relay, 500);
+    EXPECT_EQ(output.output, BrowserRequest::Output::Hold);
+    EXPECT_EQ(
+        read(R"({"type":"output","relay":"0500","action":"keep"})").output, BrowserRequest::Output::Keep);
+    EXPECT_EQ(read(R"({"type":"output","relay":"0500","action":"release"})").output,
+        BrowserRequest::Output::Release);
+    EXPECT_EQ(
+        read(R"({"type":"output","relay":"0500","action":"pulse"})").output, BrowserRequest::Output::Pulse);
     // Colons and braces in a value are no members; a name of a Hangul letter is seen.
     EXPECT_EQ(read(R"({"type":"name","name":"\"{a:b}"})").name, "\"{a:b}");
     EXPECT_EQ(read(R"({"type":"name","name":"\u3164한"})").name, u"\u3164한");
@@ -79,6 +89,11 @@ TEST(BrowserRequests, AnythingElseIsRefusedWithAReason)
         { R"({"type":"name","name":"\u3164\u2800\uFFA0"})",
             "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
         { R"({"type":"name","name":"\u0301\u20DD"})", "名前は 1 〜 40 文字で、制御文字なしで書いてください" },
+        // An output is switched by its device and one of four actions, nothing more.
+        { R"({"type":"output","relay":"0500","action":"on"})", "知らない出力の操作です" },
+        { R"({"type":"output","relay":"0500","action":"hold","value":"1"})", "メッセージの項目が違います" },
+        { R"({"type":"output","relay":"0500"})", "メッセージの項目が違います" },
+        { R"({"type":"output","relay":"DM0","action":"hold"})", "DM0 はリレーの番号ではありません" },
     };
     for (const auto &[message, reason] : refused) {
         const BrowserRequestReading reading = readBrowserRequest(message);

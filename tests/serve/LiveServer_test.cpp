@@ -830,6 +830,56 @@ TEST_F(Server, APagesRequestsReachTheHandlerWithItsNameAndAFloodIsRefused)
         EXPECT_EQ(json(browser.messages[at])[u"reason"].toString(), "操作が速すぎます。少し待ってからどうぞ");
 }
 
+// An output request needs the phone's name and stays within its own bound of writes a
+// second (keep-alives and releases are not writes); the page it came from is named, and
+// the page's going is told so that what it held returns at once.
+TEST_F(Server, OutputRequestsNeedANameStayWithinTheirBoundAndThePageGoingIsTold)
+{
+    std::vector<std::pair<QString, quint64>> taken;
+    server->acceptOutputRequests([&](const BrowserRequest &request, const QString &who, quint64 page) {
+        taken.emplace_back(who + u' ' + QString::number(int(request.output)), page);
+        return request.relay == 1 ? QStringLiteral("0001 は I/O リストの出力ではありません") : QString();
+    });
+    server->publishOutputs({ true, QStringLiteral("検査員"), {}, { QStringLiteral("0500") } });
+    QSignalSpy gone(server.get(), &LiveServer::pageGone);
+    Browser browser(port, paired);
+    ASSERT_TRUE(browser.opens());
+    EXPECT_EQ(browser.next()[u"type"].toString(), "hello");
+    const QJsonObject outputs = browser.next();
+    EXPECT_EQ(outputs[u"type"].toString(), "outputs");
+    EXPECT_TRUE(outputs[u"enabled"].toBool());
+    EXPECT_EQ(outputs[u"outputs"].toArray().first().toString(), "0500");
+
+    const auto send = [&](const char *action, const char *relay = "0500") {
+        browser.socket.sendTextMessage(
+            QStringLiteral(R"({"type":"output","relay":"%1","action":"%2"})").arg(relay, action));
+        return browser.next()[u"reason"].toString();
+    };
+    EXPECT_EQ(send("hold"), "先にこの端末の名前を入れてください");
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"name","name":"山田"})"));
+    EXPECT_EQ(browser.next()[u"type"].toString(), "phone");
+    EXPECT_EQ(send("hold", "0001"), "0001 は I/O リストの出力ではありません");
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"output","relay":"0500","action":"keep"})"));
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"output","relay":"0500","action":"release"})"));
+    browser.socket.sendTextMessage(QStringLiteral(R"({"type":"output","relay":"0500","action":"pulse"})"));
+    EXPECT_EQ(send("pulse"), "出力を入れられるのは 1 秒に 2 回までです");
+    ASSERT_EQ(taken.size(), 4U);
+    EXPECT_EQ(taken[0].first, "山田 0");
+    EXPECT_EQ(taken[1].first, "山田 1");
+    EXPECT_EQ(taken[2].first, "山田 2");
+    EXPECT_EQ(taken[3].first, "山田 3");
+
+    server->publishOutput({ QStringLiteral("0500"), true, QStringLiteral("山田"), {} });
+    const QJsonObject output = browser.next();
+    EXPECT_EQ(output[u"type"].toString(), "output");
+    EXPECT_EQ(output[u"state"].toString(), "ON");
+
+    const quint64 page = taken.front().second;
+    browser.socket.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(gone.front().front().toULongLong(), page);
+}
+
 // A text frame as a client sends it, masked (RFC 6455) unless told otherwise.
 QByteArray clientFrame(const QByteArray &text, bool masked = true, quint8 opcode = 0x1)
 {
