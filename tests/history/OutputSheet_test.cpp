@@ -65,11 +65,10 @@ print(json.dumps([[cell.value for cell in row] for row in ws.iter_rows(min_row=2
         return cells.join(u'|');
     };
     EXPECT_EQ(row(0), "日時|デバイス|コメント|操作|操作者|読み戻し|2 秒以内に変化した入力");
-    EXPECT_EQ(
-        row(1), "2026-12-16 10:00:10|0500|バルブ1 前進|ON (押している間)|山田|ON|0001 ON +0.35 s");
+    EXPECT_EQ(row(1), "2026-12-16 10:00:10|0500|バルブ1 前進|ON (押している間)|山田|ON|0001 ON +0.35 s");
     EXPECT_EQ(row(2), "2026-12-16 10:00:12|0500|バルブ1 前進|戻す|山田|OFF|0001 OFF +1.20 s");
-    EXPECT_EQ(row(3),
-        "2026-12-16 10:00:20|0501|ランプ|パルス ON|山田|PLC プログラムが出力を上書きしています|なし");
+    EXPECT_EQ(
+        row(3), "2026-12-16 10:00:20|0501|ランプ|パルス ON|山田|PLC プログラムが出力を上書きしています|なし");
 }
 
 TEST_F(OutputSheetTest, ThePdfPrintsTheOutputsAndACheckWithoutThemPrintsNoSuchTable)
