@@ -1,17 +1,47 @@
-"""Helpers shared by the phone view's browser test and its screenshots: the window program
-with its phone view, and headless chromium driven by selenium."""
+"""Helpers shared by the phone view's browser tests and its screenshots: the window program
+with its phone view, headless chromium driven by selenium, and the tests' checks."""
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 PHONE_SIZE = (390, 844)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok: " if condition else "FAILED: ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def outcome():
+    """Prints the tests' outcome and returns the exit code."""
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+def text(driver, element_id):
+    return driver.find_element(By.ID, element_id).text
+
+
+def seconds_until(condition, limit=5.0):
+    """Seconds until the condition holds, or None when it does not within the limit."""
+    start = time.monotonic()
+    while time.monotonic() - start < limit:
+        if condition():
+            return time.monotonic() - start
+        time.sleep(0.01)
+    return None
 
 
 class WindowProgram:

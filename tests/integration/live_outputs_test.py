@@ -14,30 +14,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, __import__("os").path.dirname(__file__))
-from live_browser import Browser, WindowProgram  # noqa: E402
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok: " if condition else "FAILED: ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def text(driver, element_id):
-    return driver.find_element(By.ID, element_id).text
-
-
-def seconds_until(condition, limit=5.0):
-    """Seconds until the condition holds, or None when it does not within the limit."""
-    start = time.monotonic()
-    while time.monotonic() - start < limit:
-        if condition():
-            return time.monotonic() - start
-        time.sleep(0.01)
-    return None
-
+from live_browser import Browser, WindowProgram, check, outcome, seconds_until, text  # noqa: E402
 
 def awaiting(driver, relay):
     """Whether the guide awaits the output with its buttons shown."""
@@ -121,8 +98,7 @@ def main():
         closed_browser_returns_the_output(window)
     finally:
         window.close()
-    print(f"{len(failures)} failed" if failures else "all passed")
-    return 1 if failures else 0
+    return outcome()
 
 
 if __name__ == "__main__":
