@@ -2,6 +2,7 @@
 #include "history/CheckJournal.h"
 #include "history/CheckSheet.h"
 #include "support/TempFiles.h"
+#include "support/ToolOutput.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -23,16 +23,6 @@ qint64 at(int minute, int second = 0)
 }
 
 const qint64 kPrinted = QDateTime(QDate(2026, 12, 18), QTime(17, 30)).toMSecsSinceEpoch();
-
-// What a tool printed; the test fails when it did not end well.
-QByteArray run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
 
 // The workbook as openpyxl reads it back: what Excel would see.
 constexpr char kReadWorkbook[] = R"(
@@ -79,7 +69,8 @@ protected:
 
     QJsonObject readWorkbook(const QString &file)
     {
-        return QJsonDocument::fromJson(run(QStringLiteral("/usr/bin/python3"), { "-c", kReadWorkbook, file }))
+        return QJsonDocument::fromJson(
+            test::toolOutput(QStringLiteral("/usr/bin/python3"), { "-c", kReadWorkbook, file }))
             .object();
     }
 
@@ -166,7 +157,8 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     const CheckSheet sheet = checkSheet(state, kPrinted);
     writeCheckSheet(file, state);
 
-    const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" }));
+    const QString text
+        = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-layout", file, "-" }));
     for (const char *shown : { "I/Oチェックシート", "確認者", "立会者", "承認者", "日付",
              "コンベア1042 原点センサ", "未確認と NG のデバイス", "配線逆", "KV-8000" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
@@ -193,9 +185,9 @@ TEST_F(CheckSheetTest, ThePdfShowsTheJapaneseTheBoxesThePageNumbersAndTheOpenDev
     EXPECT_TRUE(suspects.contains(QStringLiteral("0503 が変化しました (確認中: 0502)")));
     EXPECT_TRUE(suspects.contains(QStringLiteral("2026-12-16 09:04:30"))) << "when it was dismissed";
 
-    EXPECT_TRUE(run(QStringLiteral("pdffonts"), { file }).contains("IPAexGothic"))
+    EXPECT_TRUE(test::toolOutput(QStringLiteral("pdffonts"), { file }).contains("IPAexGothic"))
         << "the Japanese font is embedded";
-    run(QStringLiteral("pdftoppm"),
+    test::toolOutput(QStringLiteral("pdftoppm"),
         { "-r", "30", "-png", "-f", "1", "-l", "1", file, path(QStringLiteral("page")) });
     const QImage page(path(QStringLiteral("page-01.png"))); // ten pages: two digits
     ASSERT_FALSE(page.isNull());
@@ -269,7 +261,7 @@ TEST_F(CheckSheetTest, BothSheetsTellTheMarksHistoryTheInversionsTheOutagesAndTh
     writeCheckSheet(pdf, state);
     // Blanks, the ideographic one among them, go where the lines wrap.
     const QRegularExpression blanks(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
-    QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", pdf, "-" }));
+    QString raw = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-raw", pdf, "-" }));
     raw.remove(blanks);
     for (QString shown : { held, QStringLiteral("KV-7500（?K 55）　選択した機種: KV-7000"),
              QStringLiteral("済 2026-12-16 09:43:01（PCの反転）"),
@@ -320,7 +312,8 @@ TEST_F(CheckSheetTest, AnImportedListPrintsItsColumnsAndTheChangesSinceTheLastSh
 
     const QString pdf = path(QStringLiteral("check.pdf"));
     writeCheckSheet(pdf, state);
-    const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", pdf, "-" }));
+    const QString text
+        = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-layout", pdf, "-" }));
     for (const char *shown : { "端子", "X1-5", "I/Oリストの変更（前回のシート 2026-12-16 09:11:00 以降）",
              "端子 X1-4 → X1-5", "io-rev2.xlsx" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
@@ -339,7 +332,7 @@ TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
     const QString file = path(QStringLiteral("names.pdf"));
     writeCheckSheet(file, state);
 
-    QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", file, "-" }));
+    QString raw = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-raw", file, "-" }));
     raw.remove(QRegularExpression(QStringLiteral("\\s")));
     for (const char *name : { "スマホ:山田太郎", "スマホ:山田花子" })
         EXPECT_EQ(raw.count(QString::fromUtf8(name)), 2)
@@ -347,7 +340,8 @@ TEST_F(CheckSheetTest, ThePdfPrintsNamesWholeAndNotesWithinTheirRows)
     EXPECT_FALSE(raw.contains(u"山田…"));
 
     const QStringList lines
-        = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-layout", file, "-" })).split(u'\n');
+        = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-layout", file, "-" }))
+              .split(u'\n');
     // The device's rows (in the table and among the open devices, where the note stands on
     // one line), not a suspect's text that begins with it.
     const auto lineOf = [&](const QString &device) {
@@ -397,7 +391,7 @@ TEST_F(CheckSheetTest, BothSheetsNameTheMachineTheListAndThePeopleAndPrintLongTe
 
     const QString pdf = path(QStringLiteral("check.pdf"));
     writeCheckSheet(pdf, state);
-    QString raw = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", pdf, "-" }));
+    QString raw = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-raw", pdf, "-" }));
     raw.remove(QRegularExpression(QStringLiteral("\\s")));
     for (const QString &shown : { QStringLiteral("第3ライン搬送装置"), QStringLiteral("東邦精機株式会社"),
              QStringLiteral("E-1234（改訂C）"), QStringLiteral("192.168.0.10"), QStringLiteral("io-list.csv"),

@@ -1,11 +1,11 @@
 #include "history/CheckSheet.h"
 #include "support/TempFiles.h"
+#include "support/ToolOutput.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -14,15 +14,6 @@ namespace {
 qint64 at(int second, int ms = 0)
 {
     return QDateTime(QDate(2026, 12, 16), QTime(10, 0, second, ms)).toMSecsSinceEpoch();
-}
-
-QByteArray run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
 }
 
 // A valve switched from a phone: held, its end sensor answering; let go, the sensor
@@ -54,9 +45,9 @@ import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["出力の確認"]
 print(json.dumps([[cell.value for cell in row] for row in ws.iter_rows(min_row=2)]))
 )";
-    const QJsonArray rows
-        = QJsonDocument::fromJson(run(QStringLiteral("/usr/bin/python3"), { "-c", kReadOutputs, file }))
-              .array();
+    const QJsonArray rows = QJsonDocument::fromJson(
+        test::toolOutput(QStringLiteral("/usr/bin/python3"), { "-c", kReadOutputs, file }))
+                                .array();
     ASSERT_EQ(rows.size(), 4);
     const auto row = [&](int index) {
         QStringList cells;
@@ -77,7 +68,8 @@ TEST_F(OutputSheetTest, ThePdfPrintsTheOutputsAndACheckWithoutThemPrintsNoSuchTa
     writeCheckSheet(file, state);
     // Long texts wrap within their cells.
     const QString text
-        = QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", file, "-" })).remove(u'\n');
+        = QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-raw", file, "-" }))
+              .remove(u'\n');
     for (const char *shown : { "スマホからの出力の確認", "0001 ON +0.35 s", "0001 OFF +1.20 s",
              "PLC プログラムが出力を上書きしています", "山田" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
@@ -86,7 +78,7 @@ TEST_F(OutputSheetTest, ThePdfPrintsTheOutputsAndACheckWithoutThemPrintsNoSuchTa
     CheckState fresh;
     fresh.setList(std::vector<ListedDevice> { { 500, QStringLiteral("バルブ1 前進") } }, at(0));
     writeCheckSheet(plain, fresh);
-    EXPECT_FALSE(QString::fromUtf8(run(QStringLiteral("pdftotext"), { "-raw", plain, "-" }))
+    EXPECT_FALSE(QString::fromUtf8(test::toolOutput(QStringLiteral("pdftotext"), { "-raw", plain, "-" }))
                      .contains(QStringLiteral("スマホからの出力の確認")));
 }
 

@@ -1,16 +1,9 @@
 #include "history/CheckJournal.h"
-#include "plc/SimulatedPlc.h"
-#include "remote/RemotePort.h"
 #include "run/ConnectionView.h"
-#include "run/Run.h"
-#include "speech/Announcer.h"
-#include "support/LinkWaits.h"
-#include "support/RecordingDialogs.h"
+#include "support/RunOnSimulatedPlc.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvanel {
@@ -30,11 +23,10 @@ struct NoView : ConnectionView {
 
 // The run on the simulated PLC, monitoring a list of two valves' outputs and their inputs;
 // output tests enabled by the inspector.
-class OutputTestsTest : public ::testing::Test {
+class OutputTestsTest : public test::RunOnSimulatedPlc {
 protected:
     OutputTestsTest()
     {
-        plc.connect();
         importList({ { "0500", "バルブ1 前進", "出力" }, { "0501", "ランプ", "OUT" },
             { "0001", "バルブ1 前進端", "入力" }, { "0002", "非常停止", "入力" } });
         cycle();
@@ -59,23 +51,14 @@ protected:
     // A monitor cycle, read and recorded.
     void cycle()
     {
-        QMetaObject::invokeMethod(run.findChild<QTimer *>(QStringLiteral("monitorTimer")), "timeout");
-        test::waitForLink(run.link());
+        tick();
+        settle();
     }
     void fire(const char *timer)
     {
         QMetaObject::invokeMethod(tests().findChild<QTimer *>(QString::fromLatin1(timer)), "timeout");
         test::waitForLink(run.link());
     }
-    // Nothing else is asked of the link: the answer of what was asked comes first.
-    void settle() { test::waitForLink(run.link()); }
-
-    QTemporaryDir data;
-    SimulatedPlc plc;
-    RemotePort port;
-    Announcer silent;
-    test::RecordingDialogs dialogs;
-    orvanel::Run run { plc, port, silent, dialogs, HistoryFolders::in(data.path()) };
 };
 
 // Held: ON in the PLC while kept alive, back to OFF when let go; journaled with who.

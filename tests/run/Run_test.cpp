@@ -1,36 +1,13 @@
-#include "plc/SimulatedPlc.h"
-#include "remote/RemotePort.h"
-#include "run/Run.h"
-#include "speech/Announcer.h"
-#include "support/LinkWaits.h"
-#include "support/RecordingDialogs.h"
+#include "support/RunOnSimulatedPlc.h"
 
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvanel {
 namespace {
 
 // The run without a window, on the simulated PLC.
-class RunTest : public ::testing::Test {
-protected:
-    RunTest() { plc.connect(); }
-
-    // The timer's tick: the reads go to the link, whose answer comes later.
-    void tick()
-    {
-        QMetaObject::invokeMethod(run.findChild<QTimer *>(QStringLiteral("monitorTimer")), "timeout");
-    }
-
-    QTemporaryDir data;
-    SimulatedPlc plc;
-    RemotePort port;
-    Announcer silent;
-    test::RecordingDialogs dialogs;
-    orvanel::Run run { plc, port, silent, dialogs, HistoryFolders::in(data.path()) };
-};
+class RunTest : public test::RunOnSimulatedPlc { };
 
 // The words of a window the head has left are not shown as the new window's: the next cycle
 // reads it.
