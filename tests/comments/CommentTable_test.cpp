@@ -38,7 +38,8 @@ TEST_F(CommentLookup, FindsTheUpperRowOfTheRelayATextNames)
 }
 
 // A designer's header row, a note or a blank names no relay: it never stands for relay
-// 0000, and a text that names none finds nothing.
+// 0000, and a text that names none finds nothing ("Edit2" among them: the text both
+// last-change displays show before the first change).
 TEST_F(CommentLookup, ARowThatNamesNoRelayIsNeverFound)
 {
     const std::initializer_list<const char16_t *> noRelay { u"デバイス", u"", u" ", u"700 ", u"$1F4",
