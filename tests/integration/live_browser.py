@@ -3,6 +3,7 @@ with its phone view, headless chromium driven by selenium, and the tests' checks
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -28,6 +29,15 @@ def outcome():
     """Prints the tests' outcome and returns the exit code."""
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
+
+
+def run_tests(main):
+    """Ends the script with what main returns; a program that could not start fails it."""
+    try:
+        sys.exit(main())
+    except RuntimeError as error:
+        print(f"FAILED: {error}")
+        sys.exit(1)
 
 
 def text(driver, element_id):

@@ -20,7 +20,7 @@ import tempfile
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, __import__("os").path.dirname(__file__))
-from live_browser import Browser, WindowProgram, check, outcome, seconds_until, text  # noqa: E402
+from live_browser import Browser, WindowProgram, check, outcome, run_tests, seconds_until, text  # noqa: E402
 
 def paired_page_follows_the_plc(window):
     browser = Browser()
@@ -305,8 +305,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except RuntimeError as error:
-        print(f"FAILED: {error}")
-        sys.exit(1)
+    run_tests(main)
