@@ -167,11 +167,16 @@ bool OutputTests::listHasTypes() const
 
 bool OutputTests::isOutput(RelayNumber relay) const
 {
+    return isOutput(relay, listHasTypes());
+}
+
+bool OutputTests::isOutput(RelayNumber relay, bool typed) const
+{
     const CheckState &check = checklist_.state();
     const int index = check.indexOf(relay);
     if (index < 0 || std::size_t(index) >= check.listed().size())
         return false;
-    if (listHasTypes())
+    if (typed)
         return isOutputType(check.devices()[std::size_t(index)].details.type);
     return std::any_of(declaredRanges_.begin(), declaredRanges_.end(),
         [relay](const RelayRange &range) { return relay >= range.first && relay <= range.last; });
@@ -180,8 +185,9 @@ bool OutputTests::isOutput(RelayNumber relay) const
 std::vector<RelayNumber> OutputTests::outputs() const
 {
     std::vector<RelayNumber> relays;
+    const bool typed = listHasTypes();
     for (const DeviceCheck &device : checklist_.state().listed())
-        if (isOutput(device.relay))
+        if (isOutput(device.relay, typed))
             relays.push_back(device.relay);
     return relays;
 }
@@ -262,6 +268,11 @@ void OutputTests::verify(quint64 number)
                 || answer.value == test_->started->written)
                 return;
             test_->started->readBack = answer.value;
+            // The inputs that answered since the write stay with it.
+            const auto awaiting = std::find_if(awaitingFeedback_.begin(), awaitingFeedback_.end(),
+                [this](const OutputWrite &each) { return each.sameWrite(*test_->started); });
+            if (awaiting != awaitingFeedback_.end())
+                test_->started->feedback = awaiting->feedback;
             journal(*test_->started);
             emit reported({ test_->relay, true, test_->who, overriddenText() });
         });
@@ -325,8 +336,9 @@ void OutputTests::returned(
     emit reported({ relay, readBack == 1, who, write.overridden() ? overriddenText() : QString() });
 }
 
-// A write that failed leaves the output as the link left it: the tests go off, and nothing
-// tries again by itself. CLOSE's interruption says nothing.
+// A call that failed turns the tests off, and the output under test is returned: a link
+// that still answers (a refused or garbled reply) must not leave it ON. A return that fails
+// too finds no test left, so nothing tries again by itself. CLOSE's interruption says nothing.
 void OutputTests::failed(const std::exception_ptr &failure)
 {
     if (interrupted(failure))
@@ -334,10 +346,6 @@ void OutputTests::failed(const std::exception_ptr &failure)
     const QString why = failureText(failure);
     if (test_)
         emit reported({ test_->relay, false, test_->who, why });
-    test_.reset();
-    releaseTimer_->stop();
-    pulseTimer_->stop();
-    verifyTimer_->stop();
     disable(QStringLiteral("PLC との通信に失敗しました: %1").arg(why));
 }
 
@@ -354,14 +362,17 @@ void OutputTests::journal(const OutputWrite &write)
 
 void OutputTests::cycleRecorded(const RecordedCycle &cycle)
 {
+    if (awaitingFeedback_.empty())
+        return;
     const CheckState &check = checklist_.state();
+    const bool typed = listHasTypes();
     for (OutputWrite &write : awaitingFeedback_) {
         bool more = false;
         for (const HistoryEntry &entry : cycle.entries) {
             const qint64 after = entry.time - write.time;
             const int index = check.indexOf(entry.relay);
             const bool listedInput = index >= 0 && std::size_t(index) < check.listed().size()
-                && entry.relay != write.relay && !isOutput(entry.relay);
+                && entry.relay != write.relay && !isOutput(entry.relay, typed);
             if ((entry.change == Change::On || entry.change == Change::Off) && listedInput && after >= 0
                 && after <= OutputWrite::kFeedbackMs && write.feedback.size() < OutputWrite::kMaxFeedback) {
                 write.feedback.push_back({ entry.relay, entry.change == Change::On, after });

@@ -119,8 +119,9 @@ private:
         std::optional<OutputWrite> started; // once the write was answered
     };
     QString refusal(RelayNumber relay) const;
+    // With whether the list has a type column, asked once for many devices.
+    bool isOutput(RelayNumber relay, bool typed) const;
     QString start(RelayNumber relay, const QString &who, OutputPage page, bool pulse);
-    void started(quint64 number, std::int32_t written, std::int32_t readBack);
     void verify(quint64 number);
     void returnOutput();
     void returned(RelayNumber relay, const QString &who, OutputAction action, std::int32_t written,

@@ -180,6 +180,35 @@ TEST_F(OutputTestsTest, AnOutputOverwrittenAfterItsFirstReadBackIsReported)
     EXPECT_TRUE(journal().front().overridden());
 }
 
+// An overwrite the second read finds keeps the inputs that answered the write before it.
+TEST_F(OutputTestsTest, AnOverwriteFoundLaterKeepsTheInputsThatAnsweredBefore)
+{
+    tests().hold(500, kWho, kPage);
+    settle();
+    plc.setRelay(1, 1);
+    cycle();
+    plc.force(500, 0);
+    fire("outputVerifyTimer");
+    ASSERT_EQ(journal().size(), 1U);
+    EXPECT_TRUE(journal().front().overridden());
+    ASSERT_EQ(journal().front().feedback.size(), 1U);
+    EXPECT_EQ(journal().front().feedback[0].relay, 1);
+}
+
+// A read that fails while the link stays up turns the tests off and still returns the
+// output: nothing is left ON with no one to let it go.
+TEST_F(OutputTestsTest, AFailedReadWithTheLinkUpReturnsTheOutput)
+{
+    tests().hold(500, kWho, kPage);
+    settle();
+    ASSERT_EQ(plc.relay(500), 1);
+    plc.failReadNumber(1);
+    fire("outputVerifyTimer");
+    settle();
+    EXPECT_FALSE(tests().enabled());
+    EXPECT_EQ(plc.relay(500), 0);
+}
+
 // The listed inputs that change within 2 s of a write are its feedback; the output itself
 // and unlisted relays are not.
 TEST_F(OutputTestsTest, TheInputsThatChangeAfterAWriteAreItsFeedback)
