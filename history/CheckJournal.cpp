@@ -397,7 +397,10 @@ void readOutputWrite(PayloadReader &payload, qint64 time, CheckState &state)
     const quint64 count = payload.count(2);
     for (quint64 i = 0; i < count && payload.ok(); ++i) {
         const auto [relay, on] = payload.relay();
-        write.feedback.push_back({ relay, on, qint64(payload.varint()) });
+        const auto afterMs = qint64(payload.varint());
+        // A file may hold more than a write keeps: the first, as the write took them.
+        if (write.feedback.size() < OutputWrite::kMaxFeedback)
+            write.feedback.push_back({ relay, on, afterMs });
     }
     // An action a later version finds is passed over.
     if (payload.ok() && action >= std::uint8_t(OutputAction::HoldOn)

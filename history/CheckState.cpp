@@ -86,22 +86,24 @@ void CheckState::noteInversion(qint64 time, RelayNumber relay)
     inversions_.insert(relay, time);
 }
 
-void CheckState::noteLinkLost(qint64 time, const QString &reason)
+bool CheckState::noteLinkLost(qint64 time, const QString &reason)
 {
     if (!outages_.empty() && outages_.back().back < 0)
-        return;
+        return false;
     if (outages_.size() >= kKeptOutages)
         outages_.erase(outages_.begin());
     outages_.push_back({ time, -1, reason });
     lastChange = std::max(lastChange, time);
+    return true;
 }
 
-void CheckState::noteLinkBack(qint64 time)
+bool CheckState::noteLinkBack(qint64 time)
 {
     if (outages_.empty() || outages_.back().back >= 0)
-        return;
+        return false;
     outages_.back().back = time;
     lastChange = std::max(lastChange, time);
+    return true;
 }
 
 bool CheckState::noteRhythm(const ReadRhythmKept &measured)
@@ -175,6 +177,9 @@ int CheckState::setMark(RelayNumber relay, const DeviceMark &mark)
 int CheckState::restoreMarks(RelayNumber relay, std::vector<DeviceMark> marks)
 {
     const int index = indexOf(relay);
+    // A file may hold more than this program keeps: the newest, as setMark keeps them.
+    if (marks.size() > DeviceCheck::kMaxMarks)
+        marks.erase(marks.begin(), marks.end() - std::ptrdiff_t(DeviceCheck::kMaxMarks));
     if (index >= 0)
         devices_[std::size_t(index)].marks = std::move(marks);
     return index;

@@ -199,9 +199,9 @@ public:
     int noteEdge(qint64 time, RelayNumber relay, bool on);
     // The PC's 反転 wrote the relay at the time.
     void noteInversion(qint64 time, RelayNumber relay);
-    // The link was lost (once until it is back), and is back.
-    void noteLinkLost(qint64 time, const QString &reason);
-    void noteLinkBack(qint64 time);
+    // The link was lost (once until it is back), and is back; whether it was kept.
+    bool noteLinkLost(qint64 time, const QString &reason);
+    bool noteLinkBack(qint64 time);
     // Keeps the rhythm when its sure pulse is the longest yet; whether it was kept.
     bool noteRhythm(const ReadRhythmKept &measured);
     // Replaces the list; whether it differed.

@@ -492,18 +492,14 @@ void Checklist::noteInversion(RelayNumber relay)
 
 void Checklist::noteLinkLost(qint64 time, const QString &reason)
 {
-    if (!state_.outages().empty() && state_.outages().back().back < 0)
-        return;
-    state_.noteLinkLost(time, reason);
-    keep(linkLostRecord(time, reason));
+    if (state_.noteLinkLost(time, reason))
+        keep(linkLostRecord(time, reason));
 }
 
 void Checklist::noteLinkBack(qint64 time)
 {
-    if (state_.outages().empty() || state_.outages().back().back >= 0)
-        return;
-    state_.noteLinkBack(time);
-    keep(linkBackRecord(time));
+    if (state_.noteLinkBack(time))
+        keep(linkBackRecord(time));
 }
 
 void Checklist::noteRhythm(qint64 period, qint64 surePulse)
