@@ -200,11 +200,13 @@ CheckState CheckWriter::readOrBegin(const CheckState &fresh)
 }
 
 // What the begun check kept since it began (a cycle's edges, a mark) goes on after the
-// kept one, which takes its place. A kept check that cannot be taken leaves the begun one.
+// kept one, which takes its place. A kept check that cannot be taken (gone, or too large)
+// leaves the begun one, which goes on being written.
 void CheckWriter::adoptCheck(const Command &command)
 {
     close();
     std::optional<QString> failure;
+    bool taken = false;
     CheckState state;
     try {
         const QByteArray since = begunBytes_ >= 0
@@ -212,20 +214,28 @@ void CheckWriter::adoptCheck(const Command &command)
             : QByteArray();
         begunBytes_ = -1;
         renameFile(command.listFile, path_);
+        taken = true;
         syncFolder(store_.folder());
         openForAppend();
         write(since);
     } catch (const AppError &error) {
         failure = error.message();
     }
+    const bool begunStays = failure && !taken;
     try {
         if (std::optional<CheckRead> read = readCheckPath(path_))
             state = std::move(read->state);
+        if (begunStays)
+            openForAppend();
     } catch (const AppError &error) {
         failure = failure.value_or(error.message());
     }
     events_.opened(command.generation, state, false);
-    if (failure)
+    if (begunStays && file_.isOpen())
+        events_.failed(QStringLiteral("残してあったチェック \"%1\" を引き継げません。 %2\n"
+                                      "このファイルで始めたチェックを続けます。")
+                           .arg(QDir::toNativeSeparators(command.listFile), *failure));
+    else if (failure)
         fail(*failure);
 }
 

@@ -303,6 +303,36 @@ TEST_F(CheckStoreTest, AListOpenedFromAnotherFolderIsOfferedTheCheckOfItsDevices
 
 // A power cut leaves a record cut short at the end of the journal: it is dropped, and what
 // comes after is written where it was.
+
+// A kept check gone by the time the answer comes cannot be taken: that is said, and the
+// check begun for the copy goes on being written.
+TEST_F(CheckStoreTest, AKeptCheckGoneWhenTakenLeavesTheBegunOneWritten)
+{
+    {
+        auto checklist = open(listA, list);
+        exercise(*checklist, 500);
+    }
+    QDir().mkpath(path(QStringLiteral("usb")));
+    const QString copy = writeFile(QStringLiteral("usb/a.csv"), "0500,motor\r\n");
+    auto checklist = std::make_unique<Checklist>(CheckStore(folder()), [this] { return now; });
+    QSignalSpy offered(checklist.get(), &Checklist::keptCheckFound);
+    QSignalSpy failed(checklist.get(), &Checklist::storeFailed);
+    checklist->setIoList(list);
+    checklist->openList(copy);
+    ASSERT_TRUE(offered.wait(5000));
+    const auto kept = offered.first().first().value<KeptCheck>();
+    ASSERT_TRUE(QFile::remove(kept.file));
+
+    exercise(*checklist, 502);
+    checklist->continueKeptCheck(kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checklist->loading(); }, 5000));
+    exercise(*checklist, 501);
+    checklist->waitWritten();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().first().toString().contains(u"引き継げません"));
+    checklist.reset();
+    EXPECT_EQ(CheckStore(folder()).read(copy)->summary(), (CheckSummary { 2, 0, 0, 1 }));
+}
 TEST_F(CheckStoreTest, ARecordCutShortIsDroppedAndTheJournalGoesOn)
 {
     {
