@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -363,7 +364,8 @@ void LiveView::publishGuide(HistoryRecorder &history, std::optional<RelayNumber>
 
 // A mark or an edge may end the check, change a device's note or bring a name it did not
 // know, without the guide moving or a count changing: what the phones show of them follows
-// the check's every change.
+// the check's every change. One action (a cycle's edges, many rows marked at once) changes
+// many rows one by one: the phones are told once, after it.
 void LiveView::wireCheckChanges(HistoryRecorder &history)
 {
     const Checklist &checklist = history.checklist();
@@ -374,11 +376,16 @@ void LiveView::wireCheckChanges(HistoryRecorder &history)
         server_->publishNames(knownNames(history.checklist().state()));
     };
     follow();
-    QObject::connect(&checklist, &Checklist::dataChanged, server_.get(), follow);
-    QObject::connect(&checklist, &Checklist::rowsRemoved, server_.get(), follow);
-    QObject::connect(&checklist, &Checklist::rowsInserted, server_.get(), follow);
-    QObject::connect(&checklist, &Checklist::modelReset, server_.get(), follow);
-    QObject::connect(&checklist, &Checklist::suspectsChanged, server_.get(), follow);
+    auto *after = new QTimer(server_.get());
+    after->setSingleShot(true);
+    after->setInterval(0);
+    QObject::connect(after, &QTimer::timeout, server_.get(), follow);
+    const auto followLater = [after] { after->start(); };
+    QObject::connect(&checklist, &Checklist::dataChanged, after, followLater);
+    QObject::connect(&checklist, &Checklist::rowsRemoved, after, followLater);
+    QObject::connect(&checklist, &Checklist::rowsInserted, after, followLater);
+    QObject::connect(&checklist, &Checklist::modelReset, after, followLater);
+    QObject::connect(&checklist, &Checklist::suspectsChanged, after, followLater);
 }
 
 } // namespace orvanel

@@ -560,9 +560,10 @@ void HistoryTab::dismissSelectedSuspects()
     const std::optional<int> chosen = dialogs_.askChoice(QStringLiteral("取り消す疑い"), texts);
     if (!chosen || *chosen < 0 || std::size_t(*chosen) >= choices.size())
         return;
+    // Bounded as a mark's note: it goes into every suspect dismissed, and onto the sheet.
     const QString note
-        = dialogs_
-              .askText(QStringLiteral("疑いを取り消す理由（例: シリンダの動作による正常な変化）"), QString())
+        = askBounded(QStringLiteral("疑いを取り消す理由（例: シリンダの動作による正常な変化）"), QString(),
+            DeviceMark::kMaxNoteCharacters)
               .value_or(QString())
               .trimmed();
     if (note.isEmpty())
