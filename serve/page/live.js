@@ -187,6 +187,9 @@
     document.body.classList.add('halted');
     monitoring = null;
     clearGuide();
+    // The server returns what was held when the page goes; the page stops asking for it.
+    outputRefused();
+    showOutputs({ enabled: false, outputs: [], offReason: '' });
   }
 
   function onMessage(event) {
