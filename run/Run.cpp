@@ -159,9 +159,8 @@ void Run::setMonitoring(bool on)
         [this](const LinkAnswer<std::optional<std::int32_t>> &answer) {
             if (answer.failure)
                 return;
-            state_.setPlcAnswer(answer.value ? answeredModelText(*answer.value) : QString());
             if (answer.value)
-                history_.checklist().setPlcAnswer(state_.plcAnswer());
+                history_.checklist().setPlcAnswer(answeredModelText(*answer.value));
         });
     if (!monitorTimer_->isActive())
         monitorTimer_->start();

@@ -71,10 +71,6 @@ public:
     const QString &plcModelText() const { return plcModelText_; }
     std::int32_t plcModelCode() const { return plcModelCode_; }
     void setPlcModel(const QString &text, std::int32_t code);
-    // The model the PLC answered to "?K" at the last OPEN (answeredModelText); empty for a
-    // link that does not ask.
-    const QString &plcAnswer() const { return plcAnswer_; }
-    void setPlcAnswer(const QString &answer) { plcAnswer_ = answer; }
     // Whether the last change is spoken ("音声"), and its comment with it ("コメント").
     bool speech() const { return speech_; }
     bool speakComment() const { return speakComment_; }
@@ -113,7 +109,6 @@ private:
     LinkStatus linkStatus_ { LinkStatus::Kind::Stopped, notConnectedReason() };
     QString plcModelText_;
     std::int32_t plcModelCode_ = 0;
-    QString plcAnswer_;
     bool speech_ = false;
     bool speakComment_ = false;
 };
